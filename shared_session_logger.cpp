@@ -1,79 +1,117 @@
 #include "shared_session_logger.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <ctime>
+#include <algorithm>
 
 namespace fs = std::filesystem;
 
 const char* const SessionLogger::COUNTERS[6] = {
     "levels_cleared", "correct_actions", "wrong_actions", "hints_used", "restarts", "score"};
 
-namespace {
-
-const char* const HEADER =
+const char* const SessionLogger::HEADER =
     "game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions,"
     "wrong_actions,hints_used,restarts,score\r\n";
 
-std::string errno_text(int err) {
-  return std::strerror(err);
+RecordWriter::RecordWriter(std::shared_ptr<LogFileOps> ops)
+    : ops_(ops ? std::move(ops) : system_log_file_ops()) {}
+
+std::string RecordWriter::write_row(const Pending& entry, bool& durable,
+                                    std::string& durable_reason) {
+  durable = true;
+  if (std::string e = ops_->create_directories(entry.path.parent_path()); !e.empty()) return e;
+  const bool existed = ops_->exists(entry.path);
+  if (!existed) ops_->place_with_header(entry.path, entry.header);
+
+  LogFileOps::Handle handle = 0;
+  if (std::string e = ops_->open_append(entry.path, handle); !e.empty()) return e;
+  // The lock keeps the header and rows of processes finishing together whole and in order.
+  if (std::string e = ops_->lock(handle); !e.empty()) {
+    (void)ops_->close(handle);
+    return e;
+  }
+  std::int64_t before = 0;
+  std::string failure = ops_->size(handle, before);
+  if (failure.empty()) {
+    // An existing empty file is taken as it is: a header only ever goes into a new file.
+    const std::string text = (!existed && before == 0 ? entry.header : std::string()) + entry.row;
+    failure = ops_->write(handle, text);
+    if (!failure.empty()) {
+      // A half-written row would corrupt the file for every later reader: take it back.
+      if (std::string e = ops_->truncate(handle, before); !e.empty()) {
+        failure += "; the partial row could not be removed: " + e;
+      }
+    } else if (std::string e = ops_->sync(handle); !e.empty()) {
+      durable = false;
+      durable_reason = "written but not synced: " + e;
+    }
+  }
+  ops_->unlock(handle);
+  if (std::string e = ops_->close(handle); !e.empty() && failure.empty() && durable) {
+    durable = false;
+    durable_reason = "written but not closed cleanly: " + e;
+  }
+  return failure;
 }
 
-// Writes the whole buffer, retrying short writes and interrupted calls.
-bool write_all(int fd, const std::string& data) {
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
+bool RecordWriter::flush(const fs::path& path) {
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    if (it->path != path) {
+      ++it;
+      continue;
     }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+    bool durable = true;
+    std::string durable_reason;
+    const std::string failure = write_row(*it, durable, durable_reason);
+    if (!failure.empty()) {
+      it->reason = failure;
+      return false;  // later rows of this file wait behind it
+    }
+    // On disk now, synced or not: never written a second time.
+    if (!durable) {
+      warnings_.push_back(it->path.string() + ": " + durable_reason);
+      last_durable_reason_ = durable_reason;
+    }
+    const fs::path written = it->path;
+    it = pending_.erase(it);
+    if (on_written) on_written(written);
   }
   return true;
 }
 
-// Makes `path` appear already holding the header, unless something is there first. Creating the
-// file empty and writing the header under the lock afterwards leaves a moment in which another
-// process sees an existing empty file, takes the lock first and writes a row with no header
-// above it. So the header goes into a private file that is then hard-linked into place, which
-// fails if the name is taken. Best effort: on any failure the caller's own checks still apply.
-void place_file_with_header(const std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  const std::string temp =
-      path + ".new." + std::to_string(::getpid()) + "." + std::to_string(counter++);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0 && errno == EEXIST) {  // left behind by a crashed process of the same id
-    ::unlink(temp.c_str());
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+void RecordWriter::append(const fs::path& path, const std::string& header, std::string row) {
+  pending_.push_back({path, header, std::move(row), {}});
+  const std::size_t warnings_before = warnings_.size();
+  if (!flush(path)) {
+    const auto waiting = std::find_if(pending_.begin(), pending_.end(),
+                                      [&](const Pending& p) { return p.path == path; });
+    throw SessionLogError(path.string(), waiting->reason);
   }
-  if (fd < 0) return;
-  const bool written = write_all(fd, HEADER);
-  const bool closed = ::close(fd) == 0;
-  if (written && closed) (void)::link(temp.c_str(), path.c_str());
-  ::unlink(temp.c_str());
+  if (warnings_.size() > warnings_before) {
+    throw SessionLogError(path.string(), last_durable_reason_, true);
+  }
 }
 
-}  // namespace
+bool RecordWriter::retry() {
+  std::vector<fs::path> files;
+  for (const Pending& p : pending_) {
+    if (std::find(files.begin(), files.end(), p.path) == files.end()) files.push_back(p.path);
+  }
+  for (const fs::path& f : files) flush(f);
+  return pending_.empty();
+}
 
-SessionLogger::SessionLogger(std::string game_key, std::optional<fs::path> log_dir, Clock clock)
+SessionLogger::SessionLogger(std::string game_key, std::optional<fs::path> log_dir, Clock clock,
+                             std::shared_ptr<LogFileOps> ops)
     : game_key_(std::move(game_key)),
       log_dir_(log_dir ? *log_dir : default_log_dir()),
-      clock_(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })) {}
+      clock_(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })),
+      writer_(std::move(ops)) {}
 
 fs::path SessionLogger::default_log_dir() {
   fs::path game_dir;
   if (char* base = SDL_GetBasePath()) {
-    game_dir = base;
+    game_dir = fs::u8path(base);
     SDL_free(base);
   } else {
     game_dir = fs::current_path();
@@ -91,16 +129,15 @@ fs::path SessionLogger::file_path() const {
 }
 
 void SessionLogger::start(const std::string& language) {
-  std::error_code ec;
-  fs::create_directories(log_dir_, ec);
-  if (ec || !fs::is_directory(log_dir_)) {
-    throw SessionLogError(log_dir_.string(), ec ? ec.message() : std::string("not a directory"));
-  }
+  // Play is recorded even when the directory cannot be made now: the row waits for it.
   active_ = true;
   started_at_ = clock_();
   metrics_.clear();
   for (const char* key : COUNTERS) metrics_[key] = 0;
   metadata_ = {{"language", language}};
+  if (std::string e = writer_.ops().create_directories(log_dir_); !e.empty()) {
+    throw SessionLogError(log_dir_.string(), e);
+  }
 }
 
 void SessionLogger::increment(const std::string& key, long long amount) {
@@ -118,8 +155,7 @@ void SessionLogger::set_metadata(const std::string& key, const std::string& valu
 std::string SessionLogger::format_time(TimePoint t) {
   const std::time_t seconds =
       std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(t));
-  std::tm local{};
-  localtime_r(&seconds, &local);
+  const std::tm local = local_calendar_time(seconds);
   char buffer[32];
   std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &local);
   return buffer;
@@ -153,37 +189,11 @@ void SessionLogger::finish(const std::string& status) {
   for (const char* key : COUNTERS) row += "," + counter(key);
   row += "\r\n";
 
-  const fs::path path = file_path();
-  const std::string where = path.string();
-  struct stat before {};
-  const bool existed = ::stat(where.c_str(), &before) == 0;
-  if (!existed) place_file_with_header(where);
-
-  const int fd = ::open(where.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) throw SessionLogError(where, errno_text(errno));
-  // The lock keeps the header and rows of game processes finishing together whole and in order.
-  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-  }
-  std::string text;
-  struct stat now {};
-  const bool sized = ::fstat(fd, &now) == 0;
-  if (!existed && sized && now.st_size == 0) text = HEADER;
-  text += row;
-  const bool written = write_all(fd, text);
-  const int write_errno = errno;
-  // A half-written row would corrupt the file for every later reader: take it back.
-  if (!written && sized) (void)!::ftruncate(fd, now.st_size);
-  const bool synced = written && ::fsync(fd) == 0;
-  const int sync_errno = errno;
-  ::flock(fd, LOCK_UN);
-  const bool closed = ::close(fd) == 0;
-  if (!written) throw SessionLogError(where, errno_text(write_errno));
-  if (!synced) throw SessionLogError(where, errno_text(sync_errno));
-  if (!closed) throw SessionLogError(where, "close failed");
-
+  // The row is fixed now: whatever happens to the file, this session is over and a new game
+  // opens a new one.
   active_ = false;
   started_at_.reset();
   metrics_.clear();
   metadata_.clear();
-  if (on_written) on_written();
+  writer_.append(file_path(), HEADER, std::move(row));
 }

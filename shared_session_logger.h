@@ -2,24 +2,99 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-// A log directory that cannot be created, or a session file that cannot be written.
+// A log directory that cannot be created, or a record file that cannot be written. `written` is
+// true when the row did reach the file but could not be made durable (a failed sync or close).
 class SessionLogError : public std::runtime_error {
  public:
-  SessionLogError(const std::string& path, const std::string& reason)
-      : std::runtime_error(path + ": " + reason), path_(path), reason_(reason) {}
+  SessionLogError(const std::string& path, const std::string& reason, bool written = false)
+      : std::runtime_error(path + ": " + reason), path_(path), reason_(reason), written_(written) {}
   const std::string& path() const { return path_; }
   const std::string& reason() const { return reason_; }
+  bool written() const { return written_; }
 
  private:
   std::string path_;
   std::string reason_;
+  bool written_;
+};
+
+// The file-system calls of the append path. The real ones are chosen per platform; tests wrap
+// them to make any single call fail on demand. Every call that can fail gives an empty text on
+// success and the reason otherwise.
+class LogFileOps {
+ public:
+  using Handle = std::intptr_t;
+  virtual ~LogFileOps() = default;
+  virtual std::string create_directories(const std::filesystem::path& dir) = 0;
+  virtual bool exists(const std::filesystem::path& file) = 0;
+  // Makes a missing file appear already holding `header`, atomically, so that another process
+  // never sees it empty. Best effort: the append path checks the size under the lock anyway.
+  virtual void place_with_header(const std::filesystem::path& file, const std::string& header) = 0;
+  virtual std::string open_append(const std::filesystem::path& file, Handle& handle) = 0;
+  virtual std::string lock(Handle handle) = 0;
+  virtual std::string size(Handle handle, std::int64_t& bytes) = 0;
+  // Writes all of `data` or reports why not; a part may have been written before the failure.
+  virtual std::string write(Handle handle, const std::string& data) = 0;
+  virtual std::string sync(Handle handle) = 0;
+  virtual std::string truncate(Handle handle, std::int64_t bytes) = 0;
+  virtual void unlock(Handle handle) = 0;
+  virtual std::string close(Handle handle) = 0;
+};
+
+// The operating system's file calls (one implementation per platform).
+std::shared_ptr<LogFileOps> system_log_file_ops();
+// Local wall-clock date and time of `t` (one implementation per platform).
+std::tm local_calendar_time(std::time_t t);
+
+// Appends whole CSV rows to record files. A row that cannot be written waits, exactly as it was
+// made, and is tried again before any later row of the same file, so rows land once and in order.
+class RecordWriter {
+ public:
+  struct Pending {
+    std::filesystem::path path;
+    std::string header;  // written above the first row of a new file
+    std::string row;     // one whole line, CR LF included
+    std::string reason;  // why the last attempt failed
+  };
+
+  explicit RecordWriter(std::shared_ptr<LogFileOps> ops = nullptr);
+
+  // Queues `row` behind the unwritten rows of its file and writes what it can. Throws
+  // SessionLogError when this row or one before it is still waiting, or when it was written but
+  // not made durable (`written()` is then true and the row is not kept).
+  void append(const std::filesystem::path& path, const std::string& header, std::string row);
+  // Tries every waiting row again, in order; gives true when none is left.
+  bool retry();
+
+  const std::deque<Pending>& pending() const { return pending_; }
+  // Rows that reached their file but whose sync or close failed, as "path: reason".
+  const std::vector<std::string>& warnings() const { return warnings_; }
+  LogFileOps& ops() { return *ops_; }
+
+  // Called after each row has reached its file (the browser build persists its storage then).
+  std::function<void(const std::filesystem::path&)> on_written;
+
+ private:
+  // Writes one row; empty on success, else the reason (the file is left as it was).
+  std::string write_row(const Pending& entry, bool& durable, std::string& durable_reason);
+  bool flush(const std::filesystem::path& path);
+
+  std::shared_ptr<LogFileOps> ops_;
+  std::deque<Pending> pending_;
+  std::vector<std::string> warnings_;
+  std::string last_durable_reason_;
 };
 
 class SessionLogger {
@@ -28,28 +103,31 @@ class SessionLogger {
   using Clock = std::function<TimePoint()>;
 
   static const char* const COUNTERS[6];
+  static const char* const HEADER;
 
   explicit SessionLogger(std::string game_key,
                          std::optional<std::filesystem::path> log_dir = std::nullopt,
-                         Clock clock = nullptr);
+                         Clock clock = nullptr, std::shared_ptr<LogFileOps> ops = nullptr);
 
-  // Opens a session, creating the log directory first. Throws SessionLogError.
+  // Opens a new session, replacing any open one. The session opens even when the log directory
+  // cannot be created; that failure is then thrown as SessionLogError.
   void start(const std::string& language = "ko");
   void increment(const std::string& key, long long amount = 1);
   void set_metric(const std::string& key, long long value);
   void set_metadata(const std::string& key, const std::string& value);
-  // Appends the session's row and closes the session; after a failure the session stays open.
-  // Throws SessionLogError.
+  // Fixes the session's row, closes the session and appends the row through the writer. A row
+  // that cannot be written waits in the writer and is tried again at the next write and at
+  // retry(); the failure is thrown as SessionLogError after the session has been closed.
   void finish(const std::string& status);
 
-  // Called after each row has reached the file (the browser build persists its storage then).
-  std::function<void()> on_written;
-
   bool active() const { return active_; }
+  std::optional<TimePoint> started_at() const { return started_at_; }
   const std::filesystem::path& log_dir() const { return log_dir_; }
   std::filesystem::path file_path() const;
   const std::map<std::string, long long>& metrics() const { return metrics_; }
   const std::map<std::string, std::string>& metadata() const { return metadata_; }
+  RecordWriter& writer() { return writer_; }
+  const RecordWriter& writer() const { return writer_; }
 
   // The shared directory beside the family's code: session_logs in the parent of the game's
   // directory (the directory that holds the executable).
@@ -61,6 +139,7 @@ class SessionLogger {
   std::string game_key_;
   std::filesystem::path log_dir_;
   Clock clock_;
+  RecordWriter writer_;
   bool active_ = false;
   std::optional<TimePoint> started_at_;
   std::map<std::string, long long> metrics_;

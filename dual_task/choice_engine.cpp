@@ -357,23 +357,24 @@ void ChoiceGame::_advance_study() {
 
 void ChoiceGame::_ensure_session_started() {
   if (session_active) return;
+  // The session opens even when its directory cannot be made yet; its row then waits in memory.
+  session_active = true;
   try {
     session_logger->start(language_manager->get_current_language());
-    session_active = true;
   } catch (const SessionLogError& e) {
-    // Play goes on; the failure is reported if nothing gets recorded before the end.
     session_log_error = e.what();
   }
 }
 
 void ChoiceGame::_finish_session(const std::string& status) {
   if (!session_active) return;
+  // Whatever happens to the file, this session is over: a new game opens a new one.
+  session_active = false;
   try {
     session_logger->finish(status);
-    session_active = false;
-    session_log_error.reset();
+    if (session_logger->writer().pending().empty()) session_log_error.reset();
   } catch (const SessionLogError& e) {
-    // The session stays open and is written at the next finish.
+    // An unwritten row waits in the writer and is tried again before any later row.
     session_log_error = e.what();
   }
 }

@@ -12,7 +12,7 @@
 
 namespace dual_task {
 void print_banner();
-void report_lost_record(const ChoiceGame& game);
+void report_lost_record(ChoiceGame& game);
 }  // namespace dual_task
 
 // clang-format off
@@ -198,7 +198,9 @@ void frame(void* arg) {
       if (!js_session_storage_ready()) return;
       run->started = true;
       run->game = std::make_unique<Game>();
-      run->game->session_logger->on_written = [] { js_persist_session_storage(); };
+      run->game->session_logger->writer().on_written = [](const std::filesystem::path&) {
+        js_persist_session_storage();
+      };
       apply_web_dom_overlay(*run->game, "velmora_40");
     }
     // requestAnimationFrame may run faster than 60 Hz on some displays: keep game time in step.
@@ -238,6 +240,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dual_task_page_closing() {
   using dual_task::g_run;
   if (!g_run || !g_run->game || !g_run->game->session_active) return 0;
   g_run->game->_finish_session("stopped");
-  return g_run->game->session_active ? 0 : 1;
+  return g_run->game->session_logger->writer().pending().empty() ? 1 : 0;
 }
 #endif

@@ -418,40 +418,56 @@ TEST(SessionFailures, UncreatableLogDirectoryNeverStopsPlay) {
   key(SDLK_SPACE);
   frame(*game);
   EXPECT_EQ(game->state, GameState::Playing);
-  EXPECT_FALSE(game->session_active);
+  EXPECT_TRUE(game->session_active) << "the game is recorded in memory even so";
   ASSERT_TRUE(game->session_log_error.has_value());
   EXPECT_NE(game->session_log_error->find("blocker"), std::string::npos);
-  answer_with_space(*game, 0);
-  key(SDLK_ESCAPE);
-  frame(*game);
-  EXPECT_EQ(game->state, GameState::Menu);
-}
-
-TEST(SessionFailures, UnwritableFileKeepsTheSessionAndRetriesAtNextFinish) {
-  TempDir dir;
-  auto game = make_game(dir.path());
-  drain();
-  const fs::path file = dir.path() / CSV_NAME;
-  fs::create_directories(file);  // a directory where the file should be: opening fails
-  key(SDLK_SPACE);
-  frame(*game);
   answer_with_space(*game, correct_index(*game));
   key(SDLK_ESCAPE);
   frame(*game);
   EXPECT_EQ(game->state, GameState::Menu);
-  EXPECT_TRUE(game->session_active);
-  ASSERT_TRUE(game->session_log_error.has_value());
-  EXPECT_NE(game->session_log_error->find(CSV_NAME), std::string::npos);
-
-  fs::remove(file);
-  key(SDLK_SPACE);  // the open session carries on into the new game
-  frame(*game);
-  quit();
-  EXPECT_FALSE(frame(*game));
   EXPECT_FALSE(game->session_active);
+  const auto& waiting = game->session_logger->writer().pending();
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_NE(waiting[0].row.find(",stopped,"), std::string::npos);
+  EXPECT_NE(waiting[0].row.find(",1,0,0,0,1\r\n"), std::string::npos) << waiting[0].row;
+}
+
+// A game whose row could not be written and the next game are two rows, never one merged row.
+TEST_F(EngineTest, UnwritableLogThenNewGameGivesTwoRowsWithTheirOwnCounts) {
+  fs::create_directories(csv());  // a directory where the file should be: it cannot be written
+  start();
+  int wrong_total = 0;
+  while (game->state != GameState::GameComplete) {
+    const bool some_wrong = game->level_manager->current_level() % 5 == 0;
+    play_level(some_wrong ? std::initializer_list<int>{3} : std::initializer_list<int>{});
+    wrong_total += some_wrong ? 1 : 0;
+    if (game->state == GameState::LevelComplete) {
+      key(SDLK_RETURN);
+      frame(*game);
+    }
+  }
+  EXPECT_FALSE(game->session_active);
+  ASSERT_TRUE(game->session_log_error.has_value());
+  EXPECT_EQ(game->session_logger->writer().pending().size(), 1u);
+
+  fs::remove(csv());  // writable again
+  key(SDLK_SPACE);    // to the menu
+  frame(*game);
+  start();  // a new game opens a new session
+  EXPECT_TRUE(game->session_active);
+  const int n = static_cast<int>(game->option_rects.size());
+  answer_with_space(*game, (correct_index(*game) + 1) % n);
+  key(SDLK_ESCAPE);
+  frame(*game);
+
+  EXPECT_TRUE(game->session_logger->writer().pending().empty());
   EXPECT_FALSE(game->session_log_error.has_value());
-  const auto r = read_csv(file);
-  ASSERT_EQ(r.size(), 2u);
-  EXPECT_EQ(r[1][1], "stopped");
-  EXPECT_EQ(r[1][7], "1");
+  const auto r = rows();
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(
+      (std::vector<std::string>{r[1][1], r[1][7], r[1][8], r[1][11]}),
+      (std::vector<std::string>{"completed", std::to_string(120 - wrong_total),
+                                std::to_string(wrong_total), std::to_string(120 - wrong_total)}));
+  EXPECT_EQ((std::vector<std::string>{r[2][1], r[2][7], r[2][8], r[2][11]}),
+            (std::vector<std::string>{"stopped", "0", "1", "0"}));
 }

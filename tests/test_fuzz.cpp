@@ -27,7 +27,8 @@ TEST(RandomStreams, InvariantsHoldThroughEveryState) {
       ++programs;
       drain();
       Game* g = game.get();
-      game->session_logger->on_written = [&finished, g] {
+      game->session_logger->writer().on_written = [&finished, g](const fs::path& path) {
+        if (path.filename() != CSV_NAME) return;
         finished.emplace_back(g->total_score, g->total_trials - g->total_score);
       };
       bool running = true;

@@ -240,42 +240,224 @@ TEST_F(SessionLogTest, FieldsWithCommaOrQuoteAreQuoted) {
       << bytes;
 }
 
-TEST_F(SessionLogTest, UncreatableDirectoryThrowsFromStart) {
+// The real file calls, with any one of them made to fail on demand.
+class FaultyOps : public LogFileOps {
+ public:
+  enum class Op { CreateDirectories, Open, Lock, Write, PartialWrite, Sync, Truncate, Close };
+
+  // The next `times` calls of `op` fail with `reason`. A partial write puts half of the text in
+  // the file before it fails, as a full disk does.
+  void fail(Op op, int times, std::string reason) {
+    op_ = op;
+    times_ = times;
+    reason_ = std::move(reason);
+  }
+  void also_fail_truncate() { truncate_fails_ = true; }
+
+  std::string create_directories(const fs::path& dir) override {
+    return hit(Op::CreateDirectories) ? reason_ : real_->create_directories(dir);
+  }
+  bool exists(const fs::path& file) override { return real_->exists(file); }
+  void place_with_header(const fs::path& file, const std::string& header) override {
+    real_->place_with_header(file, header);
+  }
+  std::string open_append(const fs::path& file, Handle& handle) override {
+    return hit(Op::Open) ? reason_ : real_->open_append(file, handle);
+  }
+  std::string lock(Handle handle) override { return hit(Op::Lock) ? reason_ : real_->lock(handle); }
+  std::string size(Handle handle, std::int64_t& bytes) override {
+    return real_->size(handle, bytes);
+  }
+  std::string write(Handle handle, const std::string& data) override {
+    if (hit(Op::Write)) return reason_;
+    if (hit(Op::PartialWrite)) {
+      (void)real_->write(handle, data.substr(0, data.size() / 2));
+      return reason_;
+    }
+    return real_->write(handle, data);
+  }
+  std::string sync(Handle handle) override {
+    const std::string real = real_->sync(handle);
+    return hit(Op::Sync) ? reason_ : real;
+  }
+  std::string truncate(Handle handle, std::int64_t bytes) override {
+    return truncate_fails_ ? "truncate refused" : real_->truncate(handle, bytes);
+  }
+  void unlock(Handle handle) override { real_->unlock(handle); }
+  std::string close(Handle handle) override {
+    const std::string real = real_->close(handle);
+    return hit(Op::Close) ? reason_ : real;
+  }
+
+ private:
+  bool hit(Op op) {
+    if (op != op_ || times_ == 0) return false;
+    --times_;
+    return true;
+  }
+  std::shared_ptr<LogFileOps> real_ = system_log_file_ops();
+  Op op_ = Op::Open;
+  int times_ = 0;
+  std::string reason_;
+  bool truncate_fails_ = false;
+};
+
+// Session Z is written, session A meets the fault, session B comes after it; at the end every
+// waiting row is tried once more. Z, A and B must each be on disk exactly once, in that order,
+// with their own counts, whatever failed in between.
+TEST_F(SessionLogTest, EveryFaultEndsWithEachSessionWrittenOnceInOrder) {
+  using Op = FaultyOps::Op;
+  struct Case {
+    const char* name;
+    Op op;
+    int times;  // how many calls in a row fail
+    bool a_written_at_once;
+    bool b_waits;  // B is still unwritten after its own finish
+  };
+  const Case cases[] = {
+      {"directory cannot be created", Op::CreateDirectories, 1, false, false},
+      {"directory fails at start and finish", Op::CreateDirectories, 2, false, false},
+      {"file cannot be opened", Op::Open, 1, false, false},
+      {"file cannot be locked", Op::Lock, 1, false, false},
+      {"write fails", Op::Write, 1, false, false},
+      {"disk full midway through the row", Op::PartialWrite, 1, false, false},
+      {"sync fails after a whole write", Op::Sync, 1, true, false},
+      {"close fails after a whole write", Op::Close, 1, true, false},
+      {"still failing when B finishes", Op::Open, 2, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(file());
+    auto ops = std::make_shared<FaultyOps>();
+    SessionLogger log(
+        "test_game", dir_.path(), [now = now_] { return *now; }, ops);
+    auto play = [&](const char* status, int correct, int wrong) {
+      log.increment("correct_actions", correct);
+      log.increment("wrong_actions", wrong);
+      log.set_metric("score", correct);
+      *now_ += 10s;
+      log.finish(status);
+    };
+
+    log.start();
+    play("stopped", 2, 0);  // Z
+    const std::string before = read_file(file());
+
+    if (c.op == Op::CreateDirectories && c.times == 2) {
+      ops->fail(c.op, c.times, "No space left on device");
+      EXPECT_THROW(log.start(), SessionLogError);
+      EXPECT_TRUE(log.active()) << "play is recorded even without a directory";
+    } else {
+      log.start();
+      ops->fail(c.op, c.times, "No space left on device");
+    }
+    try {
+      play("completed", 97, 23);  // A
+      EXPECT_TRUE(false) << "the failure was not reported";
+    } catch (const SessionLogError& e) {
+      EXPECT_EQ(e.written(), c.a_written_at_once);
+      EXPECT_NE(std::string(e.what()).find("No space left on device"), std::string::npos);
+    }
+    EXPECT_FALSE(log.active()) << "a failed write must not keep the session open";
+    EXPECT_EQ(log.writer().pending().size(), c.a_written_at_once ? 0u : 1u);
+    const std::string after_a = read_file(file());
+    EXPECT_EQ(after_a.substr(0, before.size()), before) << "earlier rows damaged";
+    if (!c.a_written_at_once) {
+      EXPECT_EQ(after_a, before) << "a partial row was left behind";
+    }
+
+    log.start();
+    if (c.b_waits) {
+      EXPECT_THROW(play("stopped", 1, 2), SessionLogError);
+      EXPECT_EQ(log.writer().pending().size(), 2u);
+      EXPECT_EQ(read_file(file()), before) << "B must not overtake A";
+    } else {
+      EXPECT_NO_THROW(play("stopped", 1, 2));  // B
+    }
+    EXPECT_TRUE(log.writer().retry());  // the program's end
+
+    const auto rows = read_csv(file());
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], HEADER);
+    const Row expected[] = {
+        {"stopped", "2", "0"}, {"completed", "97", "23"}, {"stopped", "1", "2"}};
+    for (int i = 0; i < 3; ++i) {
+      const Row& r = rows[i + 1];
+      ASSERT_EQ(r.size(), 12u);
+      EXPECT_EQ((Row{r[1], r[7], r[8]}), expected[i]) << "row " << i + 1;
+      EXPECT_EQ(r[11], r[7]) << "score differs from correct_actions in row " << i + 1;
+    }
+    EXPECT_EQ(rows[2][2], "2024-03-05T14:03:10") << "A keeps its own start time";
+    EXPECT_EQ(rows[2][3], "2024-03-05T14:03:20") << "A keeps the end time of its finish";
+    EXPECT_EQ(log.writer().warnings().size(), c.a_written_at_once ? 1u : 0u);
+    expect_crlf_lines(file());
+    *now_ = local_time(14, 3, 0);
+  }
+}
+
+// A partial row that cannot be taken back is reported, and the rows before it stay intact.
+TEST_F(SessionLogTest, PartialRowThatCannotBeRemovedIsReported) {
+  auto ops = std::make_shared<FaultyOps>();
+  SessionLogger log(
+      "test_game", dir_.path(), [now = now_] { return *now; }, ops);
+  log.start();
+  log.finish("stopped");
+  const std::string before = read_file(file());
+  ops->fail(FaultyOps::Op::PartialWrite, 1, "No space left on device");
+  ops->also_fail_truncate();
+  log.start();
+  try {
+    log.finish("completed");
+    ADD_FAILURE() << "not reported";
+  } catch (const SessionLogError& e) {
+    EXPECT_NE(e.reason().find("partial row could not be removed"), std::string::npos);
+  }
+  EXPECT_EQ(read_file(file()).substr(0, before.size()), before);
+}
+
+// Real file-system faults: a directory that can never be made, a directory removed while a
+// session is open, a file name taken by a directory.
+TEST_F(SessionLogTest, RealFileSystemFaultsKeepRowsWaitingAndEarlierRowsIntact) {
   const fs::path plain = dir_.path() / "plain_file";
   std::ofstream(plain) << "x";
   for (const fs::path& log_dir : {plain / "logs", plain}) {
     SessionLogger log("test_game", log_dir, [now = now_] { return *now; });
     EXPECT_THROW(log.start(), SessionLogError) << log_dir;
-    EXPECT_FALSE(log.active());
-    log.increment("score");
-    EXPECT_TRUE(log.metrics().empty());
-    EXPECT_NO_THROW(log.finish("completed"));
+    log.increment("correct_actions", 3);
+    EXPECT_EQ(log.metrics().at("correct_actions"), 3);
+    EXPECT_THROW(log.finish("completed"), SessionLogError);
+    ASSERT_EQ(log.writer().pending().size(), 1u);
+    EXPECT_FALSE(log.writer().retry());
+    EXPECT_NE(log.writer().pending()[0].reason, "");
   }
   EXPECT_EQ(read_file(plain), "x");
-}
 
-TEST_F(SessionLogTest, UnwritableFileKeepsTheSessionForALaterFinish) {
-  fs::create_directory(file());  // the session file's name is taken by a directory
-  SessionLogger log = make_logger();
-  log.start("ko");
+  const fs::path logs = dir_.path() / "logs";
+  SessionLogger log("test_game", logs, [now = now_] { return *now; });
+  log.start();
+  log.finish("stopped");
+  log.start();
   log.increment("correct_actions", 4);
-  log.set_metric("score", 80);
-  *now_ += 30s;
-  EXPECT_THROW(log.finish("completed"), SessionLogError);
-  EXPECT_TRUE(log.active());
-  EXPECT_EQ(log.metrics().at("correct_actions"), 4);
-  EXPECT_EQ(log.metrics().at("score"), 80);
-
-  fs::remove(file());
-  log.increment("correct_actions");
-  *now_ += 15s;
-  log.finish("quit");
-  EXPECT_FALSE(log.active());
-  const auto rows = read_csv(file());
+  fs::remove_all(logs);  // removed during play: made again at the finish
+  log.finish("completed");
+  auto rows = read_csv(logs / "test_game_sessions.csv");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], HEADER);
-  EXPECT_EQ(rows[1], (Row{"test_game", "quit", "2024-03-05T14:03:00", "2024-03-05T14:03:45", "45",
-                          "ko", "0", "5", "0", "0", "0", "80"}));
+  EXPECT_EQ(rows[1][7], "4");
+
+  fs::remove_all(logs);
+  fs::create_directories(logs / "test_game_sessions.csv");  // the file's name is a directory
+  log.start();
+  log.increment("correct_actions", 5);
+  EXPECT_THROW(log.finish("completed"), SessionLogError);
+  fs::remove(logs / "test_game_sessions.csv");
+  log.start();
+  log.increment("correct_actions", 6);
+  log.finish("stopped");
+  rows = read_csv(logs / "test_game_sessions.csv");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ((Row{rows[1][1], rows[1][7]}), (Row{"completed", "5"}));
+  EXPECT_EQ((Row{rows[2][1], rows[2][7]}), (Row{"stopped", "6"}));
 }
 
 // Waits for a child and gives its exit code, or 128 + the signal that ended it.

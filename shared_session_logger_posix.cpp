@@ -1,0 +1,134 @@
+// File calls of the record writer on POSIX systems (Linux, macOS, the browser's file system).
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "shared_session_logger.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string errno_text(int err) {
+  return std::strerror(err);
+}
+
+// Writes the whole buffer, retrying short writes and interrupted calls.
+bool write_all(int fd, const std::string& data) {
+  const char* p = data.data();
+  std::size_t left = data.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+class PosixLogFileOps : public LogFileOps {
+ public:
+  std::string create_directories(const fs::path& dir) override {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return ec.message();
+    if (!fs::is_directory(dir, ec)) return "not a directory";
+    return {};
+  }
+
+  bool exists(const fs::path& file) override {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0;
+  }
+
+  // Creating the file empty and writing the header under the lock afterwards leaves a moment in
+  // which another process sees an existing empty file, takes the lock first and writes a row
+  // with no header above it. So the header goes into a private file that is then hard-linked
+  // into place, which fails if the name is taken.
+  void place_with_header(const fs::path& file, const std::string& header) override {
+    static std::atomic<unsigned> counter{0};
+    const std::string path = file.string();
+    const std::string temp =
+        path + ".new." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST) {  // left behind by a crashed process of the same id
+      ::unlink(temp.c_str());
+      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    }
+    if (fd < 0) return;
+    const bool written = write_all(fd, header);
+    const bool closed = ::close(fd) == 0;
+    if (written && closed) (void)::link(temp.c_str(), path.c_str());
+    ::unlink(temp.c_str());
+  }
+
+  std::string open_append(const fs::path& file, Handle& handle) override {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return errno_text(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return "not a regular file";
+    }
+    handle = fd;
+    return {};
+  }
+
+  std::string lock(Handle handle) override {
+    while (::flock(static_cast<int>(handle), LOCK_EX) != 0) {
+      if (errno != EINTR) return errno_text(errno);
+    }
+    return {};
+  }
+
+  std::string size(Handle handle, std::int64_t& bytes) override {
+    struct stat st {};
+    if (::fstat(static_cast<int>(handle), &st) != 0) return errno_text(errno);
+    bytes = static_cast<std::int64_t>(st.st_size);
+    return {};
+  }
+
+  std::string write(Handle handle, const std::string& data) override {
+    return write_all(static_cast<int>(handle), data) ? std::string() : errno_text(errno);
+  }
+
+  std::string sync(Handle handle) override {
+    return ::fsync(static_cast<int>(handle)) == 0 ? std::string() : errno_text(errno);
+  }
+
+  std::string truncate(Handle handle, std::int64_t bytes) override {
+    return ::ftruncate(static_cast<int>(handle), static_cast<off_t>(bytes)) == 0
+               ? std::string()
+               : errno_text(errno);
+  }
+
+  void unlock(Handle handle) override { ::flock(static_cast<int>(handle), LOCK_UN); }
+
+  std::string close(Handle handle) override {
+    return ::close(static_cast<int>(handle)) == 0 ? std::string() : errno_text(errno);
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<LogFileOps> system_log_file_ops() {
+  return std::make_shared<PosixLogFileOps>();
+}
+
+std::tm local_calendar_time(std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  return local;
+}
