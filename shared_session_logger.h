@@ -121,6 +121,7 @@ class SessionLogger {
   void finish(const std::string& status);
 
   bool active() const { return active_; }
+  const std::string& game_key() const { return game_key_; }
   std::optional<TimePoint> started_at() const { return started_at_; }
   const std::filesystem::path& log_dir() const { return log_dir_; }
   std::filesystem::path file_path() const;

@@ -134,6 +134,8 @@ bool ChoiceGame::handle_event(const SDL_Event& event) {
   }
   if (event.type == SDL_KEYDOWN) {
     if (event.key.repeat) return true;  // a held key is one press
+    input_timestamp_ = event.key.timestamp;
+    input_kind_ = "key";
     const SDL_Keycode key = event.key.keysym.sym;
     const bool confirm = key == SDLK_SPACE || key == SDLK_RETURN;
     switch (state) {
@@ -185,18 +187,25 @@ bool ChoiceGame::handle_event(const SDL_Event& event) {
     return true;
   }
   if (event.type == SDL_WINDOWEVENT) {
+    _note_window_event(event.window);
     window_event_ = true;  // exposed, resized or moved: present the picture again
     return true;
   }
   if (event.type == SDL_MOUSEBUTTONDOWN) {
     // A finger also arrives as a synthesized left button; the finger event alone counts.
     if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+      input_timestamp_ = event.button.timestamp;
+      input_kind_ = "mouse";
       _press(event);
     }
     return true;
   }
   if (event.type == SDL_FINGERDOWN) {
-    if (event.tfinger.touchId != SDL_MOUSE_TOUCHID) _press(event);
+    if (event.tfinger.touchId != SDL_MOUSE_TOUCHID) {
+      input_timestamp_ = event.tfinger.timestamp;
+      input_kind_ = "touch";
+      _press(event);
+    }
     return true;
   }
   if (event.type == SDL_MOUSEWHEEL && state == GameState::License) {
@@ -205,6 +214,31 @@ bool ChoiceGame::handle_event(const SDL_Event& event) {
     license_scroll_offset = std::max(0, license_scroll_offset - amount);
   }
   return true;
+}
+
+void ChoiceGame::_note_window_event(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_MINIMIZED:
+      window_away_ = true;
+      trial_focus_lost = true;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+      window_away_ = false;
+      break;
+    default:
+      break;
+  }
+}
+
+void ChoiceGame::_frame_presented() {
+  // The question counts as shown once its options are on screen.
+  if (state == GameState::Playing && !study_phase && !level_study_active() && !trial_shown_at_ms) {
+    trial_shown_at_ms = SDL_GetTicks();
+  }
 }
 
 void ChoiceGame::_press(const SDL_Event& event) {
@@ -283,6 +317,8 @@ void ChoiceGame::_prepare_trial() {
   keyboard_focus_index = 0;
   pending_advance = false;
   study_phase = !trial.study_text.empty();
+  trial_shown_at_ms.reset();
+  trial_focus_lost = window_away_;
   state = GameState::Playing;
 }
 
@@ -321,6 +357,18 @@ void ChoiceGame::_handle_choice(int index) {
     _set_feedback("wrong", COLORS.ERROR);
   }
   session_logger->set_metric("score", total_score);
+
+  AnswerFacts facts;
+  facts.chosen_index = index;
+  facts.correct = correct;
+  // An answer that arrives before the question was ever shown counts as 0 ms.
+  if (trial_shown_at_ms) {
+    const auto elapsed = static_cast<Sint32>(input_timestamp_ - *trial_shown_at_ms);
+    facts.rt_ms = std::max<Sint32>(0, elapsed);
+  }
+  facts.input = input_kind_;
+  facts.focus_lost = trial_focus_lost;
+  _on_trial_answered(facts);
   pending_advance = true;
   state = GameState::Feedback;
 }
@@ -377,6 +425,7 @@ void ChoiceGame::_finish_session(const std::string& status) {
     // An unwritten row waits in the writer and is tried again before any later row.
     session_log_error = e.what();
   }
+  _on_session_finished();
 }
 
 }  // namespace dual_task

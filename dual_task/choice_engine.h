@@ -38,6 +38,15 @@ struct EngineOptions {
   std::function<std::unique_ptr<LevelManagerBase>()> make_level_manager;
 };
 
+// How an answer came about, beyond the option chosen: what the per-trial record needs.
+struct AnswerFacts {
+  int chosen_index = 0;
+  bool correct = false;
+  long long rt_ms = 0;      // from the question's first shown frame to the input event
+  std::string input;        // "key", "mouse" or "touch"
+  bool focus_lost = false;  // the window lost focus or was hidden during the question
+};
+
 // A style entry of a content block: a whole number, a fraction or a text.
 using StyleValue = std::variant<int, double, std::string, std::vector<int>>;
 using StyleEntries = std::vector<std::pair<std::string, StyleValue>>;
@@ -96,6 +105,11 @@ class ChoiceGame {
   // The last failure to record a session, kept until a record is written again.
   std::optional<std::string> session_log_error;
 
+  // SDL ticks right after the current question's first frame was presented (the response time
+  // counts from there), and whether the window was away at any moment of the question.
+  std::optional<Uint32> trial_shown_at_ms;
+  bool trial_focus_lost = false;
+
   // Replacement points for the browser overlay: when set, update() and draw() call these,
   // which in turn run the engine's own _own_update() and _own_draw().
   std::function<void()> update_hook;
@@ -130,6 +144,11 @@ class ChoiceGame {
   void _advance_study();
   void _ensure_session_started();
   void _finish_session(const std::string& status);
+  // Called once a frame has been handed to the screen.
+  void _frame_presented();
+  // What a game of the family adds at an answer and after a session's end; nothing by default.
+  virtual void _on_trial_answered(const AnswerFacts& facts) { (void)facts; }
+  virtual void _on_session_finished() {}
 
   // Drawing of the gameplay screen and its parts.
   void _draw_gameplay();
@@ -148,7 +167,12 @@ class ChoiceGame {
   // Whether the loop must draw this frame: a menu or summary already on screen looks the same
   // until the state changes or the window system asks for the picture again.
   bool _frame_changed() const;
+  void _note_window_event(const SDL_WindowEvent& event);
   WebPage* page_ = nullptr;
+  // The input event being handled: its timestamp and kind.
+  Uint32 input_timestamp_ = 0;
+  const char* input_kind_ = "key";
+  bool window_away_ = false;
   std::optional<GameState> presented_state_;
   bool window_event_ = false;
   Uint64 next_frame_ticks_ = 0;

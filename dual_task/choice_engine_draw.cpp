@@ -53,6 +53,7 @@ void ChoiceGame::_own_draw() {
       break;
   }
   SDL_UpdateWindowSurface(window);
+  _frame_presented();
   presented_state_ = state;
   window_event_ = false;
 }

@@ -1,14 +1,24 @@
-// This game's place in the family: its caption, session name and option columns.
+// This game's place in the family: its caption, session name and option columns, and the
+// per-trial record it keeps beside the session file.
 #pragma once
 
+#include <memory>
+
 #include "choice_engine.h"
+#include "trial_record.h"
 
 namespace dual_task {
 
 class Game : public ChoiceGame {
  public:
   static GameIdentity settings() { return {"키르담", "velmora_40_dual_task_switching", 2}; }
-  explicit Game(EngineOptions options = {}) : ChoiceGame(settings(), std::move(options)) {}
+  explicit Game(EngineOptions options = {});
+
+  TrialRecorder trial_recorder;
+
+ protected:
+  void _on_trial_answered(const AnswerFacts& facts) override;
+  void _on_session_finished() override;
 };
 
 }  // namespace dual_task

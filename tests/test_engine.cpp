@@ -427,9 +427,11 @@ TEST(SessionFailures, UncreatableLogDirectoryNeverStopsPlay) {
   EXPECT_EQ(game->state, GameState::Menu);
   EXPECT_FALSE(game->session_active);
   const auto& waiting = game->session_logger->writer().pending();
-  ASSERT_EQ(waiting.size(), 1u);
-  EXPECT_NE(waiting[0].row.find(",stopped,"), std::string::npos);
-  EXPECT_NE(waiting[0].row.find(",1,0,0,0,1\r\n"), std::string::npos) << waiting[0].row;
+  ASSERT_EQ(waiting.size(), 2u);  // the question's row, then the session's
+  const auto& session_row = waiting[1];
+  EXPECT_EQ(session_row.path, game->session_logger->file_path());
+  EXPECT_NE(session_row.row.find(",stopped,"), std::string::npos);
+  EXPECT_NE(session_row.row.find(",1,0,0,0,1\r\n"), std::string::npos) << session_row.row;
 }
 
 // A game whose row could not be written and the next game are two rows, never one merged row.

@@ -1,0 +1,92 @@
+#include "trial_record.h"
+
+#include "constants.h"
+#include "platform_utils.h"
+
+namespace dual_task {
+
+const char* const TRIAL_HEADER =
+    "session_started_at,trial_index,level,trial,schedule,rule,previous_rule,transition,"
+    "run_position,size,color,shape,options,correct_option,chosen_option,correct,rt_ms,input,"
+    "focus_lost,platform\r\n";
+
+std::string schedule_name(int level_index) {
+  const LevelConfig config = get_level_config(level_index);
+  if (config.switch_every >= 3) return "blocks_of_3";
+  return config.rules.size() >= 3 ? "random_3" : "alternating";
+}
+
+RuleStep rule_step(const std::vector<std::string>& level_rules, int index) {
+  RuleStep step;
+  if (index <= 0 || index >= static_cast<int>(level_rules.size())) {
+    step.transition = "first";
+    return step;
+  }
+  const auto at = static_cast<std::size_t>(index);
+  step.previous_rule = level_rules[at - 1];
+  step.transition = step.previous_rule == level_rules[at] ? "repeat" : "switch";
+  while (step.run_position <= index &&
+         level_rules[at - static_cast<std::size_t>(step.run_position)] == level_rules[at]) {
+    ++step.run_position;
+  }
+  return step;
+}
+
+std::string trial_csv_row(const TrialRow& r) {
+  auto f = [](const std::string& text) { return SessionLogger::csv_field(text); };
+  std::string options;
+  for (std::size_t i = 0; i < r.options.size(); ++i) options += (i ? "|" : "") + r.options[i];
+  std::string line = f(r.session_started_at) + "," + std::to_string(r.trial_index) + "," +
+                     std::to_string(r.level) + "," + std::to_string(r.trial) + "," + f(r.schedule) +
+                     "," + f(r.rule) + "," + f(r.step.previous_rule) + "," + f(r.step.transition) +
+                     "," + std::to_string(r.step.run_position) + "," + f(r.size) + "," +
+                     f(r.color) + "," + f(r.shape) + "," + f(options) + "," + f(r.correct_option) +
+                     "," + f(r.chosen_option) + "," + (r.correct ? "1" : "0") + "," +
+                     std::to_string(r.rt_ms) + "," + f(r.input) + "," + (r.focus_lost ? "1" : "0") +
+                     "," + f(r.platform);
+  return line + "\r\n";
+}
+
+std::filesystem::path TrialRecorder::file_path() const {
+  return log_.log_dir() / (log_.game_key() + "_trials.csv");
+}
+
+void TrialRecorder::record(const LevelManager& levels, const AnswerFacts& facts) {
+  const auto started = log_.started_at();
+  if (!log_.active() || !started) return;
+  if (session_ != started) {  // a new session numbers its questions from 1
+    session_ = started;
+    trial_index_ = 0;
+  }
+  const int index = levels.current_trial_index();
+  const auto& trials = levels.trials();
+  if (index < 0 || index >= static_cast<int>(trials.size())) return;
+  const SwitchTrial& trial = trials[static_cast<std::size_t>(index)];
+  std::vector<std::string> rules;
+  for (const SwitchTrial& t : trials) rules.push_back(t.rule);
+
+  TrialRow row;
+  row.session_started_at = SessionLogger::format_time(*started);
+  row.trial_index = ++trial_index_;
+  row.level = levels.current_level() + 1;
+  row.trial = index + 1;
+  row.schedule = schedule_name(levels.current_level());
+  row.rule = trial.rule;
+  row.step = rule_step(rules, index);
+  row.size = trial.item.size;
+  row.color = trial.item.color;
+  row.shape = trial.item.shape;
+  row.options = trial.options;
+  row.correct_option = trial.answer;
+  if (facts.chosen_index >= 0 && facts.chosen_index < static_cast<int>(trial.options.size())) {
+    row.chosen_option = trial.options[static_cast<std::size_t>(facts.chosen_index)];
+  }
+  row.correct = facts.correct;
+  row.rt_ms = facts.rt_ms;
+  row.input = facts.input;
+  row.focus_lost = facts.focus_lost;
+  row.platform = platform_identifier();
+  log_.writer().append(file_path(), TRIAL_HEADER, trial_csv_row(row));
+}
+
+}  // namespace dual_task

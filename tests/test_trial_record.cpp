@@ -1,0 +1,227 @@
+// The per-trial record: rule transitions, a whole game's rows against its session row, and
+// response times from event timestamps.
+#include <map>
+#include <set>
+
+#include "test_support.h"
+#include "trial_record.h"
+
+using namespace dual_task;
+using namespace test_support;
+
+namespace {
+
+const char* const TRIALS_NAME = "velmora_40_dual_task_switching_trials.csv";
+using Row = std::vector<std::string>;
+
+TEST(TrialRecord, RuleTransitionsAcrossSchedulesAndRuns) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rules;
+    std::vector<std::string> transitions;
+    std::vector<int> runs;
+    std::vector<std::string> previous;
+  };
+  const Case cases[] = {
+      {"blocks of three",
+       {"color", "color", "color", "shape", "shape", "shape"},
+       {"first", "repeat", "repeat", "switch", "repeat", "repeat"},
+       {1, 2, 3, 1, 2, 3},
+       {"", "color", "color", "color", "shape", "shape"}},
+      {"alternating",
+       {"shape", "color", "shape", "color", "shape", "color"},
+       {"first", "switch", "switch", "switch", "switch", "switch"},
+       {1, 1, 1, 1, 1, 1},
+       {"", "shape", "color", "shape", "color", "shape"}},
+      {"three rules",
+       {"size", "color", "shape", "size", "shape", "color"},
+       {"first", "switch", "switch", "switch", "switch", "switch"},
+       {1, 1, 1, 1, 1, 1},
+       {"", "size", "color", "shape", "size", "shape"}},
+      {"runs of uneven length",
+       {"color", "color", "shape", "color", "color", "color"},
+       {"first", "repeat", "switch", "switch", "repeat", "repeat"},
+       {1, 2, 1, 1, 2, 3},
+       {"", "color", "color", "shape", "color", "color"}},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < 6; ++i) {
+      const RuleStep step = rule_step(c.rules, i);
+      EXPECT_EQ(step.transition, c.transitions[i]) << c.name << " question " << i + 1;
+      EXPECT_EQ(step.run_position, c.runs[i]) << c.name << " question " << i + 1;
+      EXPECT_EQ(step.previous_rule, c.previous[i]) << c.name << " question " << i + 1;
+    }
+  }
+  // Level boundaries of the schedules (0-based level indices).
+  const std::map<int, std::string> schedules{{0, "blocks_of_3"}, {6, "blocks_of_3"},
+                                             {7, "alternating"}, {13, "alternating"},
+                                             {14, "random_3"},   {19, "random_3"}};
+  for (const auto& [level, name] : schedules) EXPECT_EQ(schedule_name(level), name) << level;
+}
+
+class TrialRecordGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_screen_size(1440, 900);
+    game = make_game(dir.path());
+    drain();
+  }
+  // Answers the shown question through a real input event of the given kind.
+  void answer(int option, const std::string& kind) {
+    game->keyboard_focus_index = option;
+    const Rect r = game->option_rects[static_cast<std::size_t>(option)];
+    if (kind == "key") {
+      key(SDLK_SPACE);
+    } else if (kind == "mouse") {
+      click(r.centerx(), r.centery());
+    } else {
+      finger(static_cast<float>(r.centerx()) / 1440.0f, static_cast<float>(r.centery()) / 900.0f);
+    }
+    frame(*game);
+    ASSERT_EQ(game->state, GameState::Feedback);
+    while (game->state == GameState::Feedback) tick(*game);
+    if (game->state == GameState::Playing) frame(*game);  // the next question is shown
+  }
+  TempDir dir;
+  std::unique_ptr<Game> game;
+};
+
+TEST_F(TrialRecordGame, WholeGameGivesOneRowPerAnswerMatchingTheSessionRow) {
+  key(SDLK_SPACE);
+  frame(*game);
+  const char* kinds[] = {"key", "mouse", "touch"};
+  std::vector<bool> answered_right;
+  while (game->state != GameState::GameComplete) {
+    ASSERT_EQ(game->state, GameState::Playing);
+    const auto n = static_cast<int>(game->option_rects.size());
+    const bool right = answered_right.size() % 7 != 3;
+    const int option = right ? correct_index(*game) : (correct_index(*game) + 1) % n;
+    answer(option, kinds[answered_right.size() % 3]);
+    answered_right.push_back(right);
+    if (game->state == GameState::LevelComplete) {
+      key(SDLK_RETURN);
+      frame(*game);
+    }
+  }
+  const auto sessions = read_csv(dir.path() / CSV_NAME);
+  ASSERT_EQ(sessions.size(), 2u);
+  const auto rows = read_csv(dir.path() / TRIALS_NAME);
+  ASSERT_EQ(rows.size(), 121u);
+  EXPECT_EQ(rows[0], (Row{"session_started_at",
+                          "trial_index",
+                          "level",
+                          "trial",
+                          "schedule",
+                          "rule",
+                          "previous_rule",
+                          "transition",
+                          "run_position",
+                          "size",
+                          "color",
+                          "shape",
+                          "options",
+                          "correct_option",
+                          "chosen_option",
+                          "correct",
+                          "rt_ms",
+                          "input",
+                          "focus_lost",
+                          "platform"}));
+  int right = 0, wrong = 0;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const Row& r = rows[i];
+    SCOPED_TRACE("trial row " + std::to_string(i));
+    ASSERT_EQ(r.size(), 20u);
+    EXPECT_EQ(r[0], sessions[1][2]);  // the join key
+    EXPECT_EQ(r[1], std::to_string(i));
+    const int level = static_cast<int>((i - 1) / 6) + 1, trial = static_cast<int>((i - 1) % 6) + 1;
+    EXPECT_EQ(r[2], std::to_string(level));
+    EXPECT_EQ(r[3], std::to_string(trial));
+    EXPECT_EQ(r[4], schedule_name(level - 1));
+    EXPECT_EQ(r[7] == "first", trial == 1);
+    EXPECT_EQ(r[6].empty(), trial == 1);
+    EXPECT_EQ(r[5] == "size", r[13] == "큰" || r[13] == "작은");
+    const std::string options = r[12];
+    EXPECT_NE(options.find(r[13]), std::string::npos);
+    EXPECT_NE(options.find(r[14]), std::string::npos);
+    EXPECT_EQ(r[15], answered_right[i - 1] ? "1" : "0");
+    EXPECT_EQ(r[13] == r[14], answered_right[i - 1]);
+    EXPECT_EQ(r[17], kinds[(i - 1) % 3]);
+    EXPECT_EQ(r[18], "0");
+    EXPECT_EQ(r[19], "linux");
+    (r[15] == "1" ? right : wrong) += 1;
+  }
+  EXPECT_EQ(std::to_string(right), sessions[1][7]);
+  EXPECT_EQ(std::to_string(wrong), sessions[1][8]);
+}
+
+TEST_F(TrialRecordGame, ResponseTimeRunsFromTheShownFrameToTheEventTimestamp) {
+  auto press_at = [&](Uint32 timestamp) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_SPACE;
+    e.key.timestamp = timestamp;
+    game->keyboard_focus_index = correct_index(*game);
+    game->handle_event(e);
+    while (game->state == GameState::Feedback) tick(*game);
+  };
+  auto window_event = [&](SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = static_cast<Uint8>(id);
+    game->handle_event(e);
+  };
+
+  key(SDLK_SPACE);
+  frame(*game);
+  ASSERT_TRUE(game->trial_shown_at_ms.has_value());
+  press_at(*game->trial_shown_at_ms + 1234);  // 1: 1234 ms
+
+  // 2: answered before its first frame was shown.
+  press_at(SDL_GetTicks());
+
+  frame(*game);  // 3: the window loses focus and gets it back during the question
+  window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+  window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+  press_at(*game->trial_shown_at_ms + 850);
+
+  frame(*game);  // 4: a question after that one is not flagged
+  press_at(*game->trial_shown_at_ms + 10001);
+
+  window_event(SDL_WINDOWEVENT_HIDDEN);  // 5: prepared while the window is hidden
+  frame(*game);
+  press_at(*game->trial_shown_at_ms + 400);
+
+  const auto rows = read_csv(dir.path() / TRIALS_NAME);
+  ASSERT_EQ(rows.size(), 6u);
+  const std::vector<Row> expected{
+      {"1234", "0"}, {"0", "0"}, {"850", "1"}, {"10001", "0"}, {"400", "1"}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ((Row{rows[i + 1][16], rows[i + 1][18]}), expected[i]) << "trial " << i + 1;
+  }
+}
+
+// A trial file that cannot be written leaves play and the session row alone; its rows wait and
+// land in order once the file can be written.
+TEST_F(TrialRecordGame, UnwritableTrialFileNeverTouchesTheSessionRow) {
+  fs::create_directories(dir.path() / TRIALS_NAME);
+  key(SDLK_SPACE);
+  frame(*game);
+  answer(correct_index(*game), "key");
+  answer(correct_index(*game), "key");
+  EXPECT_EQ(game->state, GameState::Playing);
+  EXPECT_EQ(game->session_logger->writer().pending().size(), 2u);
+  key(SDLK_ESCAPE);
+  frame(*game);
+  auto sessions = read_csv(dir.path() / CSV_NAME);
+  ASSERT_EQ(sessions.size(), 2u);
+  EXPECT_EQ(sessions[1][7], "2");
+
+  fs::remove(dir.path() / TRIALS_NAME);
+  EXPECT_TRUE(game->session_logger->writer().retry());
+  const auto rows = read_csv(dir.path() / TRIALS_NAME);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ((Row{rows[1][1], rows[2][1]}), (Row{"1", "2"}));
+}
+
+}  // namespace
