@@ -32,7 +32,7 @@ RuleStep rule_step(const std::vector<std::string>& level_rules, int index) {
   return step;
 }
 
-std::string trial_csv_row(const TrialRow& r) {
+std::string trial_csv_row(const TrialRecordRow& r) {
   auto f = [](const std::string& text) { return SessionLogger::csv_field(text); };
   std::string options;
   for (std::size_t i = 0; i < r.options.size(); ++i) options += (i ? "|" : "") + r.options[i];
@@ -65,7 +65,7 @@ void TrialRecorder::record(const LevelManager& levels, const AnswerFacts& facts)
   std::vector<std::string> rules;
   for (const SwitchTrial& t : trials) rules.push_back(t.rule);
 
-  TrialRow row;
+  TrialRecordRow row;
   row.session_started_at = SessionLogger::format_time(*started);
   row.trial_index = ++trial_index_;
   row.level = levels.current_level() + 1;

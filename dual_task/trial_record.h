@@ -26,7 +26,7 @@ struct RuleStep {
 };
 RuleStep rule_step(const std::vector<std::string>& level_rules, int index);
 
-struct TrialRow {
+struct TrialRecordRow {
   std::string session_started_at;
   int trial_index = 0;
   int level = 0;
@@ -44,7 +44,7 @@ struct TrialRow {
 };
 
 // One CR LF-terminated CSV line.
-std::string trial_csv_row(const TrialRow& row);
+std::string trial_csv_row(const TrialRecordRow& row);
 
 // Numbers the answered questions of each session and appends their rows through the session
 // logger's writer, so the file gets the same locking, syncing and fault handling.
