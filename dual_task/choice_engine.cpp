@@ -86,18 +86,66 @@ void ChoiceGame::run() {
 }
 
 bool ChoiceGame::run_frame() {
-  const bool running = handle_events();
-  update();
-  if (_frame_changed()) draw();
+  const bool running = step_frame();
   wait_frame();
   return running;
 }
 
-bool ChoiceGame::_frame_changed() const {
-  // These screens hold nothing that changes while they are shown.
-  const bool still = state == GameState::Menu || state == GameState::LevelComplete ||
-                     state == GameState::GameComplete;
-  return !(still && presented_state_ == state && !window_event_ && !draw_hook);
+bool ChoiceGame::step_frame() {
+  const bool running = handle_events();
+  update();
+  // A still screen costs next to nothing: it stays on the window until its picture changes.
+  // The browser overlay decides for itself, since the page needs its texts every frame.
+  if (draw_hook || _picture_changed()) draw();
+  return running;
+}
+
+bool ChoiceGame::PictureKey::operator==(const PictureKey& o) const {
+  return state == o.state && trial == o.trial && info.level == o.info.level &&
+         info.question == o.info.question && info.total_questions == o.info.total_questions &&
+         info.score == o.info.score && study_phase == o.study_phase &&
+         study_index == o.study_index && focus == o.focus && feedback_shown == o.feedback_shown &&
+         feedback_text == o.feedback_text && feedback_color == o.feedback_color &&
+         summary_lines == o.summary_lines && total_score == o.total_score &&
+         total_trials == o.total_trials && scroll == o.scroll;
+}
+
+ChoiceGame::PictureKey ChoiceGame::_picture_key() const {
+  // Only what the current state's screen shows, so that nothing else forces a redraw.
+  PictureKey key;
+  key.state = state;
+  switch (state) {
+    case GameState::Menu:
+      break;
+    case GameState::Playing:
+    case GameState::Feedback:
+      key.trial = trial_serial_;
+      key.info = level_manager->get_level_info();
+      key.study_phase = study_phase;
+      key.study_index = study_index;
+      key.focus = keyboard_focus_index;
+      key.feedback_shown = feedback_timer > 0;
+      if (key.feedback_shown) {
+        key.feedback_text = feedback_text;
+        key.feedback_color = feedback_color;
+      }
+      break;
+    case GameState::LevelComplete:
+      key.summary_lines = summary_lines;
+      break;
+    case GameState::GameComplete:
+      key.total_score = total_score;
+      key.total_trials = total_trials;
+      break;
+    case GameState::License:
+      key.scroll = license_scroll_offset;
+      break;
+  }
+  return key;
+}
+
+bool ChoiceGame::_picture_changed() const {
+  return window_event_ || !presented_ || !(*presented_ == _picture_key());
 }
 
 void ChoiceGame::wait_frame() {
@@ -235,6 +283,7 @@ void ChoiceGame::_note_window_event(const SDL_WindowEvent& event) {
 }
 
 void ChoiceGame::_frame_presented() {
+  ++presented_frames;
   // The question counts as shown once its options are on screen.
   if (state == GameState::Playing && !study_phase && !level_study_active() && !trial_shown_at_ms) {
     trial_shown_at_ms = SDL_GetTicks();
@@ -313,6 +362,7 @@ void ChoiceGame::_go_next_level() {
 
 void ChoiceGame::_prepare_trial() {
   const Trial& trial = level_manager->get_current_trial();
+  ++trial_serial_;
   _layout(static_cast<int>(trial.options.size()));
   keyboard_focus_index = 0;
   pending_advance = false;

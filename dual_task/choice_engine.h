@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -121,16 +122,28 @@ class ChoiceGame {
   }
 
   void run();
-  // One turn of the desktop loop: events, update, drawing when the picture changed, frame wait.
-  // Gives false once the program is to close.
+  // One turn of the desktop loop: step_frame, then the frame wait. Gives false once the
+  // program is to close.
   bool run_frame();
+  // Events, update, and drawing only when the picture differs from the one on screen.
+  bool step_frame();
   bool handle_events();
   bool handle_event(const SDL_Event& event);  // false for a close request
   void update();
+  // Draws and presents the frame for the current state. The desktop draws whether or not the
+  // picture changed; the browser overlay paints its canvas only when it did.
   void draw();
   void _own_update();
-  void _own_draw();
+  // Composes the frame; with `paint` false nothing touches the window (the browser overlay
+  // still collects the frame's texts and blocks).
+  void _own_draw(bool paint = true);
   void wait_frame();
+  // Whether the picture for the current fields differs from the one last presented, or the
+  // window system asked for the picture again.
+  bool _picture_changed() const;
+
+  // Frames presented so far, counted in _frame_presented.
+  std::uint64_t presented_frames = 0;
 
   void start_level(int level_index);
   void _start_new_game();
@@ -163,17 +176,33 @@ class ChoiceGame {
   WebPage* page() const { return page_; }
 
  private:
+  // Everything the picture of a frame is drawn from; equal keys draw equal pixels.
+  struct PictureKey {
+    GameState state = GameState::Menu;
+    std::uint64_t trial = 0;
+    LevelInfo info;
+    bool study_phase = false;
+    int study_index = 0;
+    int focus = 0;
+    bool feedback_shown = false;
+    std::string feedback_text;
+    Color feedback_color;
+    std::vector<std::string> summary_lines;
+    int total_score = 0, total_trials = 0;
+    int scroll = 0;
+    bool operator==(const PictureKey& o) const;
+  };
+  PictureKey _picture_key() const;
   void _press(const SDL_Event& event);
-  // Whether the loop must draw this frame: a menu or summary already on screen looks the same
-  // until the state changes or the window system asks for the picture again.
-  bool _frame_changed() const;
   void _note_window_event(const SDL_WindowEvent& event);
   WebPage* page_ = nullptr;
   // The input event being handled: its timestamp and kind.
   Uint32 input_timestamp_ = 0;
   const char* input_kind_ = "key";
   bool window_away_ = false;
-  std::optional<GameState> presented_state_;
+  SDL_Surface* canvas_ = nullptr;  // where this frame paints; null while only composing
+  std::uint64_t trial_serial_ = 0;
+  std::optional<PictureKey> presented_;
   bool window_event_ = false;
   Uint64 next_frame_ticks_ = 0;
 };

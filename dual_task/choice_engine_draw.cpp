@@ -22,16 +22,21 @@ void ChoiceGame::draw() {
   }
 }
 
-void ChoiceGame::_own_draw() {
+void ChoiceGame::_own_draw(bool paint) {
   _reset_web_content_blocks();
   // The window may have been resized: SDL then hands out a new surface.
-  if (SDL_Surface* current = SDL_GetWindowSurface(window)) screen = current;
-  ui_renderer->screen = screen;
-  if (!screen) return;
-  const Color bg = COLORS.BACKGROUND;
-  SDL_FillRect(screen, nullptr,
-               SDL_MapRGB(screen->format, static_cast<Uint8>(bg.r), static_cast<Uint8>(bg.g),
-                          static_cast<Uint8>(bg.b)));
+  if (paint) {
+    if (SDL_Surface* current = SDL_GetWindowSurface(window)) screen = current;
+    if (!screen) return;
+  }
+  canvas_ = paint ? screen : nullptr;
+  ui_renderer->screen = canvas_;
+  if (canvas_) {
+    const Color bg = COLORS.BACKGROUND;
+    SDL_FillRect(canvas_, nullptr,
+                 SDL_MapRGB(canvas_->format, static_cast<Uint8>(bg.r), static_cast<Uint8>(bg.g),
+                            static_cast<Uint8>(bg.b)));
+  }
   switch (state) {
     case GameState::Menu:
       screen_ops->draw_menu();
@@ -52,10 +57,11 @@ void ChoiceGame::_own_draw() {
       screen_ops->draw_license(license_scroll_offset);
       break;
   }
+  if (!paint) return;
   SDL_UpdateWindowSurface(window);
-  _frame_presented();
-  presented_state_ = state;
+  presented_ = _picture_key();
   window_event_ = false;
+  _frame_presented();
 }
 
 void ChoiceGame::_draw_gameplay() {
@@ -72,16 +78,16 @@ void ChoiceGame::_draw_gameplay() {
                                 " / " + std::to_string(info.total_questions)},
                            lang.get_text(study_phase ? "study_now" : "pick_answer"),
                            {lang.get_text("score") + " " + std::to_string(info.score)});
-  draw_panel(screen, *board_rect, COLORS.WHITE, COLORS.PANEL_BORDER, 24, 2);
+  draw_panel(canvas_, *board_rect, COLORS.WHITE, COLORS.PANEL_BORDER, 24, 2);
 
   const ScreenSettings& s = screen_settings();
   const UIRenderer& ui = *ui_renderer;
   if (!trial.image.empty()) {
     SDL_Surface* picture = load_icon(trial.image, std::min(300, board_rect->h - 24));
     if (picture) {
-      blit_centered(screen, picture, board_rect->centerx(), board_rect->centery());
+      blit_centered(canvas_, picture, board_rect->centerx(), board_rect->centery());
     } else if (!web) {
-      draw_wrapped_text(screen, trial.prompt, ui.font_medium, COLORS.BLACK, *prompt_rect);
+      draw_wrapped_text(canvas_, trial.prompt, ui.font_medium, COLORS.BLACK, *prompt_rect);
     }
   } else {
     _draw_center_text(*prompt_rect, trial.prompt, ui.font_medium, s.FONT_SIZE_MEDIUM, 800);
@@ -90,7 +96,7 @@ void ChoiceGame::_draw_gameplay() {
   if (study_phase) {
     const Rect study{board_rect->x, board_rect->bottom() + 26, board_rect->w,
                      static_cast<int>(s.FONT_SIZE_MEDIUM * 2.2)};
-    draw_panel(screen, study, COLORS.SOFT_BLUE, COLORS.PANEL_BORDER, 18, 2);
+    draw_panel(canvas_, study, COLORS.SOFT_BLUE, COLORS.PANEL_BORDER, 18, 2);
     _draw_center_text(study, trial.study_text, ui.font_medium, s.FONT_SIZE_MEDIUM, 800);
     const Rect hint{board_rect->x, study.bottom() + 18, board_rect->w,
                     static_cast<int>(s.FONT_SIZE_SMALL * 1.8)};
@@ -102,15 +108,15 @@ void ChoiceGame::_draw_gameplay() {
     const Rect& r = option_rects[i];
     const std::string label = i < trial.options.size() ? trial.options[i] : std::string();
     if (!trial.option_images.empty()) {
-      draw_panel(screen, r, COLORS.WHITE, COLORS.PANEL_BORDER, 18, 3);
+      draw_panel(canvas_, r, COLORS.WHITE, COLORS.PANEL_BORDER, 18, 3);
       if (i < trial.option_images.size() && !trial.option_images[i].empty()) {
         if (SDL_Surface* picture = load_icon(trial.option_images[i], std::min(r.w, r.h) - 16)) {
-          blit_centered(screen, picture, r.centerx(), r.centery());
+          blit_centered(canvas_, picture, r.centerx(), r.centery());
         }
       }
       continue;
     }
-    draw_button(screen, r, web ? std::string() : label, ui.font_medium, COLORS.WHITE,
+    draw_button(canvas_, r, web ? std::string() : label, ui.font_medium, COLORS.WHITE,
                 COLORS.PANEL_BORDER, COLORS.BLACK);
     _add_web_content_block(
         r, label,
@@ -124,7 +130,7 @@ void ChoiceGame::_draw_gameplay() {
   if (!option_rects.empty()) {
     const int focus =
         std::clamp(keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1);
-    draw_rect_focus(screen, option_rects[static_cast<std::size_t>(focus)], COLORS.ACCENT);
+    draw_rect_focus(canvas_, option_rects[static_cast<std::size_t>(focus)], COLORS.ACCENT);
   }
 }
 
@@ -141,7 +147,7 @@ void ChoiceGame::_draw_study_screen() {
       {std::to_string(study_index + 1) + " / " + std::to_string(study_screens.size())});
   const Rect& base = *board_rect;  // set when the level started
   const Rect board{base.x, base.y, base.w, s.SCREEN_HEIGHT - base.y - 110};
-  draw_panel(screen, board, COLORS.WHITE, COLORS.PANEL_BORDER, 24, 2);
+  draw_panel(canvas_, board, COLORS.WHITE, COLORS.PANEL_BORDER, 24, 2);
   const StudyScreen& record = study_screens[static_cast<std::size_t>(study_index)];
   SDL_Surface* picture = record.image.empty() ? nullptr : load_icon(record.image, 260);
   int used = 52;
@@ -162,7 +168,7 @@ void ChoiceGame::_draw_study_screen() {
     y = title.bottom() + 10;
   }
   if (picture) {
-    blit(screen, picture, board.centerx() - half(picture->w), y);
+    blit(canvas_, picture, board.centerx() - half(picture->w), y);
     y += picture->h + 14;
   }
   if (count > 0) {
@@ -190,7 +196,7 @@ void ChoiceGame::_draw_center_text(const Rect& rect, const std::string& text, co
          {"lineHeight", 1.25}});
     return;
   }
-  draw_wrapped_text(screen, text, font, COLORS.BLACK, rect);
+  draw_wrapped_text(canvas_, text, font, COLORS.BLACK, rect);
 }
 
 StyleValue ChoiceGame::_css_color(const StyleValue& value) {

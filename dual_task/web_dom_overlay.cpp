@@ -354,7 +354,9 @@ void WebOverlay::wrapped_update() {
 void WebOverlay::wrapped_draw() {
   _nivra_overlay_capture = CaptureRecord();
   game_._reset_web_content_blocks();
-  game_._own_draw();
+  // The page gets the frame's texts every frame (it may have appeared only now); the canvas is
+  // painted again only when its picture changes.
+  game_._own_draw(game_._picture_changed());
   bridge.sync(_build_payload(game_, _nivra_overlay_capture));
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 
 #include "test_support.h"
 
@@ -300,40 +301,96 @@ TEST_F(EngineTest, ResizedWindowIsDrawnToItsNewSurface) {
   EXPECT_EQ(game->state, GameState::LevelComplete);
 }
 
-TEST_F(EngineTest, LoopRedrawsAStillMenuOnlyWhenAskedTo) {
+TEST_F(EngineTest, StillScreensAreNotDrawnAgain) {
   auto marker = [&] { return static_cast<Uint32*>(game->screen->pixels)[0]; };
-  game->run_frame();
-  const Uint32 background = marker();
   auto mark = [&] { static_cast<Uint32*>(game->screen->pixels)[0] = 0x123456; };
-  mark();
-  game->run_frame();
-  EXPECT_EQ(marker(), 0x123456u);  // an unchanged menu is not drawn again
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = SDL_WINDOWEVENT_EXPOSED;
-  push(e);
-  game->run_frame();
-  EXPECT_EQ(marker(), background);  // the window system asked for the picture
-  mark();
+  // Runs frames on a screen and gives how many of them were presented.
+  auto presented_in = [&](int n) {
+    const auto before = game->presented_frames;
+    for (int i = 0; i < n; ++i) game->step_frame();
+    return game->presented_frames - before;
+  };
+  auto expose = [] {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    push(e);
+  };
+  struct Screen {
+    const char* name;
+    std::function<void()> enter;
+  };
+  const std::vector<Screen> screens{
+      {"menu", [] {}},
+      {"guide", [] { key(SDLK_i); }},
+      {"question",
+       [] {
+         key(SDLK_ESCAPE);
+         key(SDLK_SPACE);
+       }},
+      {"level summary", [&] { play_level(); }},
+      {"game summary",
+       [&] {
+         game->total_score = 97;
+         game->total_trials = 120;
+         game->state = GameState::GameComplete;
+       }},
+  };
+  for (const Screen& screen : screens) {
+    SCOPED_TRACE(screen.name);
+    screen.enter();
+    game->step_frame();
+    const Uint32 drawn = marker();
+    mark();
+    EXPECT_EQ(presented_in(60), 0u);
+    EXPECT_EQ(marker(), 0x123456u);
+    expose();  // the window system asks for the picture
+    EXPECT_EQ(presented_in(1), 1u);
+    EXPECT_EQ(marker(), drawn);
+  }
+  // Scrolling the guide changes its picture.
+  key(SDLK_SPACE);
   key(SDLK_i);
-  game->run_frame();
-  EXPECT_EQ(marker(), background);  // another state is drawn
-  mark();
-  game->run_frame();
-  EXPECT_EQ(marker(), background);  // and the guide, which scrolls, every frame
+  EXPECT_EQ(presented_in(2), 1u);
+  wheel(-1);
+  EXPECT_EQ(presented_in(2), 1u);
+  wheel(1);
+  wheel(-1);  // back where it was within one frame: nothing to draw
+  EXPECT_EQ(presented_in(2), 0u);
+}
+
+TEST_F(EngineTest, FeedbackIsDrawnWhenItsLineComesAndGoes) {
+  start();
+  auto presented_in = [&](int n) {
+    const auto before = game->presented_frames;
+    for (int i = 0; i < n; ++i) game->step_frame();
+    return game->presented_frames - before;
+  };
+  EXPECT_EQ(presented_in(30), 0u);
+  key(SDLK_RIGHT);  // the focus moves
+  EXPECT_EQ(presented_in(1), 1u);
+  key(SDLK_RIGHT);  // already at the edge: the ring stays
+  EXPECT_EQ(presented_in(1), 0u);
+  key(SDLK_LEFT);
+  key(SDLK_SPACE);  // the answer in frame N
+  EXPECT_EQ(presented_in(1), 1u);
+  EXPECT_EQ(game->state, GameState::Feedback);
+  EXPECT_EQ(presented_in(70), 0u);  // frames N+1 .. N+70 keep the line on screen
+  EXPECT_EQ(game->state, GameState::Feedback);
+  EXPECT_EQ(presented_in(1), 1u);  // frame N+71: the next question
+  EXPECT_EQ(game->state, GameState::Playing);
+  // A line left over from a game stopped by Esc goes away on its own over the new question.
+  answer_with_space(*game, 0);
+  key(SDLK_SPACE);
+  game->step_frame();
   key(SDLK_ESCAPE);
   key(SDLK_SPACE);
-  game->run_frame();
-  play_level();
-  ASSERT_EQ(game->state, GameState::LevelComplete);
-  game->run_frame();
-  mark();
-  game->run_frame();
-  EXPECT_EQ(marker(), 0x123456u);  // a level summary on screen stays as it is
-  key(SDLK_SPACE);
-  game->run_frame();
-  EXPECT_EQ(game->state, GameState::Playing);
-  EXPECT_NE(marker(), 0x123456u);
+  EXPECT_EQ(presented_in(1), 1u);
+  ASSERT_EQ(game->state, GameState::Playing);
+  ASSERT_GT(game->feedback_timer, 0);
+  EXPECT_EQ(presented_in(game->feedback_timer - 1), 0u);
+  EXPECT_EQ(presented_in(1), 1u);  // the line goes
+  EXPECT_EQ(game->feedback_timer, 0);
 }
 
 // ---- option layout ------------------------------------------------------------------------

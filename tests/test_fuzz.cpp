@@ -1,10 +1,13 @@
 // Long random streams of keys, presses, wheel turns, close requests and frames through every
 // state, checking the engine's invariants after each frame. A close request ends the program
 // as it would for real, and the stream goes on in a freshly started one.
+#include <cstring>
 #include <random>
 #include <set>
 
+#include "fake_page.h"
 #include "test_support.h"
+#include "web_dom_overlay.h"
 
 using namespace dual_task;
 using namespace test_support;
@@ -87,5 +90,59 @@ TEST(RandomStreams, InvariantsHoldThroughEveryState) {
     }
     EXPECT_GE(seen.size(), 5u) << "seed " << seed;
     EXPECT_GT(programs, 1) << "seed " << seed;
+  }
+}
+
+// The loop leaves a frame undrawn when its picture would not change. Whatever the input, the
+// window must then hold exactly the pixels a full redraw gives, on the desktop and on the
+// browser's canvas.
+TEST(RandomStreams, FramesLeftUndrawnEqualAFullRedraw) {
+  for (const bool web : {false, true}) {
+    SCOPED_TRACE(web ? "browser" : "desktop");
+    TempDir dir;
+    FakePage page;
+    auto game = make_game(dir.path(), 5, web, &page);
+    apply_web_dom_overlay(*game, "velmora_40");
+    drain();
+    std::mt19937 rng(web ? 17u : 29u);
+    std::uniform_int_distribution<int> pick(0, 99);
+    const SDL_Keycode keys[] = {SDLK_SPACE, SDLK_RETURN, SDLK_ESCAPE, SDLK_i,
+                                SDLK_LEFT,  SDLK_RIGHT,  SDLK_UP,     SDLK_DOWN};
+    std::vector<Uint8> shown;
+    int undrawn = 0, mismatches = 0;
+    std::set<GameState> seen;
+    for (int step = 0; step < 1500; ++step) {
+      // Mostly quiet frames, as when a player reads; now and then a burst of input.
+      if (pick(rng) < 12) {
+        for (int e = pick(rng) % 3; e >= 0; --e) {
+          const int kind = pick(rng);
+          if (kind < 70) {
+            key(keys[pick(rng) % 8]);
+          } else if (kind < 90) {
+            click(pick(rng) * 15, pick(rng) * 9);
+          } else {
+            wheel(pick(rng) % 5 - 2);
+          }
+        }
+      }
+      const auto before = game->presented_frames;
+      ASSERT_TRUE(game->step_frame());
+      if (game->presented_frames == before) ++undrawn;
+      if (pick(rng) < 20) {
+        while (game->feedback_timer > 1) game->update();
+      }
+      seen.insert(game->state);
+      SDL_Surface* s = game->screen;
+      const auto* pixels = static_cast<const Uint8*>(s->pixels);
+      shown.assign(pixels, pixels + static_cast<std::size_t>(s->pitch) * s->h);
+      game->_own_draw(true);
+      if (std::memcmp(shown.data(), s->pixels, shown.size()) != 0 && ++mismatches <= 3) {
+        ADD_FAILURE() << "frame " << step << " in state " << state_name(game->state)
+                      << " differs from a full redraw";
+      }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(undrawn, 1000);  // most frames were left as they were
+    EXPECT_GE(seen.size(), 4u);
   }
 }

@@ -144,6 +144,44 @@ TEST_F(WebTest, AnswerHandsOverOneToastForSixtyFrames) {
   EXPECT_EQ(last()["leftLines"][1], "문항 2 / 6");
 }
 
+TEST_F(WebTest, StillQuestionLeavesTheCanvasAloneWhileThePageGetsEveryChange) {
+  frame(*game);
+  act("start");
+  auto marker = [&] { return static_cast<Uint32*>(game->screen->pixels)[0]; };
+  const Uint32 background = marker();
+  static_cast<Uint32*>(game->screen->pixels)[0] = 0x123456;
+  const auto painted = game->presented_frames;
+  const std::size_t handed = page.states.size();
+  frames(*game, 30);
+  EXPECT_EQ(game->presented_frames, painted);  // the canvas is not painted again
+  EXPECT_EQ(marker(), 0x123456u);
+  EXPECT_EQ(page.states.size(), handed);
+  // A page that appears during a still question still gets the question.
+  FakePage late;
+  late.present = false;
+  auto other = make_game(dir.path(), 11, /*web=*/true, &late);
+  apply_web_dom_overlay(*other, "velmora_40");
+  late.actions.push_back("start");
+  frames(*other, 5);
+  late.present = true;
+  frame(*other);
+  ASSERT_EQ(late.states.size(), 1u);
+  EXPECT_TRUE(json::parse(late.states[0])["hudVisible"].get<bool>());
+  EXPECT_EQ(json::parse(late.states[0])["contentBlocks"].size(), 5u);
+  // An answer paints the canvas once and hands over its toast.
+  key(SDLK_SPACE);
+  frame(*game);
+  EXPECT_EQ(game->presented_frames, painted + 1);
+  EXPECT_EQ(marker(), background);
+  ASSERT_EQ(page.states.size(), handed + 1);
+  EXPECT_FALSE(last()["toastText"].get<std::string>().empty());
+  frames(*game, 58);
+  EXPECT_EQ(game->presented_frames, painted + 1);
+  frame(*game);  // the next question
+  EXPECT_EQ(game->presented_frames, painted + 2);
+  EXPECT_EQ(page.states.size(), handed + 2);
+}
+
 TEST_F(WebTest, ActionsAreHonouredOnlyInTheirStates) {
   frame(*game);
   for (const char* dropped : {"next", "menu", "restart", "Start", "START", "bogus"}) {
