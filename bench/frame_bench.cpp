@@ -1,5 +1,5 @@
 // Cost of one frame (update plus draw, without the frame wait) in each state at 1440 x 900, and
-// the CPU share of the real paced loop while it sits in the menu.
+// the CPU share of the real paced loop while it sits on a still screen.
 //   SDL_VIDEODRIVER=dummy ./bench/frame_bench
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -75,10 +75,13 @@ double cpu_seconds() {
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The real desktop loop, frame wait included, for three seconds in the menu.
-void BM_MenuIdleCpuShare(benchmark::State& st) {
+// The real desktop loop, frame wait included, for three seconds on a still screen: the menu,
+// a question waiting for its answer, the two summaries and the guide.
+void BM_StillScreenCpuShare(benchmark::State& st) {
   set_screen_size(1440, 900);
   auto game = make_game();
+  put_in_state(*game, static_cast<GameState>(st.range(0)));
+  for (int i = 0; i < 30; ++i) game->run_frame();  // the screen's first drawing is not idling
   for (auto _ : st) {
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = cpu_seconds();
@@ -92,8 +95,17 @@ void BM_MenuIdleCpuShare(benchmark::State& st) {
     st.counters["cpu_share_percent"] = 100.0 * (cpu_seconds() - cpu_start) / wall;
     st.counters["fps"] = frames / wall;
   }
+  st.SetLabel(state_name(game->state));
+  game->_finish_session("stopped");
 }
-BENCHMARK(BM_MenuIdleCpuShare)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_StillScreenCpuShare)
+    ->Arg(static_cast<int>(GameState::Menu))
+    ->Arg(static_cast<int>(GameState::Playing))
+    ->Arg(static_cast<int>(GameState::LevelComplete))
+    ->Arg(static_cast<int>(GameState::GameComplete))
+    ->Arg(static_cast<int>(GameState::License))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 
