@@ -62,28 +62,37 @@ void UIRenderer::draw_top_bar(const std::vector<std::string>& left_lines,
                               const std::vector<std::string>& right_lines) {
   const int W = screen_settings().SCREEN_WIDTH;
   const int M = medium_line, S = small_line;
-  const int step = S + 6;
+  // The board starts at y 130, so the bar must end by 122 with the tallest Hangul fonts (a
+  // line height of about 1.45 times the size): the lines follow one another at the small
+  // font's own line height, which already leaves a gap between their glyphs, and the bar
+  // keeps a thin margin around the taller of its line block and its centre line.
+  const int step = S;
+  const int margin = 3;
   const int rows =
       std::max({static_cast<int>(left_lines.size()), static_cast<int>(right_lines.size()), 1});
-  const int bar_height = std::max(M + 34, step * rows + 26);
+  const int bar_height = std::max(M, step * rows) + 2 * margin;
   const Rect bar{20, 16, W - 40, bar_height};
   draw_rounded_rect(screen, COLORS.WHITE, bar, 0, 18);
   draw_rounded_rect(screen, COLORS.PANEL_BORDER, bar, 2, 18);
+  // The left and right line blocks and the centre line share the bar's middle.
+  const int first_top = bar.y + half(bar_height - step * rows);
   for (std::size_t i = 0; i < left_lines.size(); ++i) {
     auto image = font_small.render_cached(left_lines[i], COLORS.BLACK);
-    blit(screen, image.get(), 44, 29 + static_cast<int>(i) * step);
+    blit(screen, image.get(), 44, first_top + static_cast<int>(i) * step);
   }
   for (std::size_t i = 0; i < right_lines.size(); ++i) {
     auto image = font_small.render_cached(right_lines[i], COLORS.BLACK);
-    if (image) blit(screen, image.get(), W - 44 - image->w, 29 + static_cast<int>(i) * step);
+    if (image) {
+      blit(screen, image.get(), W - 44 - image->w, first_top + static_cast<int>(i) * step);
+    }
   }
   if (!center_line.empty()) {
-    const int cy = 16 + half(bar_height);
+    const int cy = bar.centery();
     auto image = font_medium.render_cached(center_line, COLORS.HEADER);
     if (image && image->w > W - 420) image = font_small.render_cached(center_line, COLORS.HEADER);
     blit_centered(screen, image.get(), half(W), cy);
   }
-  header_bottom = 16 + bar_height;
+  header_bottom = bar.bottom();
 }
 
 void UIRenderer::draw_feedback(const std::string& text, Color color) {

@@ -37,6 +37,25 @@ std::optional<Rect> ink_box(SDL_Surface* s, const Rect& area, Color background) 
   return Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+// Bounding box of the text drawn on a panel: the pixels inside `area` that are neither the
+// background, nor the panel's white, nor its border.
+std::optional<Rect> text_ink(SDL_Surface* s, const Rect& area) {
+  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+  for (int y = std::max(0, area.y); y < std::min(s->h, area.bottom()); ++y) {
+    for (int x = std::max(0, area.x); x < std::min(s->w, area.right()); ++x) {
+      const Color c = pixel(s, x, y);
+      if (c != COLORS.BACKGROUND && c != COLORS.WHITE && c != COLORS.PANEL_BORDER) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+    }
+  }
+  if (x1 < 0) return std::nullopt;
+  return Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 // The box of a rendered text's visible pixels, relative to the image's top-left corner.
 Rect image_ink(const Font& font, const std::string& text) {
   SurfacePtr image = font.render(text, {0, 0, 0});
@@ -144,52 +163,6 @@ TEST_P(RendererTest, MenuLinesStackFromTopAndBottom) {
       expected_centered_ink(ui->font_small, lang.get_text("paper_basis"), half(W), b4));
 }
 
-TEST_P(RendererTest, TopBarGrowsWithItsRows) {
-  struct Case {
-    std::vector<std::string> left;
-    std::string center;
-    std::vector<std::string> right;
-    int height;
-  };
-  const std::vector<Case> cases{
-      {{}, "", {}, std::max(M + 34, S + 32)},
-      {{"단계 1", "문항 1 / 6"},
-       "무엇을 묻는지 잘 보고 고르세요.",
-       {"점수 0"},
-       std::max(M + 34, 2 * (S + 6) + 26)},
-      {{"a"}, "", {"1", "2", "3"}, std::max(M + 34, 3 * (S + 6) + 26)},
-  };
-  for (const Case& c : cases) {
-    clear();
-    ui->draw_top_bar(c.left, c.center, c.right);
-    EXPECT_EQ(ui->header_bottom, 16 + c.height);
-    EXPECT_EQ(band_ink(0, H), (Rect{20, 16, W - 40, c.height}));
-    EXPECT_EQ(pixel(surface.get(), half(W), 16 + c.height - 1), COLORS.PANEL_BORDER);
-    EXPECT_EQ(pixel(surface.get(), half(W), 16 + c.height - 3), COLORS.WHITE);
-    int left_end = 44, right_start = W - 44;
-    for (std::size_t i = 0; i < c.left.size(); ++i) {
-      const Rect want = expected_ink(ui->font_small, c.left[i], 44, 29 + int(i) * (S + 6));
-      const int w = ui->font_small.width(c.left[i]);
-      left_end = std::max(left_end, 44 + w);
-      EXPECT_EQ(ink_box(surface.get(), {40, want.y - 2, w + 8, want.h + 4}, COLORS.WHITE), want);
-    }
-    for (std::size_t i = 0; i < c.right.size(); ++i) {
-      const int w = ui->font_small.width(c.right[i]);
-      right_start = std::min(right_start, W - 44 - w);
-      const Rect want = expected_ink(ui->font_small, c.right[i], W - 44 - w, 29 + int(i) * (S + 6));
-      EXPECT_EQ(ink_box(surface.get(), {W - 48 - w, want.y - 2, w + 8, want.h + 4}, COLORS.WHITE),
-                want);
-    }
-    if (!c.center.empty()) {
-      const Rect want =
-          expected_centered_ink(ui->font_medium, c.center, half(W), 16 + half(c.height));
-      EXPECT_EQ(ink_box(surface.get(), {left_end + 2, 18, right_start - left_end - 4, c.height - 4},
-                        COLORS.WHITE),
-                want);
-    }
-  }
-}
-
 TEST_P(RendererTest, TopBarCentreLineFallsBackToTheSmallFont) {
   // Grow a line until it is wider than W - 420 in the medium font.
   std::string line = "가";
@@ -199,9 +172,13 @@ TEST_P(RendererTest, TopBarCentreLineFallsBackToTheSmallFont) {
        {std::pair<std::string, const Font*>{line, &ui->font_medium}, {too_wide, &ui->font_small}}) {
     clear();
     ui->draw_top_bar({}, text, {});
-    const int height = std::max(M + 34, S + 32);
-    const Rect want = expected_centered_ink(*font, text, half(W), 16 + half(height));
-    EXPECT_EQ(ink_box(surface.get(), {40, 18, W - 80, height - 4}, COLORS.WHITE), want);
+    const Rect bar{20, 16, W - 40, ui->header_bottom - 16};
+    const auto ink = text_ink(surface.get(), bar);
+    ASSERT_TRUE(ink.has_value());
+    const Rect want = image_ink(*font, text);
+    EXPECT_EQ(ink->w, want.w) << text.size();
+    EXPECT_EQ(ink->h, want.h) << text.size();
+    EXPECT_NEAR(ink->centerx(), half(W), 3);
   }
 }
 
@@ -384,3 +361,114 @@ INSTANTIATE_TEST_SUITE_P(BothExtremes, GameplayScreen,
                          ::testing::Values(Size{1440, 900}, Size{1100, 740}), [](const auto& info) {
                            return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
                          });
+
+// ---- the top bar above the board, with every font of the chain ----------------------------
+
+TEST(TopBar, EndsAboveTheBoardWithItsTextsInsideForEveryFontAndSize) {
+  struct FontCase {
+    const char* name;
+    fs::path file;  // empty: the system's Noto Sans CJK KR through the font lookup
+    const char* family;
+  };
+  fs::path shipped;
+  for (const auto& entry : fs::directory_iterator(fs::path(GAME_DIR) / "assets/fonts/fallback")) {
+    shipped = entry.path();
+  }
+  const std::vector<FontCase> fonts{
+      {"system Noto Sans CJK KR", {}, "Noto Sans CJK KR"},
+      {"Nanum Gothic", "/usr/share/fonts/truetype/nanum/NanumGothic.ttf", "NanumGothic"},
+      {"shipped fallback", shipped, "NanumGothic"},
+  };
+  struct Bar {
+    const char* what;
+    std::vector<std::string> left;
+    std::string center;
+    std::vector<std::string> right;
+  };
+  const std::vector<Bar> bars{
+      {"question", {"단계 20", "문항 6 / 6"}, "무엇을 묻는지 잘 보고 고르세요.", {"점수 6"}},
+      {"study line", {"단계 20", "문항 6 / 6"}, "잠시 살펴보세요.", {"점수 6"}},
+      {"study screen", {"단계 20"}, "잠시 살펴보세요.", {"3 / 3"}},
+  };
+  TempDir logs;
+  for (const FontCase& font : fonts) {
+    for (const Size size :
+         {Size{1100, 740}, Size{1440, 900}, Size{1100, 900}, Size{1440, 740}, Size{1270, 820}}) {
+      SCOPED_TRACE(::testing::Message() << font.name << " at " << size.w << "x" << size.h);
+      PinnedResources res(font.file);
+      set_screen_size(size.w, size.h);
+      auto game = make_game(logs.path());
+      UIRenderer& ui = *game->ui_renderer;
+      ASSERT_STREQ(TTF_FontFaceFamilyName(ui.font_small.get()), font.family);
+      game->_layout(4);
+      const int board_top = game->board_rect->y;
+      SDL_Surface* s = game->screen;
+      ui.screen = s;
+      auto clear = [&] { SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 251, 248, 253)); };
+      for (const Bar& bar : bars) {
+        SCOPED_TRACE(bar.what);
+        clear();
+        ui.draw_top_bar(bar.left, bar.center, bar.right);
+        const int bottom = ui.header_bottom;
+        EXPECT_LE(bottom + 8, board_top);
+        // The bar is all that is drawn, and it really ends where it says.
+        const Rect drawn{20, 16, size.w - 40, bottom - 16};
+        EXPECT_EQ(ink_box(s, {0, 0, size.w, size.h}, COLORS.BACKGROUND), drawn);
+        EXPECT_EQ(pixel(s, size.w / 2, bottom - 1), COLORS.PANEL_BORDER);
+        const Rect inner = drawn.inflate(-8, -8);  // clear of the 2-pixel border by 2 more
+        // Each text on its own, the others blanked so the bar keeps its rows.
+        std::vector<std::pair<std::string, Rect>> texts;
+        auto ink_of = [&](const std::vector<std::string>& left, const std::string& center,
+                          const std::vector<std::string>& right, const std::string& what) {
+          clear();
+          ui.draw_top_bar(left, center, right);
+          const auto ink = text_ink(s, drawn);
+          ASSERT_TRUE(ink.has_value()) << what;
+          EXPECT_TRUE(inner.contains(ink->x, ink->y) &&
+                      inner.contains(ink->right() - 1, ink->bottom() - 1))
+              << what << " ink at " << ink->x << "," << ink->y << " " << ink->w << "x" << ink->h
+              << " is not inside the bar " << drawn.y << ".." << drawn.bottom();
+          texts.emplace_back(what, *ink);
+        };
+        const std::vector<std::string> no_left(bar.left.size()), no_right(bar.right.size());
+        for (std::size_t i = 0; i < bar.left.size(); ++i) {
+          std::vector<std::string> one = no_left;
+          one[i] = bar.left[i];
+          ink_of(one, "", no_right, bar.left[i]);
+        }
+        for (std::size_t i = 0; i < bar.right.size(); ++i) {
+          std::vector<std::string> one = no_right;
+          one[i] = bar.right[i];
+          ink_of(no_left, "", one, bar.right[i]);
+        }
+        ink_of(no_left, bar.center, no_right, bar.center);
+        // No two texts touch.
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+          for (std::size_t j = i + 1; j < texts.size(); ++j) {
+            const Rect& a = texts[i].second;
+            const Rect& b = texts[j].second;
+            const bool apart =
+                a.right() < b.x || b.right() < a.x || a.bottom() < b.y || b.bottom() < a.y;
+            EXPECT_TRUE(apart) << texts[i].first << " and " << texts[j].first;
+          }
+        }
+        // Left lines flush left and stacked in order, right lines flush right, the centre line
+        // in the middle of the bar.
+        const Rect& first = texts.front().second;
+        EXPECT_LE(std::abs(first.x - 44), 4);
+        for (std::size_t i = 1; i < bar.left.size(); ++i) {
+          EXPECT_GT(texts[i].second.y, texts[i - 1].second.bottom());
+          EXPECT_LE(std::abs(texts[i].second.x - first.x), 4);
+        }
+        const Rect& right = texts[bar.left.size()].second;
+        EXPECT_LE(std::abs(right.right() - (size.w - 44)), 4);
+        const Rect& center = texts.back().second;
+        EXPECT_NEAR(center.centerx(), size.w / 2, 3);
+        EXPECT_NEAR(center.centery(), drawn.centery(), 6);
+        const int left_middle = (first.y + texts[bar.left.size() - 1].second.bottom()) / 2;
+        EXPECT_NEAR(left_middle, drawn.centery(), 6);
+      }
+    }
+  }
+  set_screen_size(1440, 900);
+}

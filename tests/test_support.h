@@ -40,6 +40,31 @@ class TempDir {
   fs::path path_;
 };
 
+// Resource lookups go to a directory of the caller's own while this lives. With a font file
+// given, that file is the font every screen is drawn with (it sits where the font chain looks
+// first), whatever fonts the system has.
+class PinnedResources {
+ public:
+  explicit PinnedResources(const fs::path& font = {}) {
+    if (!font.empty()) {
+      fs::create_directories(dir_.path() / "assets" / "fonts");
+      fs::create_symlink(font, dir_.path() / "assets" / "fonts" / "malgun.ttf");
+    }
+    dual_task::set_resource_base_dir(dir_.path().string());
+  }
+  ~PinnedResources() { dual_task::set_resource_base_dir(GAME_DIR); }
+  PinnedResources(const PinnedResources&) = delete;
+  PinnedResources& operator=(const PinnedResources&) = delete;
+  const fs::path& path() const { return dir_.path(); }
+
+ private:
+  TempDir dir_;
+};
+
+// The font that screenshots and golden images are drawn with: a file from Debian's
+// fonts-nanum, named here so that a change of the system's fonts cannot change them.
+inline const fs::path PINNED_FONT = "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf";
+
 inline const char* const CSV_NAME = "velmora_40_dual_task_switching_sessions.csv";
 
 inline std::unique_ptr<dual_task::Game> make_game(const fs::path& log_dir, unsigned seed = 7,
