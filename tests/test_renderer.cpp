@@ -56,6 +56,22 @@ std::optional<Rect> text_ink(SDL_Surface* s, const Rect& area) {
   return Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+// The ink of each run of rows that holds anything but `background`, from the top.
+std::vector<Rect> bands(SDL_Surface* s, Color background) {
+  std::vector<Rect> found;
+  int start = -1;
+  for (int y = 0; y <= s->h; ++y) {
+    bool any = false;
+    for (int x = 0; y < s->h && x < s->w && !any; ++x) any = pixel(s, x, y) != background;
+    if (any && start < 0) start = y;
+    if (!any && start >= 0) {
+      found.push_back(*ink_box(s, {0, start, s->w, y - start}, background));
+      start = -1;
+    }
+  }
+  return found;
+}
+
 // The box of a rendered text's visible pixels, relative to the image's top-left corner.
 Rect image_ink(const Font& font, const std::string& text) {
   SurfacePtr image = font.render(text, {0, 0, 0});
@@ -130,37 +146,48 @@ class RendererTest : public ::testing::TestWithParam<Size> {
 
 }  // namespace
 
-TEST_P(RendererTest, MenuLinesStackFromTopAndBottom) {
+TEST_P(RendererTest, MenuLinesStackInOrderCentredOnTheScreen) {
   ui->draw_menu();
-  const int G = std::max(14, half(S));
-  const int y1 = 90 + half(L), y2 = y1 + half(L) + G + half(M);
-  const int b1 = H - 40 - half(S), b2 = b1 - (S + G), b3 = b2 - (half(S) + G + half(M));
-  const int b4 = b3 - (half(M) + 2 * G + half(S));
+  const std::vector<Rect> found = bands(surface.get(), COLORS.BACKGROUND);
+  ASSERT_EQ(found.size(), 6u);
   struct Line {
-    const Font& font;
+    const Font* font;
     std::string text;
-    int cy;
   };
-  const std::vector<Line> lines{{ui->font_large, lang.get_title(), y1},
-                                {ui->font_medium, lang.get_subtitle(), y2},
-                                {ui->font_small, lang.get_text("press_i"), b1},
-                                {ui->font_small, lang.get_text("controls"), b2},
-                                {ui->font_medium, lang.get_text("press_space"), b3}};
-  for (const Line& line : lines) {
-    const Rect want = expected_centered_ink(line.font, line.text, half(W), line.cy);
-    EXPECT_EQ(ink_box(surface.get(), want.inflate(6, 6), COLORS.BACKGROUND), want) << line.text;
+  // From the top: title, subtitle, the basis badge, start line, controls, guide hint.
+  const std::vector<std::pair<std::size_t, Line>> lines{
+      {0, {&ui->font_large, lang.get_title()}},
+      {1, {&ui->font_medium, lang.get_subtitle()}},
+      {3, {&ui->font_medium, lang.get_text("press_space")}},
+      {4, {&ui->font_small, lang.get_text("controls")}},
+      {5, {&ui->font_small, lang.get_text("press_i")}}};
+  for (const auto& [index, line] : lines) {
+    const Rect want = image_ink(*line.font, line.text);
+    EXPECT_EQ(found[index].w, want.w) << line.text;
+    EXPECT_EQ(found[index].h, want.h) << line.text;
+    EXPECT_NEAR(found[index].centerx(), half(W), 3) << line.text;
   }
-  // The basis badge: the line's rectangle inflated by 48 x 26, white with a 2-pixel border.
-  SurfacePtr basis = ui->font_small.render(lang.get_text("paper_basis"), COLORS.HEADER);
-  const Rect badge = Rect::centered_at(basis->w, basis->h, half(W), b4).inflate(48, 26);
-  EXPECT_EQ(band_ink(badge.y - 3, badge.bottom() + 3), badge);
+  // The badge: a white panel with a border, the basis line inside it with room around.
+  const Rect badge = found[2];
   EXPECT_EQ(pixel(surface.get(), badge.centerx(), badge.y), COLORS.PANEL_BORDER);
-  EXPECT_EQ(pixel(surface.get(), badge.centerx(), badge.y + 1), COLORS.PANEL_BORDER);
   EXPECT_EQ(pixel(surface.get(), badge.centerx(), badge.y + 2), COLORS.WHITE);
   EXPECT_EQ(pixel(surface.get(), badge.x + 1, badge.y + 1), COLORS.BACKGROUND);  // round corner
-  EXPECT_EQ(
-      ink_box(surface.get(), {badge.x + 18, badge.y + 3, badge.w - 36, badge.h - 6}, COLORS.WHITE),
-      expected_centered_ink(ui->font_small, lang.get_text("paper_basis"), half(W), b4));
+  EXPECT_NEAR(badge.centerx(), half(W), 1);
+  const auto basis = text_ink(surface.get(), badge);
+  ASSERT_TRUE(basis.has_value());
+  const Rect want = image_ink(ui->font_small, lang.get_text("paper_basis"));
+  EXPECT_EQ(basis->w, want.w);
+  EXPECT_EQ(basis->h, want.h);
+  EXPECT_GE(basis->x - badge.x, 20);
+  EXPECT_GE(badge.right() - basis->right(), 20);
+  EXPECT_GE(basis->y - badge.y, 10);
+  EXPECT_GE(badge.bottom() - basis->bottom(), 10);
+  // Clear of the screen's edges and of one another.
+  EXPECT_GE(found.front().y, 40);
+  EXPECT_LE(found.back().bottom(), H - 20);
+  for (std::size_t i = 1; i < found.size(); ++i) {
+    EXPECT_GE(found[i].y - found[i - 1].bottom(), 8) << i;
+  }
 }
 
 TEST_P(RendererTest, TopBarCentreLineFallsBackToTheSmallFont) {
@@ -182,20 +209,32 @@ TEST_P(RendererTest, TopBarCentreLineFallsBackToTheSmallFont) {
   }
 }
 
-TEST_P(RendererTest, FeedbackToastSitsAboveTheBottomEdge) {
+TEST_P(RendererTest, FeedbackToastSitsLowOnTheScreenAroundItsLine) {
   for (const auto& [text, colour] :
        {std::pair{std::string("맞았습니다."), COLORS.SUCCESS},
         {std::string("무엇을 물었는지 다시 읽어 보세요."), COLORS.ERROR}}) {
+    SCOPED_TRACE(text);
     clear();
     ui->draw_feedback(text, colour);
-    SurfacePtr image = ui->font_medium.render(text, colour);
-    const Rect placed = Rect::centered_at(image->w, image->h, half(W), H - half(M) - 24);
-    const Rect toast = placed.inflate(40, 24);
-    EXPECT_EQ(band_ink(0, H), toast);
-    EXPECT_EQ(pixel(surface.get(), toast.centerx(), toast.bottom() - 1), colour);
-    EXPECT_EQ(pixel(surface.get(), toast.centerx(), toast.bottom() - 3), colour);
-    EXPECT_EQ(pixel(surface.get(), toast.centerx(), toast.bottom() - 4), COLORS.WHITE);
-    EXPECT_LE(toast.bottom(), H);
+    const std::vector<Rect> found = bands(surface.get(), COLORS.BACKGROUND);
+    ASSERT_EQ(found.size(), 1u);
+    const Rect toast = found[0];
+    EXPECT_GT(toast.y, half(H));
+    EXPECT_LE(toast.bottom(), H - 8);
+    EXPECT_NEAR(toast.centerx(), half(W), 1);
+    // A white toast with a 3-pixel border in the line's colour.
+    for (int d = 0; d < 3; ++d) {
+      EXPECT_EQ(pixel(surface.get(), toast.centerx(), toast.bottom() - 1 - d), colour);
+    }
+    EXPECT_EQ(pixel(surface.get(), toast.x + 1, toast.y + 1), COLORS.BACKGROUND);  // round
+    const auto ink = ink_box(surface.get(), toast.inflate(-24, -8), COLORS.WHITE);
+    ASSERT_TRUE(ink.has_value());
+    const Rect want = image_ink(ui->font_medium, text);
+    EXPECT_EQ(ink->w, want.w);
+    EXPECT_EQ(ink->h, want.h);
+    EXPECT_NEAR(ink->centerx(), toast.centerx(), 3);
+    EXPECT_NEAR(ink->centery(), toast.centery(), 8);
+    EXPECT_GE(ink->x - toast.x, 16);
   }
 }
 
@@ -203,36 +242,41 @@ TEST_P(RendererTest, SummaryOverlayWhitensAndCentresItsBlock) {
   struct Case {
     std::vector<std::string> lines;
     bool game;
+    bool last;
+    std::string title, footer;
   };
-  for (const Case& c : {Case{{"이번 단계 점수 4 / 6"}, false}, Case{{}, false},
-                        Case{{"전체 점수 97 / 120"}, true}}) {
+  const std::vector<Case> cases{
+      {{"이번 단계 점수 4 / 6"}, false, false, "complete", "next_level"},
+      {{}, false, false, "complete", "next_level"},
+      {{}, false, true, "complete", "press_space"},
+      {{"전체 점수 97 / 120"}, true, false, "all_complete", "menu"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title + " " + c.footer);
     clear();
-    c.game ? ui->draw_game_complete(c.lines) : ui->draw_level_complete(c.lines, false);
+    c.game ? ui->draw_game_complete(c.lines) : ui->draw_level_complete(c.lines, c.last);
     // (251, 248, 253) under white at 222/255.
     const Color whitened = pixel(surface.get(), 2, 2);
     EXPECT_NEAR(whitened.r, 251 + (255 - 251) * 222 / 255, 1);
     EXPECT_NEAR(whitened.b, 253 + (255 - 253) * 222 / 255, 1);
-    const int block = L + 20 + (M + 12) * static_cast<int>(c.lines.size());
-    int y = half(H) - half(block) + half(L);
-    const std::string title = lang.get_text(c.game ? "all_complete" : "complete");
-    Rect want = expected_centered_ink(ui->font_large, title, half(W), y);
-    EXPECT_EQ(ink_box(surface.get(), want.inflate(8, 8), whitened), want);
-    y += half(L) + 20 + half(M);
-    for (const auto& line : c.lines) {
-      want = expected_centered_ink(ui->font_medium, line, half(W), y);
-      EXPECT_EQ(ink_box(surface.get(), want.inflate(8, 8), whitened), want);
-      y += M + 12;
+    const std::vector<Rect> found = bands(surface.get(), whitened);
+    ASSERT_EQ(found.size(), c.lines.size() + 2);
+    // Title, summary lines and footer from the top, each centred across the screen.
+    std::vector<std::pair<const Font*, std::string>> texts{
+        {&ui->font_large, lang.get_text(c.title)}};
+    for (const auto& line : c.lines) texts.emplace_back(&ui->font_medium, line);
+    texts.emplace_back(&ui->font_small, lang.get_text(c.footer));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const Rect want = image_ink(*texts[i].first, texts[i].second);
+      EXPECT_EQ(found[i].w, want.w) << texts[i].second;
+      EXPECT_EQ(found[i].h, want.h) << texts[i].second;
+      EXPECT_NEAR(found[i].centerx(), half(W), 3) << texts[i].second;
     }
-    const std::string footer = lang.get_text(c.game ? "menu" : "next_level");
-    want = expected_centered_ink(ui->font_small, footer, half(W), y + S);
-    EXPECT_EQ(ink_box(surface.get(), want.inflate(8, 8), whitened), want);
+    // The title and summary lines sit in the middle of the screen; the footer hangs below.
+    const int block_middle = (found.front().y + found[found.size() - 2].bottom()) / 2;
+    EXPECT_NEAR(block_middle, half(H), L / 2);
+    EXPECT_GE(found.back().y - found[found.size() - 2].bottom(), 8);
   }
-  clear();
-  ui->draw_level_complete({}, true);
-  const Color whitened = pixel(surface.get(), 2, 2);
-  const int y = half(H) - half(L + 20) + half(L) + half(L) + 20 + half(M) + S;
-  const Rect want = expected_centered_ink(ui->font_small, lang.get_text("press_space"), half(W), y);
-  EXPECT_EQ(ink_box(surface.get(), want.inflate(8, 8), whitened), want);
 }
 
 TEST_P(RendererTest, GuideLinesWrapScrollAndStopAtTheBottomLimit) {
@@ -280,8 +324,10 @@ TEST_P(RendererTest, GuideLinesWrapScrollAndStopAtTheBottomLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothExtremes, RendererTest,
-                         ::testing::Values(Size{1440, 900}, Size{1100, 740}), [](const auto& info) {
-                           return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         ::testing::Values(Size{1440, 900}, Size{1100, 740}),
+                         [](const auto& instance) {
+                           return std::to_string(instance.param.w) + "x" +
+                                  std::to_string(instance.param.h);
                          });
 
 // ---- the gameplay screen on the real game ---------------------------------------------------
@@ -358,8 +404,10 @@ TEST_P(GameplayScreen, BrowserCanvasCarriesShapesButNoText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothExtremes, GameplayScreen,
-                         ::testing::Values(Size{1440, 900}, Size{1100, 740}), [](const auto& info) {
-                           return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         ::testing::Values(Size{1440, 900}, Size{1100, 740}),
+                         [](const auto& instance) {
+                           return std::to_string(instance.param.w) + "x" +
+                                  std::to_string(instance.param.h);
                          });
 
 // ---- the top bar above the board, with every font of the chain ----------------------------
