@@ -39,7 +39,6 @@ class LevelManager : public LevelManagerBase {
 
   const std::vector<SwitchTrial>& trials() const { return trials_; }
   int current_trial_index() const { return current_trial_index_; }
-  int score() const { return score_; }
 
   // The rule of each question of a level, drawn before any question is generated.
   std::vector<std::string> plan_rules(int level_index);

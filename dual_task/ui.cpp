@@ -1,7 +1,6 @@
 #include "ui.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "constants.h"
 #include "platform_utils.h"

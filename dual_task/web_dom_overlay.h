@@ -54,7 +54,6 @@ class BrowserOverlayBridge {
   void focus();
   std::string consume_action();
   void sync(const Payload& payload);
-  const std::optional<std::string>& cache() const { return _cache; }
 
  private:
   WebPage* page_;

@@ -8,9 +8,10 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev
   fonts-noto-cjk fonts-nanum fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcsv-dev
+  clang-format
 )
 if [ "${1:-}" = "--with-tools" ]; then
-  packages+=(clang-format xvfb xdotool)
+  packages+=(xvfb xdotool)
 fi
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the unit and program tests,
+# Installs what is missing, checks the formatting, builds everything with warnings as errors and
+# runs every test: the unit and program tests,
 # the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and the browser build
 # with its end-to-end test in headless Chromium.
 set -euo pipefail
@@ -8,13 +9,18 @@ jobs="$(nproc)"
 
 bash scripts/setup.sh
 
+echo "== formatting (.clang-format)" >&2
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
 echo "== desktop build and tests" >&2
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUAL_TASK_BENCH=ON >/dev/null
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUAL_TASK_BENCH=ON \
+  -DDUAL_TASK_WERROR=ON >/dev/null
 cmake --build build-test -j"$jobs"
 ctest --test-dir build-test --output-on-failure -j"$jobs"
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer" >&2
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDUAL_TASK_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDUAL_TASK_SANITIZE=ON \
+  -DDUAL_TASK_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs" --target unit_tests dual_task
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \

@@ -47,7 +47,7 @@ class StudyContent : public LevelManagerBase {
 
 // A picture of the given size, filled with one opaque colour, under assets/icons.
 inline void write_png(const fs::path& dir, const std::string& name, int w, int h,
-               Color c = {200, 40, 40}) {
+                      Color c = {200, 40, 40}) {
   fs::create_directories(dir / "assets" / "icons");
   SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
   SDL_FillRect(s.get(), nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, 255));

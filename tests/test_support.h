@@ -181,13 +181,13 @@ inline std::vector<std::vector<std::string>> read_csv(const fs::path& file) {
   } sink;
   csv_parser parser;
   csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL);
-  auto on_field = [](void* s, size_t len, void* data) {
-    static_cast<Sink*>(data)->row.emplace_back(static_cast<const char*>(s), len);
+  auto on_field = [](void* field, size_t len, void* target) {
+    static_cast<Sink*>(target)->row.emplace_back(static_cast<const char*>(field), len);
   };
-  auto on_row = [](int, void* data) {
-    auto* sink = static_cast<Sink*>(data);
-    sink->rows.push_back(std::move(sink->row));
-    sink->row.clear();
+  auto on_row = [](int, void* target) {
+    auto* into = static_cast<Sink*>(target);
+    into->rows.push_back(std::move(into->row));
+    into->row.clear();
   };
   const size_t parsed = csv_parse(&parser, data.data(), data.size(), on_field, on_row, &sink);
   EXPECT_EQ(parsed, data.size()) << csv_strerror(csv_error(&parser));
