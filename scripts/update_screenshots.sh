@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Draws every native screen anew into docs/screenshots: the README's screenshots and the
 # golden images the tests compare against. Run it after an intended change to the drawing and
-# review the changed images. The browser page's own web_*.png are made by the browser test.
+# review the changed images. The browser page's web_*.png are left as they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
