@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -49,6 +50,10 @@ const char* const TRIAL_HEADER[] = {"session_started_at",
 constexpr std::size_t SESSION_COLUMNS = std::size(SESSION_HEADER);
 constexpr std::size_t TRIAL_COLUMNS = std::size(TRIAL_HEADER);
 constexpr std::size_t MAX_SKIPPED_EXAMPLES = 20;
+// Trial columns the summaries neither check nor use: size, color, shape, options,
+// correct_option, chosen_option and platform.
+constexpr std::uint32_t UNUSED_TRIAL_FIELDS =
+    (1u << 9) | (1u << 10) | (1u << 11) | (1u << 12) | (1u << 13) | (1u << 14) | (1u << 19);
 
 // ---------------------------------------------------------------------------------------------
 // Reading
@@ -64,9 +69,10 @@ class LineParser {
   LineParser& operator=(const LineParser&) = delete;
 
   // The number of fields, written to the front of `fields`, or -1 when the line is not one
-  // well-formed record.
-  int parse(const char* data, std::size_t len, std::vector<std::string>& fields) {
-    Sink sink{&fields, 0, 0};
+  // well-formed record. Fields whose bit in `skip` is set are counted but not copied.
+  int parse(const char* data, std::size_t len, std::vector<std::string>& fields,
+            std::uint32_t skip = 0) {
+    Sink sink{&fields, 0, 0, skip};
     const std::size_t used = csv_parse(&parser_, data, len, on_field, on_row, &sink);
     const bool parsed = used == len && csv_error(&parser_) == CSV_SUCCESS;
     if (!parsed || csv_fini(&parser_, on_field, on_row, &sink) != 0 || sink.rows != 1) {
@@ -83,11 +89,13 @@ class LineParser {
     std::vector<std::string>* fields;
     std::size_t count;
     int rows;
+    std::uint32_t skip;
   };
   static int no_space(unsigned char) { return 0; }  // keep spaces: fields are taken as written
   static void on_field(void* s, std::size_t len, void* data) {
     auto* sink = static_cast<Sink*>(data);
     const char* text = s ? static_cast<const char*>(s) : "";
+    if (sink->count < 32 && (sink->skip >> sink->count & 1u)) len = 0;
     if (sink->count < sink->fields->size()) {
       (*sink->fields)[sink->count].assign(text, len);
     } else {
@@ -270,7 +278,8 @@ class Loader {
         skip(name, line, "줄이 끝나지 않았습니다 (파일이 중간에 잘렸을 수 있습니다)");
         continue;
       }
-      count_ = parser_.parse(begin, len, fields_);
+      count_ =
+          parser_.parse(begin, len, fields_, columns == TRIAL_COLUMNS ? UNUSED_TRIAL_FIELDS : 0);
       if (count_ < 0) {
         skip(name, line, "CSV 형식이 맞지 않습니다");
       } else if (static_cast<std::size_t>(count_) != columns) {

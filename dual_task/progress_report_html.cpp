@@ -108,7 +108,8 @@ std::string long_date(const std::string& t) {
   const int h12 = hour % 12 == 0 ? 12 : hour % 12;
   return std::to_string(part(t, 0, 4)) + "년 " + std::to_string(part(t, 5, 2)) + "월 " +
          std::to_string(part(t, 8, 2)) + "일 " + (hour < 12 ? "오전 " : "오후 ") +
-         std::to_string(h12) + "시 " + std::to_string(part(t, 14, 2)) + "분";
+         std::to_string(h12) + "시" +
+         (part(t, 14, 2) == 0 ? std::string() : " " + std::to_string(part(t, 14, 2)) + "분");
 }
 
 // "2026.12.15 14:03"
@@ -372,6 +373,7 @@ const char* const STYLE = R"css(
 * { box-sizing: border-box; }
 html { font-size: 26px; -webkit-text-size-adjust: 100%; }
 body { margin: 0; background: #FBF8FD; color: #342E3A; font-size: 26px; line-height: 1.6;
+  word-break: keep-all; overflow-wrap: break-word;
   font-family: "Noto Sans CJK KR", "Noto Sans KR", "NanumGothic", "Malgun Gothic",
   "Apple SD Gothic Neo", sans-serif; }
 main { max-width: 1100px; margin: 0 auto; padding: 24px 20px 48px; }
