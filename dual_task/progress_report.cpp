@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "shared_session_logger.h"
@@ -50,11 +51,6 @@ const char* const TRIAL_HEADER[] = {"session_started_at",
 constexpr std::size_t SESSION_COLUMNS = std::size(SESSION_HEADER);
 constexpr std::size_t TRIAL_COLUMNS = std::size(TRIAL_HEADER);
 constexpr std::size_t MAX_SKIPPED_EXAMPLES = 20;
-// Trial columns the summaries neither check nor use: size, color, shape, options,
-// correct_option, chosen_option and platform.
-constexpr std::uint32_t UNUSED_TRIAL_FIELDS =
-    (1u << 9) | (1u << 10) | (1u << 11) | (1u << 12) | (1u << 13) | (1u << 14) | (1u << 19);
-
 // ---------------------------------------------------------------------------------------------
 // Reading
 
@@ -68,47 +64,43 @@ class LineParser {
   LineParser(const LineParser&) = delete;
   LineParser& operator=(const LineParser&) = delete;
 
-  // The number of fields, written to the front of `fields`, or -1 when the line is not one
-  // well-formed record. Fields whose bit in `skip` is set are counted but not copied.
-  int parse(const char* data, std::size_t len, std::vector<std::string>& fields,
-            std::uint32_t skip = 0) {
-    Sink sink{&fields, 0, 0, skip};
-    const std::size_t used = csv_parse(&parser_, data, len, on_field, on_row, &sink);
+  // The line's fields, or false when it is not one well-formed record. The fields stay valid
+  // until the next call.
+  bool parse(const char* data, std::size_t len, std::vector<std::string_view>& fields) {
+    // No field is longer than the line, so the arena never moves while it fills.
+    arena_.clear();
+    if (arena_.capacity() < len) arena_.reserve(len);
+    spans_.clear();
+    rows_ = 0;
+    const std::size_t used = csv_parse(&parser_, data, len, on_field, on_row, this);
     const bool parsed = used == len && csv_error(&parser_) == CSV_SUCCESS;
-    if (!parsed || csv_fini(&parser_, on_field, on_row, &sink) != 0 || sink.rows != 1) {
+    if (!parsed || csv_fini(&parser_, on_field, on_row, this) != 0 || rows_ != 1) {
       // The parser keeps its error state: start afresh for the next line.
       csv_free(&parser_);
       init();
-      return -1;
+      return false;
     }
-    return static_cast<int>(sink.count);
+    fields.clear();
+    for (const auto& [offset, size] : spans_) fields.emplace_back(arena_.data() + offset, size);
+    return true;
   }
 
  private:
-  struct Sink {
-    std::vector<std::string>* fields;
-    std::size_t count;
-    int rows;
-    std::uint32_t skip;
-  };
-  static int no_space(unsigned char) { return 0; }  // keep spaces: fields are taken as written
   static void on_field(void* s, std::size_t len, void* data) {
-    auto* sink = static_cast<Sink*>(data);
-    const char* text = s ? static_cast<const char*>(s) : "";
-    if (sink->count < 32 && (sink->skip >> sink->count & 1u)) len = 0;
-    if (sink->count < sink->fields->size()) {
-      (*sink->fields)[sink->count].assign(text, len);
-    } else {
-      sink->fields->emplace_back(text, len);
-    }
-    ++sink->count;
+    auto* self = static_cast<LineParser*>(data);
+    self->spans_.emplace_back(self->arena_.size(), len);
+    if (s) self->arena_.append(static_cast<const char*>(s), len);
   }
-  static void on_row(int, void* data) { ++static_cast<Sink*>(data)->rows; }
+  static void on_row(int, void* data) { ++static_cast<LineParser*>(data)->rows_; }
   void init() {
     csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI);
-    csv_set_space_func(&parser_, no_space);
+    // Spaces around an unquoted field are dropped (libcsv's default); these files have none.
+    csv_set_space_func(&parser_, nullptr);
   }
   csv_parser parser_;
+  std::string arena_;
+  std::vector<std::pair<std::size_t, std::size_t>> spans_;
+  int rows_ = 0;
 };
 
 // Reads the whole file. False with a reason when it cannot be read.
@@ -148,7 +140,7 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-bool parse_int(const std::string& text, long long& value) {
+bool parse_int(std::string_view text, long long& value) {
   if (text.empty() || text.size() > 18) return false;
   std::size_t i = 0;
   const bool negative = text[0] == '-';
@@ -163,12 +155,12 @@ bool parse_int(const std::string& text, long long& value) {
   return true;
 }
 
-bool parse_int_in(const std::string& text, long long low, long long high, long long& value) {
+bool parse_int_in(std::string_view text, long long low, long long high, long long& value) {
   return parse_int(text, value) && value >= low && value <= high;
 }
 
 // "YYYY-MM-DDTHH:MM:SS" with every part in its range.
-bool valid_timestamp(const std::string& t) {
+bool valid_timestamp(std::string_view t) {
   if (t.size() != 19 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' ||
       t[16] != ':') {
     return false;
@@ -181,7 +173,7 @@ bool valid_timestamp(const std::string& t) {
          two(14) <= 59 && two(17) <= 59;
 }
 
-bool parse_rule(const std::string& text, Rule& rule) {
+bool parse_rule(std::string_view text, Rule& rule) {
   if (text == "color") {
     rule = Rule::Color;
   } else if (text == "shape") {
@@ -194,16 +186,16 @@ bool parse_rule(const std::string& text, Rule& rule) {
   return true;
 }
 
-bool is_one_of(const std::string& text, std::initializer_list<const char*> words) {
-  for (const char* w : words) {
+bool is_one_of(std::string_view text, std::initializer_list<std::string_view> words) {
+  for (std::string_view w : words) {
     if (text == w) return true;
   }
   return false;
 }
 
-bool fields_equal(const std::vector<std::string>& fields, int count, const char* const* names,
-                  std::size_t n) {
-  if (count != static_cast<int>(n)) return false;
+bool fields_equal(const std::vector<std::string_view>& fields, bool parsed,
+                  const char* const* names, std::size_t n) {
+  if (!parsed || fields.size() != n) return false;
   for (std::size_t i = 0; i < n; ++i) {
     if (fields[i] != names[i]) return false;
   }
@@ -229,9 +221,9 @@ class Loader {
       data_.unreadable_files.push_back(name + ": " + std::strerror(errno));
       return;
     }
-    const int n = parser_.parse(first.data(), first.size(), fields_);
-    const bool sessions = fields_equal(fields_, n, SESSION_HEADER, SESSION_COLUMNS);
-    const bool trials = fields_equal(fields_, n, TRIAL_HEADER, TRIAL_COLUMNS);
+    const bool parsed = parser_.parse(first.data(), first.size(), fields_);
+    const bool sessions = fields_equal(fields_, parsed, SESSION_HEADER, SESSION_COLUMNS);
+    const bool trials = fields_equal(fields_, parsed, TRIAL_HEADER, TRIAL_COLUMNS);
     if (!sessions && !trials) {
       data_.unknown_files.push_back(name);
       return;
@@ -278,13 +270,11 @@ class Loader {
         skip(name, line, "줄이 끝나지 않았습니다 (파일이 중간에 잘렸을 수 있습니다)");
         continue;
       }
-      count_ =
-          parser_.parse(begin, len, fields_, columns == TRIAL_COLUMNS ? UNUSED_TRIAL_FIELDS : 0);
-      if (count_ < 0) {
+      if (!parser_.parse(begin, len, fields_)) {
         skip(name, line, "CSV 형식이 맞지 않습니다");
-      } else if (static_cast<std::size_t>(count_) != columns) {
+      } else if (fields_.size() != columns) {
         skip(name, line,
-             "칸이 " + std::to_string(columns) + "개여야 하는데 " + std::to_string(count_) +
+             "칸이 " + std::to_string(columns) + "개여야 하는데 " + std::to_string(fields_.size()) +
                  "개입니다");
       } else {
         std::string reason = row();
@@ -317,13 +307,13 @@ class Loader {
     }
     // Two copies of one file (gathered twice) must not count a session twice.
     std::string key;
-    for (int i = 0; i < static_cast<int>(SESSION_COLUMNS); ++i) key += f[i] + '\x1f';
+    for (std::string_view field : f) key.append(field).push_back('\x1f');
     if (!seen_sessions_.insert(std::move(key)).second) {
       ++data_.duplicate_rows;
       return {};
     }
-    row.started_at = f[2];
-    row.status = f[1];
+    row.started_at = std::string(f[2]);
+    row.status = std::string(f[1]);
     sessions.push_back(std::move(row));
     ++data_.session_rows;
     return {};
@@ -361,8 +351,8 @@ class Loader {
     if (f[18] != "0" && f[18] != "1") return bad("focus_lost");
     t.focus_lost = f[18] == "1";
     if (f[0] != last_key_ || !last_group_) {
-      last_key_ = f[0];
-      last_group_ = &trials[f[0]];
+      last_key_ = std::string(f[0]);
+      last_group_ = &trials[last_key_];
     }
     last_group_->push_back(t);
     ++data_.trial_rows;
@@ -371,8 +361,7 @@ class Loader {
 
   ReportData& data_;
   LineParser parser_;
-  std::vector<std::string> fields_;
-  int count_ = 0;
+  std::vector<std::string_view> fields_;
   std::set<std::string> seen_sessions_;
   std::string last_key_;
   std::vector<TrialRow>* last_group_ = nullptr;

@@ -133,6 +133,63 @@ std::string status_words(const SessionSummary& s) {
 // ---------------------------------------------------------------------------------------------
 // Charts
 
+// The points along a chart's date axis: one per session, or with many sessions one per week
+// or month (the mean of its sessions), so that years of practice still read as a line.
+struct Slots {
+  std::vector<std::string> dates;                 // started_at of each slot's first session
+  std::vector<std::vector<std::size_t>> members;  // session indexes
+  const char* count_word = "번";                  // "14번", "30주", "12달"
+  const char* per_point = nullptr;  // the words for what one point is, when not one session
+};
+
+constexpr std::size_t MAX_POINTS = 60;
+
+// Days since 1970-01-01 of the date part of "YYYY-MM-DDT...".
+long days_of(const std::string& t) {
+  long y = part(t, 0, 4);
+  const long m = part(t, 5, 2), d = part(t, 8, 2);
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long yoe = y - era * 400;
+  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+Slots make_slots(const std::vector<SessionSummary>& sessions) {
+  auto group = [&](auto key) {
+    Slots slots;
+    long last = 0;
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+      const long k = key(sessions[i].started_at);
+      if (i == 0 || k != last) {
+        slots.dates.push_back(sessions[i].started_at);
+        slots.members.emplace_back();
+      }
+      slots.members.back().push_back(i);
+      last = k;
+    }
+    return slots;
+  };
+  Slots slots;
+  for (std::size_t i = 0; i < sessions.size(); ++i) {
+    slots.dates.push_back(sessions[i].started_at);
+    slots.members.push_back({i});
+  }
+  if (sessions.size() <= MAX_POINTS) return slots;
+  // Weeks start on Monday; 1970-01-01 was a Thursday.
+  slots = group([](const std::string& t) { return (days_of(t) + 3) / 7; });
+  if (slots.dates.size() <= MAX_POINTS) {
+    slots.count_word = "주";
+    slots.per_point = "점 하나는 한 주 동안 한 연습의 평균입니다.";
+    return slots;
+  }
+  slots = group([](const std::string& t) { return part(t, 0, 4) * 12L + part(t, 5, 2); });
+  slots.count_word = "달";
+  slots.per_point = "점 하나는 한 달 동안 한 연습의 평균입니다.";
+  return slots;
+}
+
 enum class Marker { Circle, Square, Triangle };
 
 struct Series {
@@ -161,7 +218,26 @@ constexpr const char* GREEN = "#2E7D4F";
 constexpr const char* DASHED = "16 9";
 constexpr const char* DOTTED = "3 9";
 
-constexpr double W = 1000, H = 540, LEFT = 130, RIGHT = 970, TOP = 26, BOTTOM = 450;
+// The drawing's own units; the page scales it to its width (about 700 px on A4), so the labels'
+// size is chosen to stay near 24 px on paper.
+constexpr double W = 900, H = 520, LEFT = 150, RIGHT = 870, TOP = 28, BOTTOM = 430;
+
+// Width of a label at a font size, near enough to keep labels apart: Hangul is square, digits and
+// punctuation about half as wide.
+double text_width(const std::string& text, double size) {
+  double width = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0xE0) {
+      width += size;
+      i += 3;
+    } else {
+      width += c == ' ' ? size * 0.3 : size * 0.58;
+      i += c >= 0x80 ? 2 : 1;
+    }
+  }
+  return width;
+}
 
 double nice_step(double span) {
   const double raw = span / 5.0;
@@ -211,9 +287,8 @@ void append_legend(std::string& out, const std::vector<Series>& series) {
   out += "</ul>";
 }
 
-void append_chart(std::string& out, const ChartSpec& spec,
-                  const std::vector<SessionSummary>& sessions) {
-  const std::size_t n = sessions.size();
+void append_chart(std::string& out, const ChartSpec& spec, const Slots& slots) {
+  const std::size_t n = slots.dates.size();
   double lo = 0, hi = 0;
   bool any = false;
   for (const Series& s : spec.series) {
@@ -254,7 +329,7 @@ void append_chart(std::string& out, const ChartSpec& spec,
                 spec.id.c_str(), W, H);
   out += buffer;
   append_escaped(out, spec.title);
-  out += "\" font-size=\"28\" font-family=\"inherit\"><title>";
+  out += "\" font-size=\"32\" font-family=\"inherit\"><title>";
   append_escaped(out, spec.title);
   out += "</title>";
 
@@ -263,7 +338,7 @@ void append_chart(std::string& out, const ChartSpec& spec,
     std::snprintf(buffer, sizeof buffer,
                   "<path d=\"M%.1f,%.1fH%.1f\" stroke=\"%s\" stroke-width=\"2\"/>"
                   "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" fill=\"%s\">",
-                  LEFT, Y(v), RIGHT, GRID, LEFT - 14, Y(v) + 10, INK);
+                  LEFT, Y(v), RIGHT, GRID, LEFT - 14, Y(v) + 11, INK);
     out += buffer;
     append_escaped(out, spec.tick_label(v));
     out += "</text>";
@@ -279,23 +354,45 @@ void append_chart(std::string& out, const ChartSpec& spec,
                 LEFT, TOP, BOTTOM, RIGHT, INK);
   out += buffer;
 
-  // Dates under the axis: at most five, spread evenly, first and last included.
+  // Dates under the axis: the first and the last session, and between them as many evenly
+  // spread ones as fit without touching.
   const bool with_year =
-      n > 0 && sessions.front().started_at.substr(0, 4) != sessions.back().started_at.substr(0, 4);
-  const std::size_t labels = std::min<std::size_t>(n, 5);
-  std::size_t last_label = n;
-  for (std::size_t k = 0; k < labels; ++k) {
-    const std::size_t i = labels == 1 ? 0 : (k * (n - 1) + (labels - 1) / 2) / (labels - 1);
-    if (i == last_label) continue;
-    last_label = i;
+      n > 0 && slots.dates.front().substr(0, 4) != slots.dates.back().substr(0, 4);
+  struct Label {
+    std::size_t i;
+    std::string text;
+    double x0, x1;
+    const char* anchor;
+  };
+  auto make_label = [&](std::size_t i) {
+    Label l{i, axis_date(slots.dates[i], with_year), 0, 0, "middle"};
+    const double width = text_width(l.text, 32);
     const double x = X(i);
-    const char* anchor = x < LEFT + 70 ? "start" : (x > RIGHT - 70 ? "end" : "middle");
+    l.x0 = x - width / 2;
+    l.x1 = x + width / 2;
+    if (l.x0 < LEFT - 20) l.anchor = "start", l.x0 = x, l.x1 = x + width;
+    if (l.x1 > W - 4) l.anchor = "end", l.x0 = x - width, l.x1 = x;
+    return l;
+  };
+  // The most evenly spread labels, first and last included, that fit without touching.
+  std::vector<Label> placed;
+  for (std::size_t wanted = std::min<std::size_t>(n, 6); wanted >= 1 && placed.empty(); --wanted) {
+    std::vector<Label> labels;
+    bool fit = true;
+    for (std::size_t k = 0; k < wanted && fit; ++k) {
+      labels.push_back(make_label(wanted == 1 ? n - 1 : k * (n - 1) / (wanted - 1)));
+      fit = labels.size() < 2 || labels[labels.size() - 2].x1 + 24 <= labels.back().x0;
+    }
+    if (fit) placed = std::move(labels);
+  }
+  for (const Label& l : placed) {
+    const double x = X(l.i);
     std::snprintf(buffer, sizeof buffer,
                   "<path d=\"M%.1f,%.1fV%.1f\" stroke=\"%s\" stroke-width=\"3\"/>"
                   "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"%s\" fill=\"%s\">",
-                  x, BOTTOM, BOTTOM + 12, INK, x, BOTTOM + 48, anchor, INK);
+                  x, BOTTOM, BOTTOM + 12, INK, x, BOTTOM + 52, l.anchor, INK);
     out += buffer;
-    append_escaped(out, axis_date(sessions[i].started_at, with_year));
+    append_escaped(out, l.text);
     out += "</text>";
   }
 
@@ -340,7 +437,7 @@ void append_chart(std::string& out, const ChartSpec& spec,
     append_escaped(out, s.name);
     out += count == 1 ? ": " + spec.tick_label(*first)
                       : ": 처음 " + spec.tick_label(*first) + " → 마지막 " + spec.tick_label(*last);
-    out += " (" + std::to_string(count) + "번). ";
+    out += " (" + std::to_string(count) + slots.count_word + "). ";
   }
   out += "</p>";
 }
@@ -352,11 +449,23 @@ std::string seconds_label(double v) {
   return fixed(v, 1) + "초";
 }
 
+// Each slot's value: the mean of its sessions' values, none when no session has one.
 template <typename Fn>
-std::vector<std::optional<double>> values_of(const std::vector<SessionSummary>& sessions, Fn fn) {
+std::vector<std::optional<double>> values_of(const std::vector<SessionSummary>& sessions,
+                                             const Slots& slots, Fn fn) {
   std::vector<std::optional<double>> values;
-  values.reserve(sessions.size());
-  for (const SessionSummary& s : sessions) values.push_back(fn(s));
+  values.reserve(slots.members.size());
+  for (const auto& members : slots.members) {
+    double sum = 0;
+    int count = 0;
+    for (std::size_t i : members) {
+      if (const std::optional<double> v = fn(sessions[i])) {
+        sum += *v;
+        ++count;
+      }
+    }
+    values.push_back(count ? std::optional<double>(sum / count) : std::nullopt);
+  }
   return values;
 }
 
@@ -479,10 +588,11 @@ void append_last_session(std::string& out, const SessionSummary& s) {
 
 void append_chart_section(std::string& out, const char* id, const char* heading,
                           const std::string& explanation, const ChartSpec& spec,
-                          const std::vector<SessionSummary>& sessions) {
+                          const Slots& slots) {
   out += std::string("<section id=\"") + id + "\"><h2>" + heading + "</h2>";
   para(out, explanation);
-  append_chart(out, spec, sessions);
+  if (slots.per_point) para(out, slots.per_point);
+  append_chart(out, spec, slots);
   out += "</section>";
 }
 
@@ -641,15 +751,17 @@ std::string render_progress_report(const ReportData& data) {
 
   if (!sessions.empty()) {
     append_last_session(out, sessions.back());
+    const Slots slots = make_slots(sessions);
 
     ChartSpec accuracy{"chart-accuracy", "연습마다의 정답률", {}, percent_label, true, false};
     accuracy.series.push_back(
         {"정답률",
-         values_of(sessions, [](const SessionSummary& s) { return scaled(s.accuracy, 100); }),
+         values_of(sessions, slots,
+                   [](const SessionSummary& s) { return scaled(s.accuracy, 100); }),
          VIOLET, "", Marker::Circle});
     append_chart_section(out, "accuracy", "정답률",
                          "연습마다 맞힌 문제의 비율입니다. 가로축은 연습한 날짜 순서입니다.",
-                         accuracy, sessions);
+                         accuracy, slots);
 
     ChartSpec rt{"chart-response-time",
                  "같은 규칙 문제와 바뀐 규칙 문제에 걸린 보통 시간",
@@ -658,13 +770,13 @@ std::string render_progress_report(const ReportData& data) {
                  false,
                  false};
     rt.series.push_back({"같은 규칙이 이어진 문제",
-                         values_of(sessions,
+                         values_of(sessions, slots,
                                    [](const SessionSummary& s) {
                                      return scaled(s.switch_cost.repeat_median_ms, 0.001);
                                    }),
                          VIOLET, "", Marker::Circle});
     rt.series.push_back({"규칙이 바뀐 문제",
-                         values_of(sessions,
+                         values_of(sessions, slots,
                                    [](const SessionSummary& s) {
                                      return scaled(s.switch_cost.switch_median_ms, 0.001);
                                    }),
@@ -673,19 +785,19 @@ std::string render_progress_report(const ReportData& data) {
                          "답을 고르기까지 걸린 보통 시간입니다. 같은 규칙이 이어진 문제와 규칙이 "
                          "바뀐 문제를 따로 그렸습니다. 점이 없는 날은 자료가 모자라 계산하지 않은 "
                          "날입니다.",
-                         rt, sessions);
+                         rt, slots);
 
     ChartSpec cost{"chart-switch-cost", "연습마다의 전환 비용", {}, seconds_label, false, true};
     cost.series.push_back(
         {"전환 비용",
-         values_of(sessions,
+         values_of(sessions, slots,
                    [](const SessionSummary& s) { return scaled(s.switch_cost.cost_ms, 0.001); }),
          GREEN, "", Marker::Triangle});
     append_chart_section(
         out, "switch-cost", "전환 비용: 규칙이 바뀔 때 더 걸린 시간",
         "규칙이 바뀐 문제에서 같은 규칙 문제보다 더 걸린 시간입니다. 0에 가까울수록 "
         "규칙이 바뀌어도 빨리 따라간 것입니다.",
-        cost, sessions);
+        cost, slots);
 
     ChartSpec rules{"chart-rule-accuracy", "물은 것별 정답률", {}, percent_label, true, false};
     static const char* const NAMES[] = {"색깔", "모양", "크기"};
@@ -695,14 +807,14 @@ std::string render_progress_report(const ReportData& data) {
     for (int r = 0; r < 3; ++r) {
       rules.series.push_back(
           {NAMES[r],
-           values_of(sessions,
+           values_of(sessions, slots,
                      [r](const SessionSummary& s) { return scaled(s.rule_accuracy[r], 100); }),
            COLORS[r], DASHES[r], MARKERS[r]});
     }
     append_chart_section(out, "rule-accuracy", "물은 것별 정답률 (색깔 / 모양 / 크기)",
                          "색깔, 모양, 크기를 물은 문제마다 맞힌 비율입니다. 크기는 15단계부터 "
                          "나옵니다.",
-                         rules, sessions);
+                         rules, slots);
 
     append_table(out, sessions);
   }
