@@ -328,3 +328,73 @@ TEST_F(ReportFiles, CommandLineProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether `text` is well-formed UTF-8.
+bool valid_utf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > text.size()) return false;
+    for (int k = 1; k < len; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+TEST_F(ReportFiles, DamagedFilesNeverStopThePage) {
+  const std::string sessions = std::string(SESSION_HEADER) +
+                               "velmora_40_dual_task_switching,completed,2026-03-05T11:00:00,"
+                               "2026-03-05T11:10:00,600,ko,0,100,20,0,0,100\r\n";
+  const std::string trials =
+      std::string(TRIAL_HEADER) + trial_rows("2026-03-05T11:00:00", KNOWN_SESSION);
+  const std::vector<std::string> damaged_trials = {
+      "",
+      TRIAL_HEADER,
+      "\xEF\xBB\xBF" + trials,  // a spreadsheet's byte-order mark
+      std::string(TRIAL_HEADER) + std::string(1 << 20, 'x') + "\r\n",
+      std::string(TRIAL_HEADER) + "\r\n\r\n,,,,\r\n\"\"\"\r\n\xFF\xFE\x00\x01\r\n",
+      [&] {  // lone CR line ends: one long line, which is not a row
+        std::string t = trials;
+        t.erase(std::remove(t.begin(), t.end(), '\n'), t.end());
+        return t;
+      }(),
+  };
+  for (const std::string& t : damaged_trials) {
+    write("velmora_40_dual_task_switching_sessions.csv", sessions);
+    write("velmora_40_dual_task_switching_trials.csv", t);
+    std::string html;
+    ASSERT_NO_THROW(html = dual_task::make_progress_report_html(dir()));
+    EXPECT_NE(html.find("120문제 중 100문제를 맞혔습니다"), std::string::npos);
+    EXPECT_TRUE(valid_utf8(html));
+  }
+  // Random damage: bytes changed, lines cut. Every line read is either used or counted.
+  std::mt19937 rng(5);
+  for (int round = 0; round < 40; ++round) {
+    std::string t = trials, s = sessions;
+    for (int k = 0; k < 30; ++k) {
+      std::string& target = k % 3 ? t : s;
+      const std::size_t at = rng() % target.size();
+      if (k % 5 == 0) {
+        target.erase(at, rng() % 40);
+      } else {
+        target[at] = static_cast<char>(rng() % 256);
+      }
+    }
+    write("velmora_40_dual_task_switching_sessions.csv", s);
+    write("velmora_40_dual_task_switching_trials.csv", t);
+    dual_task::ReportData data;
+    ASSERT_NO_THROW(data = dual_task::load_report_data(dir()));
+    const std::string html = dual_task::render_progress_report(data);
+    EXPECT_TRUE(valid_utf8(html));
+    const auto lines = std::count(t.begin(), t.end(), '\n') + std::count(s.begin(), s.end(), '\n');
+    EXPECT_LE(data.session_rows + data.trial_rows + data.malformed_rows + data.duplicate_rows +
+                  data.foreign_rows,
+              static_cast<long long>(lines) + 2);
+  }
+}
+
+}  // namespace
