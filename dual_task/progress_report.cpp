@@ -239,7 +239,7 @@ class Loader {
   }
 
   std::vector<SessionRowData> sessions;
-  std::unordered_map<std::string, std::vector<TrialRow>> trials;
+  std::unordered_map<std::string, std::vector<AnsweredTrial>> trials;
 
  private:
   void skip(const std::string& file, long long line, std::string reason) {
@@ -322,7 +322,7 @@ class Loader {
   std::string trial_row() {
     const auto& f = fields_;
     if (!valid_timestamp(f[0])) return bad("session_started_at");
-    TrialRow t;
+    AnsweredTrial t;
     long long v = 0;
     if (!parse_int_in(f[1], 1, 1000000, v)) return bad("trial_index");
     t.trial_index = static_cast<int>(v);
@@ -364,7 +364,7 @@ class Loader {
   std::vector<std::string_view> fields_;
   std::set<std::string> seen_sessions_;
   std::string last_key_;
-  std::vector<TrialRow>* last_group_ = nullptr;
+  std::vector<AnsweredTrial>* last_group_ = nullptr;
 };
 
 bool has_csv_extension(const fs::path& path) {
@@ -407,23 +407,24 @@ std::optional<double> rate(long long part, long long whole) {
 }
 
 // Sorts one session's trials by index and drops a repeated index (a file gathered twice).
-long long sort_and_dedupe(std::vector<TrialRow>& trials) {
-  std::stable_sort(trials.begin(), trials.end(), [](const TrialRow& a, const TrialRow& b) {
-    return a.trial_index < b.trial_index;
-  });
-  const auto end = std::unique(
+long long sort_and_dedupe(std::vector<AnsweredTrial>& trials) {
+  std::stable_sort(
       trials.begin(), trials.end(),
-      [](const TrialRow& a, const TrialRow& b) { return a.trial_index == b.trial_index; });
+      [](const AnsweredTrial& a, const AnsweredTrial& b) { return a.trial_index < b.trial_index; });
+  const auto end =
+      std::unique(trials.begin(), trials.end(), [](const AnsweredTrial& a, const AnsweredTrial& b) {
+        return a.trial_index == b.trial_index;
+      });
   const long long removed = std::distance(end, trials.end());
   trials.erase(end, trials.end());
   return removed;
 }
 
-void summarize_trials(std::vector<TrialRow>& trials, SessionSummary& s) {
+void summarize_trials(std::vector<AnsweredTrial>& trials, SessionSummary& s) {
   s.trial_rows = static_cast<int>(trials.size());
   std::vector<double> rts;
   std::array<int, 3> right{};
-  for (const TrialRow& t : trials) {
+  for (const AnsweredTrial& t : trials) {
     if (t.focus_lost) continue;
     const int r = static_cast<int>(t.rule);
     ++s.rule_trials[r];
@@ -450,14 +451,14 @@ std::optional<double> median(std::vector<double> values) {
   return (lower + upper) / 2.0;
 }
 
-SwitchCost compute_switch_cost(std::vector<TrialRow> trials) {
-  std::stable_sort(trials.begin(), trials.end(), [](const TrialRow& a, const TrialRow& b) {
-    return a.trial_index < b.trial_index;
-  });
+SwitchCost compute_switch_cost(std::vector<AnsweredTrial> trials) {
+  std::stable_sort(
+      trials.begin(), trials.end(),
+      [](const AnsweredTrial& a, const AnsweredTrial& b) { return a.trial_index < b.trial_index; });
   SwitchCost c;
   std::vector<double> repeat_rts, switch_rts;
   for (std::size_t i = 0; i < trials.size(); ++i) {
-    const TrialRow& t = trials[i];
+    const AnsweredTrial& t = trials[i];
     if (t.transition == Transition::First || t.focus_lost || !rt_in_bounds(t.rt_ms)) continue;
     // The trial before must be known and right: slowing after an error is not switch cost.
     const bool after_right =
@@ -525,7 +526,7 @@ ReportData load_report_data(const fs::path& dir) {
     SessionSummary s;
     s.started_at = started_at;
     data.duplicate_rows += sort_and_dedupe(trials);
-    for (const TrialRow& t : trials) (t.correct ? s.correct : s.wrong)++;
+    for (const AnsweredTrial& t : trials) (t.correct ? s.correct : s.wrong)++;
     s.accuracy = rate(s.correct, s.correct + s.wrong);
     summarize_trials(trials, s);
     data.sessions.push_back(std::move(s));

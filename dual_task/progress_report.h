@@ -27,7 +27,7 @@ enum class Rule { Color = 0, Shape = 1, Size = 2 };
 enum class Transition { First, Repeat, Switch };
 
 // One answered question, as far as the summaries need it.
-struct TrialRow {
+struct AnsweredTrial {
   int trial_index = 0;
   Rule rule = Rule::Color;
   Transition transition = Transition::First;
@@ -59,7 +59,7 @@ struct SwitchCost {
 // Trials of one session, in any order. Leaves out each level's first trial, a trial whose
 // predecessor was wrong or is missing, a trial during which focus was lost, and a response
 // time under MIN_RT_MS or over MAX_RT_MS.
-SwitchCost compute_switch_cost(std::vector<TrialRow> trials);
+SwitchCost compute_switch_cost(std::vector<AnsweredTrial> trials);
 
 // Median of the values (mean of the middle two for an even count); none for no values.
 std::optional<double> median(std::vector<double> values);

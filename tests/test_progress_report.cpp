@@ -1,15 +1,17 @@
 // The progress report: switch cost with its exclusions, rows that cannot be used, the page built
 // from the CSV files, writing it, and the command-line program.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "constants.h"
 #include "progress_report.h"
 #include "shared_session_logger.h"
 #include "test_support.h"
@@ -17,9 +19,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using dual_task::AnsweredTrial;
 using dual_task::Rule;
 using dual_task::Transition;
-using dual_task::TrialRow;
 using test_support::read_file;
 using test_support::TempDir;
 
@@ -63,10 +65,10 @@ std::string trial_rows(const std::string& started_at, const std::vector<Step>& s
   return out;
 }
 
-std::vector<TrialRow> trials_of(const std::vector<Step>& steps) {
-  std::vector<TrialRow> rows;
+std::vector<AnsweredTrial> trials_of(const std::vector<Step>& steps) {
+  std::vector<AnsweredTrial> rows;
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    TrialRow t;
+    AnsweredTrial t;
     t.trial_index = static_cast<int>(i + 1);
     t.transition = steps[i].kind == 'F'   ? Transition::First
                    : steps[i].kind == 'R' ? Transition::Repeat
@@ -144,8 +146,8 @@ TEST(SwitchCost, BoundsOrderAndMissingPredecessors) {
   auto rows = session(700, 900);
   std::reverse(rows.begin(), rows.end());
   EXPECT_DOUBLE_EQ(*dual_task::compute_switch_cost(rows).cost_ms, 200);
-  rows.erase(
-      std::find_if(rows.begin(), rows.end(), [](const TrialRow& t) { return t.trial_index == 4; }));
+  rows.erase(std::find_if(rows.begin(), rows.end(),
+                          [](const AnsweredTrial& t) { return t.trial_index == 4; }));
   const auto gap = dual_task::compute_switch_cost(rows);
   EXPECT_EQ(gap.repeat_rt_trials, 4);  // repeat 4 is gone
   EXPECT_EQ(gap.switch_rt_trials, 4);  // switch 5 lost its predecessor
@@ -395,6 +397,45 @@ TEST_F(ReportFiles, DamagedFilesNeverStopThePage) {
                   data.foreign_rows,
               static_cast<long long>(lines) + 2);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The files a whole game writes, read back by the report: every row is understood and joined.
+TEST(ReportFromTheGame, EveryRowOfAPlayedGameIsUsed) {
+  using namespace test_support;
+  TempDir dir;
+  dual_task::set_screen_size(1440, 900);
+  auto game = make_game(dir.path());
+  drain();
+  key(SDLK_SPACE);
+  frame(*game);
+  int answered = 0;
+  while (game->state != dual_task::GameState::GameComplete) {
+    ASSERT_EQ(game->state, dual_task::GameState::Playing);
+    const auto n = static_cast<int>(game->level_manager->get_current_trial().options.size());
+    const bool right = answered % 5 != 2;
+    answer_with_space(*game, right ? correct_index(*game) : (correct_index(*game) + 1) % n);
+    ++answered;
+    if (game->state == dual_task::GameState::LevelComplete) {
+      key(SDLK_RETURN);
+      frame(*game);
+    }
+  }
+  const dual_task::ReportData data = dual_task::load_report_data(dir.path());
+  EXPECT_EQ(data.malformed_rows, 0);
+  EXPECT_EQ(data.trial_rows, 120);
+  ASSERT_EQ(data.sessions.size(), 1u);
+  const dual_task::SessionSummary& s = data.sessions[0];
+  EXPECT_TRUE(s.has_session_row);
+  EXPECT_EQ(s.status, "completed");
+  EXPECT_EQ(s.trial_rows, 120);
+  EXPECT_EQ(s.correct, 96);
+  EXPECT_EQ(s.wrong, 24);
+  EXPECT_EQ(s.rule_trials[0] + s.rule_trials[1] + s.rule_trials[2], 120);
+  EXPECT_GT(s.rule_trials[2], 0) << "size questions from level 15 on";
 }
 
 }  // namespace
