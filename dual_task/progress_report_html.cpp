@@ -629,7 +629,8 @@ void append_about(std::string& out, const ReportData& data) {
   out += "<h3>무엇을 어디에 기록하나요</h3>";
   para(out, "게임을 한 번 할 때마다 한 줄이 <code>" + esc(SESSIONS_FILE_NAME) +
                 "</code> 파일에, 문제 하나에 답할 때마다 한 줄이 <code>" + esc(TRIALS_FILE_NAME) +
-                "</code> 파일에 쌓입니다. 이 쪽도 같은 곳에 있는 <code>" + esc(REPORT_FILE_NAME) +
+                "</code> 파일에 쌓입니다. 지금 보시는 이 보고서는 같은 곳에 있는 <code>" +
+                esc(REPORT_FILE_NAME) +
                 "</code> 파일이며, 게임을 마칠 때마다 새로 만들어집니다. 읽은 폴더: <code>" +
                 esc(data.dir.u8string()) + "</code>");
   para(out,
@@ -642,7 +643,7 @@ void append_about(std::string& out, const ReportData& data) {
   para(out,
        "같은 것을 계속 묻다가 묻는 것이 바뀌면 (예를 들어 색깔을 묻다가 모양을 물으면) 누구나 "
        "조금 더 오래 걸리고 조금 더 자주 틀립니다. 이렇게 규칙이 바뀔 때 드는 부담을 전환 "
-       "비용이라고 합니다. 이 쪽에서는 규칙이 바뀐 문제에 걸린 보통 시간에서 같은 규칙이 "
+       "비용이라고 합니다. 이 보고서에서는 규칙이 바뀐 문제에 걸린 보통 시간에서 같은 규칙이 "
        "이어진 문제에 걸린 보통 시간을 뺀 값입니다. 연습을 거듭하며 이 값이 줄어드는지 보세요. "
        "하루하루의 값은 그날의 컨디션에 따라 오르내리므로 여러 번의 흐름을 보는 것이 "
        "좋습니다.");
@@ -688,7 +689,7 @@ void append_files(std::string& out, const ReportData& data) {
                 std::to_string(data.malformed_rows) + "</strong>개.");
   if (data.foreign_rows > 0) {
     para(out, "같은 폴더에 있는 다른 게임의 기록 " + std::to_string(data.foreign_rows) +
-                  "줄은 이 쪽에 넣지 않았습니다.");
+                  "줄은 이 보고서에 넣지 않았습니다.");
   }
   if (data.duplicate_rows > 0) {
     para(out, "두 번 들어 있는 기록 " + std::to_string(data.duplicate_rows) +
