@@ -221,6 +221,8 @@ class Loader {
       data_.unreadable_files.push_back(name + ": " + std::strerror(errno));
       return;
     }
+    std::error_code ec;
+    if (first.empty() && fs::file_size(path, ec) == 0 && !ec) return;  // nothing in it yet
     const bool parsed = parser_.parse(first.data(), first.size(), fields_);
     const bool sessions = fields_equal(fields_, parsed, SESSION_HEADER, SESSION_COLUMNS);
     const bool trials = fields_equal(fields_, parsed, TRIAL_HEADER, TRIAL_COLUMNS);

@@ -223,6 +223,7 @@ TEST_F(ReportFiles, ReportFromFilesWithMalformedAndForeignRows) {
           known +
           ",97,1,1,alternating,color,,first,1,큰,빨강,세모,a|b,a,a,1,900,key,0");  // cut off
   write("notes.csv", "name,comment\r\nx,y\r\n");
+  write("empty.csv", "");  // nothing to read, nothing to list
 
   const dual_task::ReportData data = dual_task::load_report_data(dir());
   EXPECT_EQ(data.malformed_rows, 2 * 3 + 3);
