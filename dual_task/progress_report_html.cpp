@@ -124,7 +124,7 @@ std::string axis_date(const std::string& t, bool with_year) {
 }
 
 std::string status_words(const SessionSummary& s) {
-  if (!s.has_session_row) return "기록 줄 없음";
+  if (!s.has_session_row) return "알 수 없음";  // trials without their session row
   if (s.status == "completed") return "끝까지 함";
   if (s.status == "stopped") return "중간에 멈춤";
   return esc(s.status);
