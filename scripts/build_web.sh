@@ -53,12 +53,16 @@ PREFIX=$(bash scripts/build_wasm_deps.sh | tail -n 1)
 [[ -d $PREFIX/lib/cmake ]] || { log "error: no library prefix from build_wasm_deps.sh"; exit 1; }
 log "libraries: $PREFIX"
 
+# libcsv (the progress report reads the CSV files with it) is compiled from its Debian sources.
+LIBCSV_SRC=$(bash scripts/libcsv_source.sh | tail -n 1)
+
 log "configuring $BUILD_DIR"
 mkdir -p "$BUILD_DIR"
 emcmake cmake -S "$ROOT" -B "$BUILD_DIR" \
     -DCMAKE_BUILD_TYPE=Release \
     "-DCMAKE_PREFIX_PATH=$PREFIX" \
     "-DCMAKE_FIND_ROOT_PATH=$PREFIX" \
+    "-DLIBCSV_SOURCE_DIR=$LIBCSV_SRC" \
     -DDUAL_TASK_TESTS=OFF -DDUAL_TASK_BENCH=OFF >"$BUILD_DIR/configure.log" 2>&1 ||
     { cat "$BUILD_DIR/configure.log" >&2; exit 1; }
 

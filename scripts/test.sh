@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds everything with warnings as errors and
-# runs every test: the unit and program tests,
-# the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and the browser build
-# with its end-to-end test in headless Chromium.
+# runs every test: the unit and program tests, the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the progress report page in headless Chromium, and the browser
+# build with its end-to-end test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -26,6 +26,9 @@ ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+echo "== progress report page in headless Chromium" >&2
+bash scripts/report_web_test.sh build-test
 
 if [ -f scripts/web_test.sh ]; then
   echo "== browser build and end-to-end test" >&2

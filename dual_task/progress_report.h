@@ -1,0 +1,122 @@
+// The progress report: per-session summaries (accuracy, response times, switch cost) built from
+// the session and trial CSV files, and the self-contained large-print HTML page that shows them.
+// Plain C++17 and libcsv, so the same code serves the game, the browser build and the
+// command-line program.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dual_task {
+
+inline constexpr const char* REPORT_GAME_KEY = "velmora_40_dual_task_switching";
+inline constexpr const char* REPORT_FILE_NAME = "velmora_40_dual_task_switching_report.html";
+inline constexpr const char* SESSIONS_FILE_NAME = "velmora_40_dual_task_switching_sessions.csv";
+inline constexpr const char* TRIALS_FILE_NAME = "velmora_40_dual_task_switching_trials.csv";
+
+// Response times outside these bounds (inclusive) are anticipations or lapses, not answers.
+inline constexpr int MIN_RT_MS = 200;
+inline constexpr int MAX_RT_MS = 10000;
+// Fewest usable trials of a kind from which a median, a rate or a cost is reported.
+inline constexpr int MIN_USABLE_TRIALS = 5;
+
+enum class Rule { Color = 0, Shape = 1, Size = 2 };
+enum class Transition { First, Repeat, Switch };
+
+// One answered question, as far as the summaries need it.
+struct AnsweredTrial {
+  int trial_index = 0;
+  Rule rule = Rule::Color;
+  Transition transition = Transition::First;
+  bool correct = false;
+  int rt_ms = 0;
+  bool focus_lost = false;
+};
+
+// Switch cost of one session. A value is present only when it rests on at least
+// MIN_USABLE_TRIALS trials of each kind it compares.
+struct SwitchCost {
+  // Response times: correct trials that survive the exclusions.
+  int repeat_rt_trials = 0;
+  int switch_rt_trials = 0;
+  std::optional<double> repeat_median_ms;
+  std::optional<double> switch_median_ms;
+  std::optional<double> cost_ms;  // switch median - repeat median
+  // Error rates: correct and wrong trials that survive the same exclusions (the error itself
+  // is what is counted, so only "correct" is not required).
+  int repeat_error_trials = 0;
+  int switch_error_trials = 0;
+  int repeat_errors = 0;
+  int switch_errors = 0;
+  std::optional<double> repeat_error_rate;  // 0..1
+  std::optional<double> switch_error_rate;
+  std::optional<double> error_cost;  // switch rate - repeat rate
+};
+
+// Trials of one session, in any order. Leaves out each level's first trial, a trial whose
+// predecessor was wrong or is missing, a trial during which focus was lost, and a response
+// time under MIN_RT_MS or over MAX_RT_MS.
+SwitchCost compute_switch_cost(std::vector<AnsweredTrial> trials);
+
+// Median of the values (mean of the middle two for an even count); none for no values.
+std::optional<double> median(std::vector<double> values);
+
+struct SessionSummary {
+  std::string started_at;  // "YYYY-MM-DDTHH:MM:SS", the join key
+  bool has_session_row = false;
+  std::string status;  // from the session row; empty without one
+  long long duration_seconds = 0;
+  long long correct = 0;  // from the session row, or counted from the trials without one
+  long long wrong = 0;
+  int trial_rows = 0;                  // trial rows joined to this session
+  std::optional<double> accuracy;      // 0..1; none when nothing was answered
+  std::optional<double> median_rt_ms;  // correct, unflagged trials within the bounds
+  SwitchCost switch_cost;
+  std::array<int, 3> rule_trials{};                    // unflagged trials per Rule
+  std::array<std::optional<double>, 3> rule_accuracy;  // per Rule, 0..1
+};
+
+// One row left out, for the page's list of what could not be read.
+struct SkippedRow {
+  std::string file;
+  long long line = 0;
+  std::string reason;  // Korean, for the page
+};
+
+struct ReportData {
+  std::filesystem::path dir;
+  std::vector<SessionSummary> sessions;    // oldest first
+  std::vector<std::string> session_files;  // names relative to dir
+  std::vector<std::string> trial_files;
+  std::vector<std::string> unknown_files;  // .csv files with neither header
+  std::vector<std::string> unreadable_files;
+  long long session_rows = 0;  // rows used
+  long long trial_rows = 0;
+  long long malformed_rows = 0;
+  long long foreign_rows = 0;                // session rows of other games of the family
+  long long duplicate_rows = 0;              // the same row met again (a file gathered twice)
+  std::vector<SkippedRow> skipped_examples;  // the first few malformed rows
+};
+
+// Reads every session and trial CSV file in `dir` and below it, telling the files apart by
+// their header line. Never throws for what the files contain; an unreadable file is listed.
+ReportData load_report_data(const std::filesystem::path& dir);
+
+std::string render_progress_report(const ReportData& data);
+
+// The report page built from every session and trial CSV file in `dir` (files are told apart by
+// their header line, so files gathered from several devices can sit side by side).
+std::string make_progress_report_html(const std::filesystem::path& dir);
+
+// Writes `html` to `file` whole: a temporary file beside it, then a rename.
+// Throws SessionLogError with the path and the reason.
+void write_report_file(const std::filesystem::path& file, const std::string& html);
+
+// Rewrites <dir>/velmora_40_dual_task_switching_report.html whole.
+// Throws SessionLogError (from shared_session_logger.h) with path and reason on failure.
+void write_progress_report(const std::filesystem::path& dir);
+
+}  // namespace dual_task

@@ -1,0 +1,828 @@
+// The report page: one self-contained large-print Korean HTML page with inline SVG charts.
+// No scripts, no external files; everything read from the CSV files is escaped.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "progress_report.h"
+
+namespace dual_task {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Text
+
+// Appends `text` as HTML text: markup characters escaped, control characters dropped and
+// invalid UTF-8 replaced, so no file content can break out of its place on the page.
+void append_escaped(std::string& out, const std::string& text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      switch (c) {
+        case '&':
+          out += "&amp;";
+          break;
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += "&gt;";
+          break;
+        case '"':
+          out += "&quot;";
+          break;
+        case '\'':
+          out += "&#39;";
+          break;
+        default:
+          if (c >= 0x20 && c != 0x7F)
+            out += static_cast<char>(c);
+          else if (c == '\t' || c == '\n')
+            out += ' ';
+      }
+      ++i;
+      continue;
+    }
+    // A well-formed multi-byte sequence (no overlong forms, no surrogates) is copied as is.
+    std::size_t len = 0;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    }
+    bool ok = len > 0 && i + len <= n;
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      const unsigned b = s[i + k];
+      ok = k == 1 ? (b >= lo && b <= hi) : (b >= 0x80 && b <= 0xBF);
+    }
+    if (ok) {
+      out.append(text, i, len);
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";  // U+FFFD
+      ++i;
+    }
+  }
+}
+
+std::string esc(const std::string& text) {
+  std::string out;
+  append_escaped(out, text);
+  return out;
+}
+
+std::string fixed(double value, int decimals) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  std::string s = buffer;
+  if (s == "-0" || s == "-0.0" || s == "-0.00") s.erase(0, 1);
+  return s;
+}
+
+std::string seconds(double ms) {
+  return fixed(ms / 1000.0, 1);
+}
+std::string percent(double fraction) {
+  return fixed(fraction * 100.0, 0);
+}
+
+int part(const std::string& t, int at, int len) {
+  return std::stoi(t.substr(at, len));
+}
+
+// "2026년 12월 15일 오후 2시 3분"
+std::string long_date(const std::string& t) {
+  const int hour = part(t, 11, 2);
+  const int h12 = hour % 12 == 0 ? 12 : hour % 12;
+  return std::to_string(part(t, 0, 4)) + "년 " + std::to_string(part(t, 5, 2)) + "월 " +
+         std::to_string(part(t, 8, 2)) + "일 " + (hour < 12 ? "오전 " : "오후 ") +
+         std::to_string(h12) + "시" +
+         (part(t, 14, 2) == 0 ? std::string() : " " + std::to_string(part(t, 14, 2)) + "분");
+}
+
+// "2026.12.15 14:03"
+std::string table_date(const std::string& t) {
+  return t.substr(0, 4) + "." + t.substr(5, 2) + "." + t.substr(8, 2) + " " + t.substr(11, 5);
+}
+
+// "12월 15일", or "2026.12.15" when the sessions span more than one year.
+std::string axis_date(const std::string& t, bool with_year) {
+  if (with_year) return t.substr(0, 4) + "." + t.substr(5, 2) + "." + t.substr(8, 2);
+  return std::to_string(part(t, 5, 2)) + "월 " + std::to_string(part(t, 8, 2)) + "일";
+}
+
+std::string status_words(const SessionSummary& s) {
+  if (!s.has_session_row) return "알 수 없음";  // trials without their session row
+  if (s.status == "completed") return "끝까지 함";
+  if (s.status == "stopped") return "중간에 멈춤";
+  return esc(s.status);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Charts
+
+// The points along a chart's date axis: one per session, or with many sessions one per week
+// or month (the mean of its sessions), so that years of practice still read as a line.
+struct Slots {
+  std::vector<std::string> dates;                 // started_at of each slot's first session
+  std::vector<std::vector<std::size_t>> members;  // session indexes
+  const char* count_word = "번";                  // "14번", "30주", "12달"
+  const char* per_point = nullptr;  // the words for what one point is, when not one session
+};
+
+constexpr std::size_t MAX_POINTS = 60;
+
+// Days since 1970-01-01 of the date part of "YYYY-MM-DDT...".
+long days_of(const std::string& t) {
+  long y = part(t, 0, 4);
+  const long m = part(t, 5, 2), d = part(t, 8, 2);
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long yoe = y - era * 400;
+  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+Slots make_slots(const std::vector<SessionSummary>& sessions) {
+  auto group = [&](auto key) {
+    Slots slots;
+    long last = 0;
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+      const long k = key(sessions[i].started_at);
+      if (i == 0 || k != last) {
+        slots.dates.push_back(sessions[i].started_at);
+        slots.members.emplace_back();
+      }
+      slots.members.back().push_back(i);
+      last = k;
+    }
+    return slots;
+  };
+  Slots slots;
+  for (std::size_t i = 0; i < sessions.size(); ++i) {
+    slots.dates.push_back(sessions[i].started_at);
+    slots.members.push_back({i});
+  }
+  if (sessions.size() <= MAX_POINTS) return slots;
+  // Weeks start on Monday; 1970-01-01 was a Thursday.
+  slots = group([](const std::string& t) { return (days_of(t) + 3) / 7; });
+  if (slots.dates.size() <= MAX_POINTS) {
+    slots.count_word = "주";
+    slots.per_point = "점 하나는 한 주 동안 한 연습의 평균입니다.";
+    return slots;
+  }
+  slots = group([](const std::string& t) { return part(t, 0, 4) * 12L + part(t, 5, 2); });
+  slots.count_word = "달";
+  slots.per_point = "점 하나는 한 달 동안 한 연습의 평균입니다.";
+  return slots;
+}
+
+enum class Marker { Circle, Square, Triangle };
+
+struct Series {
+  std::string name;
+  std::vector<std::optional<double>> values;  // one per session, in chart units
+  const char* color;
+  const char* dash;  // stroke-dasharray, empty for a solid line
+  Marker marker;
+};
+
+struct ChartSpec {
+  std::string id;
+  std::string title;
+  std::vector<Series> series;
+  std::function<std::string(double)> tick_label;
+  bool fixed_0_100 = false;  // percentages
+  bool zero_line = false;    // differences, which may fall below zero
+};
+
+// Colours from the game's palette, darkened where a thin line on white needs more contrast.
+constexpr const char* INK = "#342E3A";
+constexpr const char* GRID = "#E4DAEE";
+constexpr const char* VIOLET = "#6E5290";
+constexpr const char* RED = "#B5444A";
+constexpr const char* GREEN = "#2E7D4F";
+constexpr const char* DASHED = "16 9";
+constexpr const char* DOTTED = "3 9";
+
+// The drawing's own units; the page scales it to its width (about 700 px on A4), so the labels'
+// size is chosen to stay near 24 px on paper.
+constexpr double W = 900, H = 520, LEFT = 150, RIGHT = 870, TOP = 28, BOTTOM = 430;
+
+// Width of a label at a font size, near enough to keep labels apart: Hangul is square, digits and
+// punctuation about half as wide.
+double text_width(const std::string& text, double size) {
+  double width = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0xE0) {
+      width += size;
+      i += 3;
+    } else {
+      width += c == ' ' ? size * 0.3 : size * 0.58;
+      i += c >= 0x80 ? 2 : 1;
+    }
+  }
+  return width;
+}
+
+double nice_step(double span) {
+  const double raw = span / 5.0;
+  const double mag = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double f : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+    if (f * mag >= raw) return f * mag;
+  }
+  return 10.0 * mag;
+}
+
+void append_marker(std::string& out, Marker m, double x, double y, double r, const char* color) {
+  char buffer[256];
+  switch (m) {
+    case Marker::Circle:
+      std::snprintf(buffer, sizeof buffer,
+                    "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"%s\"/>", x, y, r, color);
+      break;
+    case Marker::Square:  // hollow, so it differs from the filled shapes on a grey printout
+      std::snprintf(buffer, sizeof buffer,
+                    "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#fff\" "
+                    "stroke=\"%s\" stroke-width=\"%.1f\"/>",
+                    x - r, y - r, 2 * r, 2 * r, color, std::max(2.0, r / 3));
+      break;
+    case Marker::Triangle:
+      std::snprintf(buffer, sizeof buffer,
+                    "<path d=\"M%.1f,%.1fL%.1f,%.1fL%.1f,%.1fZ\" fill=\"%s\"/>", x, y - 1.2 * r,
+                    x + 1.1 * r, y + 0.8 * r, x - 1.1 * r, y + 0.8 * r, color);
+      break;
+  }
+  out += buffer;
+}
+
+void append_legend(std::string& out, const std::vector<Series>& series) {
+  out += "<ul class=\"legend\">";
+  for (const Series& s : series) {
+    out += "<li><svg width=\"100\" height=\"40\" viewBox=\"0 0 100 40\" aria-hidden=\"true\">";
+    out += "<path d=\"M4,20H96\" stroke=\"";
+    out += s.color;
+    out += "\" stroke-width=\"5\" stroke-linecap=\"round\" fill=\"none\"";
+    if (*s.dash) out += std::string(" stroke-dasharray=\"") + s.dash + "\"";
+    out += "/>";
+    append_marker(out, s.marker, 50, 20, 10, s.color);
+    out += "</svg>";
+    append_escaped(out, s.name);
+    out += "</li>";
+  }
+  out += "</ul>";
+}
+
+void append_chart(std::string& out, const ChartSpec& spec, const Slots& slots) {
+  const std::size_t n = slots.dates.size();
+  double lo = 0, hi = 0;
+  bool any = false;
+  for (const Series& s : spec.series) {
+    for (const auto& v : s.values) {
+      if (!v) continue;
+      lo = any ? std::min(lo, *v) : *v;
+      hi = any ? std::max(hi, *v) : *v;
+      any = true;
+    }
+  }
+  if (!any) {
+    out += "<p class=\"empty\">아직 그릴 자료가 없습니다.</p>";
+    return;
+  }
+  append_legend(out, spec.series);
+
+  double y_min, y_max, step;
+  if (spec.fixed_0_100) {
+    y_min = 0, y_max = 100, step = 20;
+  } else {
+    lo = std::min(lo, 0.0);
+    hi = std::max(hi, 0.0);
+    if (hi - lo < 1e-9) hi = lo + 1;
+    step = nice_step(hi - lo);
+    y_min = std::floor(lo / step) * step;
+    y_max = std::ceil(hi / step) * step;
+    if (y_max - y_min < step) y_max = y_min + step;
+  }
+  auto X = [&](std::size_t i) {
+    return LEFT + (RIGHT - LEFT) * (i + 0.5) / static_cast<double>(n);
+  };
+  auto Y = [&](double v) { return BOTTOM - (BOTTOM - TOP) * (v - y_min) / (y_max - y_min); };
+
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer,
+                "<svg class=\"chart\" id=\"%s\" viewBox=\"0 0 %.0f %.0f\" role=\"img\" "
+                "aria-label=\"",
+                spec.id.c_str(), W, H);
+  out += buffer;
+  append_escaped(out, spec.title);
+  out += "\" font-size=\"32\" font-family=\"inherit\"><title>";
+  append_escaped(out, spec.title);
+  out += "</title>";
+
+  // Horizontal grid with the value labels.
+  for (double v = y_min; v <= y_max + step / 1000; v += step) {
+    std::snprintf(buffer, sizeof buffer,
+                  "<path d=\"M%.1f,%.1fH%.1f\" stroke=\"%s\" stroke-width=\"2\"/>"
+                  "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" fill=\"%s\">",
+                  LEFT, Y(v), RIGHT, GRID, LEFT - 14, Y(v) + 11, INK);
+    out += buffer;
+    append_escaped(out, spec.tick_label(v));
+    out += "</text>";
+  }
+  if (spec.zero_line) {
+    std::snprintf(buffer, sizeof buffer,
+                  "<path d=\"M%.1f,%.1fH%.1f\" stroke=\"%s\" stroke-width=\"3\"/>", LEFT, Y(0),
+                  RIGHT, INK);
+    out += buffer;
+  }
+  std::snprintf(buffer, sizeof buffer,
+                "<path d=\"M%.1f,%.1fV%.1fH%.1f\" stroke=\"%s\" stroke-width=\"3\" fill=\"none\"/>",
+                LEFT, TOP, BOTTOM, RIGHT, INK);
+  out += buffer;
+
+  // Dates under the axis: the first and the last session, and between them as many evenly
+  // spread ones as fit without touching.
+  const bool with_year =
+      n > 0 && slots.dates.front().substr(0, 4) != slots.dates.back().substr(0, 4);
+  struct Label {
+    std::size_t i;
+    std::string text;
+    double x0, x1;
+    const char* anchor;
+  };
+  auto make_label = [&](std::size_t i) {
+    Label l{i, axis_date(slots.dates[i], with_year), 0, 0, "middle"};
+    const double width = text_width(l.text, 32);
+    const double x = X(i);
+    l.x0 = x - width / 2;
+    l.x1 = x + width / 2;
+    if (l.x0 < LEFT - 20) l.anchor = "start", l.x0 = x, l.x1 = x + width;
+    if (l.x1 > W - 4) l.anchor = "end", l.x0 = x - width, l.x1 = x;
+    return l;
+  };
+  // The most evenly spread labels, first and last included, that fit without touching.
+  std::vector<Label> placed;
+  for (std::size_t wanted = std::min<std::size_t>(n, 6); wanted >= 1 && placed.empty(); --wanted) {
+    std::vector<Label> labels;
+    bool fit = true;
+    for (std::size_t k = 0; k < wanted && fit; ++k) {
+      labels.push_back(make_label(wanted == 1 ? n - 1 : k * (n - 1) / (wanted - 1)));
+      fit = labels.size() < 2 || labels[labels.size() - 2].x1 + 24 <= labels.back().x0;
+    }
+    if (fit) placed = std::move(labels);
+  }
+  for (const Label& l : placed) {
+    const double x = X(l.i);
+    std::snprintf(buffer, sizeof buffer,
+                  "<path d=\"M%.1f,%.1fV%.1f\" stroke=\"%s\" stroke-width=\"3\"/>"
+                  "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"%s\" fill=\"%s\">",
+                  x, BOTTOM, BOTTOM + 12, INK, x, BOTTOM + 52, l.anchor, INK);
+    out += buffer;
+    append_escaped(out, l.text);
+    out += "</text>";
+  }
+
+  const double r = n <= 20 ? 10 : n <= 60 ? 8 : n <= 200 ? 5 : 3.5;
+  const double line_width = n <= 60 ? 5 : 3;
+  for (const Series& s : spec.series) {
+    // The line breaks where a session has no value, so nothing is drawn that was not measured.
+    std::string d;
+    bool pen_down = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!s.values[i]) {
+        pen_down = false;
+        continue;
+      }
+      std::snprintf(buffer, sizeof buffer, "%c%.1f,%.1f", pen_down ? 'L' : 'M', X(i),
+                    Y(*s.values[i]));
+      d += buffer;
+      pen_down = true;
+    }
+    out += "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + s.color + "\" stroke-width=\"" +
+           fixed(line_width, 0) + "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"";
+    if (*s.dash) out += std::string(" stroke-dasharray=\"") + s.dash + "\"";
+    out += "/>";
+    for (std::size_t i = 0; i < n; ++i) {
+      if (s.values[i]) append_marker(out, s.marker, X(i), Y(*s.values[i]), r, s.color);
+    }
+  }
+  out += "</svg>";
+
+  // The same in words: first and last value of each line.
+  out += "<p class=\"chart-note\">";
+  for (const Series& s : spec.series) {
+    std::optional<double> first, last;
+    int count = 0;
+    for (const auto& v : s.values) {
+      if (!v) continue;
+      if (!first) first = v;
+      last = v;
+      ++count;
+    }
+    if (!first) continue;
+    append_escaped(out, s.name);
+    out += count == 1 ? ": " + spec.tick_label(*first)
+                      : ": 처음 " + spec.tick_label(*first) + " → 마지막 " + spec.tick_label(*last);
+    out += " (" + std::to_string(count) + slots.count_word + "). ";
+  }
+  out += "</p>";
+}
+
+std::string percent_label(double v) {
+  return fixed(v, 0) + "%";
+}
+std::string seconds_label(double v) {
+  return fixed(v, 1) + "초";
+}
+
+// Each slot's value: the mean of its sessions' values, none when no session has one.
+template <typename Fn>
+std::vector<std::optional<double>> values_of(const std::vector<SessionSummary>& sessions,
+                                             const Slots& slots, Fn fn) {
+  std::vector<std::optional<double>> values;
+  values.reserve(slots.members.size());
+  for (const auto& members : slots.members) {
+    double sum = 0;
+    int count = 0;
+    for (std::size_t i : members) {
+      if (const std::optional<double> v = fn(sessions[i])) {
+        sum += *v;
+        ++count;
+      }
+    }
+    values.push_back(count ? std::optional<double>(sum / count) : std::nullopt);
+  }
+  return values;
+}
+
+std::optional<double> scaled(const std::optional<double>& v, double factor) {
+  if (!v) return std::nullopt;
+  return *v * factor;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page
+
+const char* const STYLE = R"css(
+@page { size: A4; margin: 14mm 12mm; }
+* { box-sizing: border-box; }
+html { font-size: 26px; -webkit-text-size-adjust: 100%; }
+body { margin: 0; background: #FBF8FD; color: #342E3A; font-size: 26px; line-height: 1.6;
+  word-break: keep-all; overflow-wrap: break-word;
+  font-family: "Noto Sans CJK KR", "Noto Sans KR", "NanumGothic", "Malgun Gothic",
+  "Apple SD Gothic Neo", sans-serif; }
+main { max-width: 1100px; margin: 0 auto; padding: 24px 20px 48px; }
+h1 { font-size: 48px; line-height: 1.3; margin: 16px 0 12px; color: #5A4178; }
+h2 { font-size: 36px; line-height: 1.3; margin: 0 0 12px; color: #5A4178; }
+h3 { font-size: 30px; line-height: 1.3; margin: 24px 0 8px; }
+p, li, td, th, caption { font-size: 26px; }
+p { margin: 10px 0; }
+section { background: #fff; border: 2px solid #B4A0C6; border-radius: 16px; padding: 18px 26px;
+  margin: 26px 0; }
+.lead { font-size: 30px; }
+.notice { background: #FFF4E0; border-left: 8px solid #F8BC60; padding: 10px 16px; }
+.big { font-size: 32px; font-weight: bold; }
+.summary p { font-size: 30px; }
+.chart { display: block; width: 100%; height: auto; margin: 8px 0; }
+.legend { list-style: none; padding: 0; margin: 8px 0; display: flex; flex-wrap: wrap; gap: 8px 36px; }
+.legend li { display: flex; align-items: center; gap: 12px; }
+.chart-note, .empty { color: #4A4352; }
+table { border-collapse: collapse; width: 100%; }
+th, td { border: 2px solid #B4A0C6; padding: 8px 10px; text-align: left; vertical-align: top; }
+th { background: #F1EAF7; }
+td.num { text-align: right; white-space: nowrap; }
+code { font-size: 24px; word-break: break-all; }
+@media print {
+  body { background: #fff; }
+  main { max-width: none; padding: 0; }
+  section { border: 1px solid #888; break-inside: avoid; page-break-inside: avoid; }
+  section.long { break-inside: auto; page-break-inside: auto; }
+  h2, h3 { break-after: avoid; page-break-after: avoid; }
+  tr { break-inside: avoid; page-break-inside: avoid; }
+  thead { display: table-header-group; }
+  .notice { border: 2px solid #888; }
+}
+)css";
+
+void para(std::string& out, const std::string& html_text, const char* cls = nullptr) {
+  out += cls ? std::string("<p class=\"") + cls + "\">" : std::string("<p>");
+  out += html_text;
+  out += "</p>";
+}
+
+void append_last_session(std::string& out, const SessionSummary& s) {
+  out += "<section id=\"last\" class=\"summary\"><h2>마지막 연습</h2>";
+  para(out, esc(long_date(s.started_at)) + "에 한 연습입니다.");
+  const long long answered = s.correct + s.wrong;
+  if (answered == 0) {
+    para(out, "이 연습에서는 답한 문제가 없습니다.");
+    out += "</section>";
+    return;
+  }
+  para(out,
+       std::to_string(answered) + "문제 중 " + std::to_string(s.correct) +
+           "문제를 맞혔습니다. 정답률은 <strong>" + percent(*s.accuracy) + "%</strong>입니다.",
+       "big");
+  if (s.trial_rows == 0) {
+    para(
+        out,
+        "이 연습은 문제마다 남긴 기록이 없어서 (이전 판에서 한 연습) 걸린 시간과 전환 비용은 알 수 "
+        "없습니다.");
+    out += "</section>";
+    return;
+  }
+  if (s.median_rt_ms) {
+    para(out,
+         "답을 고르는 데 보통 <strong>" + seconds(*s.median_rt_ms) + "초</strong> 걸렸습니다.");
+  }
+  const SwitchCost& c = s.switch_cost;
+  if (c.cost_ms) {
+    const double cost = *c.cost_ms;
+    std::string words;
+    if (std::abs(cost) < 50) {
+      words = "규칙이 바뀐 문제와 같은 규칙이 이어진 문제에서 걸린 시간이 거의 같았습니다.";
+    } else if (cost > 0) {
+      words = "규칙이 바뀐 문제에서 보통 <strong>" + seconds(cost) + "초</strong> 더 걸렸습니다.";
+    } else {
+      words = "규칙이 바뀐 문제에서 오히려 보통 <strong>" + seconds(-cost) +
+              "초</strong> 덜 걸렸습니다.";
+    }
+    para(out, words + " (같은 규칙 " + seconds(*c.repeat_median_ms) + "초, 바뀐 규칙 " +
+                  seconds(*c.switch_median_ms) + "초)");
+  } else {
+    para(out,
+         "규칙이 바뀔 때 얼마나 더 걸리는지 알기에는 자료가 부족합니다. 같은 규칙이 이어진 "
+         "문제와 규칙이 바뀐 문제를 각각 " +
+             std::to_string(MIN_USABLE_TRIALS) + "개 이상 맞혀야 계산합니다 (이번에는 " +
+             std::to_string(c.repeat_rt_trials) + "개와 " + std::to_string(c.switch_rt_trials) +
+             "개).");
+  }
+  if (c.error_cost) {
+    para(out, "틀린 비율은 같은 규칙이 이어진 문제에서 " + percent(*c.repeat_error_rate) +
+                  "%, 규칙이 바뀐 문제에서 " + percent(*c.switch_error_rate) + "%였습니다.");
+  }
+  static const char* const RULE_WORDS[] = {"색깔", "모양", "크기"};
+  std::string rules;
+  for (int r = 0; r < 3; ++r) {
+    if (!s.rule_accuracy[r]) continue;
+    if (!rules.empty()) rules += ", ";
+    rules += std::string(RULE_WORDS[r]) + " " + percent(*s.rule_accuracy[r]) + "%";
+  }
+  if (!rules.empty()) para(out, "물은 것에 따라 맞힌 비율: " + rules + ".");
+  out += "</section>";
+}
+
+void append_chart_section(std::string& out, const char* id, const char* heading,
+                          const std::string& explanation, const ChartSpec& spec,
+                          const Slots& slots) {
+  out += std::string("<section id=\"") + id + "\"><h2>" + heading + "</h2>";
+  para(out, explanation);
+  if (slots.per_point) para(out, slots.per_point);
+  append_chart(out, spec, slots);
+  out += "</section>";
+}
+
+void append_table(std::string& out, const std::vector<SessionSummary>& sessions) {
+  out += "<section id=\"sessions\" class=\"long\"><h2>모든 연습</h2>";
+  para(out,
+       "최근 연습이 위에 있습니다. 시간은 보통 값이며, \"—\"는 자료가 모자라 계산하지 않은 "
+       "칸입니다.");
+  out +=
+      "<table><thead><tr><th scope=\"col\">날짜</th><th scope=\"col\">결과</th>"
+      "<th scope=\"col\">정답률</th><th scope=\"col\">걸린 시간</th>"
+      "<th scope=\"col\">전환 비용</th></tr></thead><tbody>";
+  for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) {
+    const SessionSummary& s = *it;
+    out += "<tr><td>" + esc(table_date(s.started_at)) + "</td><td>" + status_words(s) + "</td>";
+    out += "<td class=\"num\">";
+    if (s.accuracy) {
+      out += percent(*s.accuracy) + "% (" + std::to_string(s.correct) + "/" +
+             std::to_string(s.correct + s.wrong) + ")";
+    } else {
+      out += "—";
+    }
+    out += "</td><td class=\"num\">";
+    out += s.median_rt_ms ? seconds(*s.median_rt_ms) + "초" : "—";
+    out += "</td><td class=\"num\">";
+    out += s.switch_cost.cost_ms ? seconds(*s.switch_cost.cost_ms) + "초" : "—";
+    out += "</td></tr>";
+  }
+  out += "</tbody></table></section>";
+}
+
+void append_about(std::string& out, const ReportData& data) {
+  out += "<section id=\"about\" class=\"long\"><h2>이 기록에 대해</h2>";
+  out += "<h3>무엇을 어디에 기록하나요</h3>";
+  para(out, "게임을 한 번 할 때마다 한 줄이 <code>" + esc(SESSIONS_FILE_NAME) +
+                "</code> 파일에, 문제 하나에 답할 때마다 한 줄이 <code>" + esc(TRIALS_FILE_NAME) +
+                "</code> 파일에 쌓입니다. 지금 보시는 이 보고서는 같은 곳에 있는 <code>" +
+                esc(REPORT_FILE_NAME) +
+                "</code> 파일이며, 게임을 마칠 때마다 새로 만들어집니다. 읽은 폴더: <code>" +
+                esc(data.dir.u8string()) + "</code>");
+  para(out,
+       "문제마다 적는 것: 날짜와 시각, 단계와 문항, 물은 것(색깔·모양·크기)과 그 앞 문제에서 "
+       "물은 것, 화면의 보기와 고른 답, 맞았는지, 답하기까지 걸린 시간, 키보드·마우스·터치 "
+       "가운데 무엇으로 답했는지, 답하는 동안 다른 창으로 옮겨 갔는지. 이름 같은 개인 정보는 "
+       "적지 않으며, 파일은 이 기기 안에만 있고 어디로도 보내지 않습니다. 표 계산 "
+       "프로그램으로 열어 볼 수 있습니다 (CSV, UTF-8).");
+  out += "<h3>전환 비용이란</h3>";
+  para(out,
+       "같은 것을 계속 묻다가 묻는 것이 바뀌면 (예를 들어 색깔을 묻다가 모양을 물으면) 누구나 "
+       "조금 더 오래 걸리고 조금 더 자주 틀립니다. 이렇게 규칙이 바뀔 때 드는 부담을 전환 "
+       "비용이라고 합니다. 이 보고서에서는 규칙이 바뀐 문제에 걸린 보통 시간에서 같은 규칙이 "
+       "이어진 문제에 걸린 보통 시간을 뺀 값입니다. 연습을 거듭하며 이 값이 줄어드는지 보세요. "
+       "하루하루의 값은 그날의 컨디션에 따라 오르내리므로 여러 번의 흐름을 보는 것이 "
+       "좋습니다.");
+  out += "<h3>어떻게 계산하나요</h3>";
+  para(out,
+       "\"보통\" 시간은 걸린 시간을 차례로 늘어놓았을 때 한가운데 값(중앙값)입니다. 걸린 시간과 "
+       "전환 비용에는 맞힌 문제만 씁니다. 다음 문제는 빼고 계산합니다: 각 단계의 첫 문제, 틀린 "
+       "문제 바로 다음 문제, 답하는 동안 다른 창으로 옮겨 가거나 화면이 가려진 문제, 0.2초보다 "
+       "빠르거나 10초보다 오래 걸린 문제. 틀린 비율에는 맞힌 문제와 틀린 문제를 모두 쓰되, 같은 "
+       "문제들을 뺍니다. 같은 규칙 문제나 바뀐 규칙 문제가 " +
+           std::to_string(MIN_USABLE_TRIALS) +
+           "개보다 적으면 숫자를 내지 않습니다. 정답률은 게임마다 남긴 한 줄의 맞힌 수와 틀린 "
+           "수로 셉니다. 물은 것별 정답률은 다른 창으로 옮겨 간 문제를 빼고 세며, 그런 문제가 " +
+           std::to_string(MIN_USABLE_TRIALS) + "개보다 적으면 내지 않습니다.");
+  para(out,
+       "걸린 시간은 문제가 화면에 나온 때부터 답을 누른 때까지입니다. 화면이 한 번 바뀌는 "
+       "시간(약 0.017초)과 기기의 입력 지연만큼 차이가 날 수 있으니, 같은 기기에서 한 "
+       "기록끼리 비교하는 것이 좋습니다.");
+  out += "<h3>연습 기록입니다, 진단이 아닙니다</h3>";
+  para(out,
+       "이 게임과 이 기록은 연습을 돕는 도구입니다. 치매나 다른 병을 진단하거나 치료하지 "
+       "않으며, 의학적인 검사를 대신하지 않습니다. 기억력이나 주의력이 걱정되면 의사와 "
+       "상의하세요.");
+  out += "</section>";
+}
+
+void append_files(std::string& out, const ReportData& data) {
+  const bool problems =
+      data.malformed_rows > 0 || !data.unreadable_files.empty() || !data.unknown_files.empty();
+  out += std::string("<section id=\"files\" class=\"long\"><h2>") +
+         (problems ? "읽은 파일과 읽지 못한 기록" : "읽은 파일") + "</h2>";
+  auto list = [&](const char* label, const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    out += std::string("<p>") + label + "</p><ul>";
+    for (const std::string& name : names) out += "<li><code>" + esc(name) + "</code></li>";
+    out += "</ul>";
+  };
+  list("게임 기록 파일:", data.session_files);
+  list("문제 기록 파일:", data.trial_files);
+  para(out, "게임 기록 " + std::to_string(data.session_rows) + "줄, 문제 기록 " +
+                std::to_string(data.trial_rows) + "줄을 읽었습니다.");
+  para(out, "형식이 맞지 않아 뺀 줄: <strong id=\"malformed-count\">" +
+                std::to_string(data.malformed_rows) + "</strong>개.");
+  if (data.foreign_rows > 0) {
+    para(out, "같은 폴더에 있는 다른 게임의 기록 " + std::to_string(data.foreign_rows) +
+                  "줄은 이 보고서에 넣지 않았습니다.");
+  }
+  if (data.duplicate_rows > 0) {
+    para(out, "두 번 들어 있는 기록 " + std::to_string(data.duplicate_rows) +
+                  "줄은 한 번만 셌습니다 (같은 파일을 두 번 모은 경우).");
+  }
+  if (!data.skipped_examples.empty()) {
+    out += "<p>뺀 줄";
+    if (data.malformed_rows > static_cast<long long>(data.skipped_examples.size())) {
+      out += " (처음 " + std::to_string(data.skipped_examples.size()) + "개)";
+    }
+    out += ":</p><ul>";
+    for (const SkippedRow& row : data.skipped_examples) {
+      out += "<li><code>" + esc(row.file) + "</code> " + std::to_string(row.line) +
+             "번째 줄: " + esc(row.reason) + "</li>";
+    }
+    out += "</ul>";
+  }
+  list("형식을 알 수 없어 읽지 않은 CSV 파일:", data.unknown_files);
+  list("열 수 없었던 파일:", data.unreadable_files);
+  out += "</section>";
+}
+
+}  // namespace
+
+std::string render_progress_report(const ReportData& data) {
+  const std::vector<SessionSummary>& sessions = data.sessions;
+  std::string out;
+  out.reserve(4096 + sessions.size() * 1500);
+  out +=
+      "<!DOCTYPE html>\n<html lang=\"ko\"><head><meta charset=\"utf-8\">"
+      // Nothing on this page may be fetched from anywhere.
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+      "style-src 'unsafe-inline'; img-src data:\">"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+      "<title>키르담 연습 기록</title><style>";
+  out += STYLE;
+  out += "</style></head><body><main>";
+  out += "<h1>키르담 연습 기록</h1>";
+  para(out,
+       "키르담으로 연습한 기록입니다. 이 기록은 연습을 돌아보기 위한 것이며, 치매나 다른 병을 "
+       "진단하지 않습니다.",
+       "lead");
+  if (sessions.empty()) {
+    para(out, "아직 기록이 없습니다. 게임을 한 번 하고 나면 여기에 기록이 나타납니다.", "big");
+  } else {
+    para(out, "지금까지 연습한 기록이 " + std::to_string(sessions.size()) + "번 있습니다 (" +
+                  esc(long_date(sessions.front().started_at)) + "부터 " +
+                  esc(long_date(sessions.back().started_at)) + "까지).");
+  }
+  if (data.malformed_rows > 0 || !data.unreadable_files.empty()) {
+    para(
+        out,
+        "형식이 맞지 않아 읽지 못한 줄이 " + std::to_string(data.malformed_rows) + "개" +
+            (data.unreadable_files.empty()
+                 ? std::string()
+                 : ", 열 수 없었던 파일이 " + std::to_string(data.unreadable_files.size()) + "개") +
+            " 있습니다. 그 줄은 빼고 계산했습니다. 자세한 것은 맨 아래에 있습니다.",
+        "notice");
+  }
+
+  if (!sessions.empty()) {
+    append_last_session(out, sessions.back());
+    const Slots slots = make_slots(sessions);
+
+    ChartSpec accuracy{"chart-accuracy", "연습마다의 정답률", {}, percent_label, true, false};
+    accuracy.series.push_back(
+        {"정답률",
+         values_of(sessions, slots,
+                   [](const SessionSummary& s) { return scaled(s.accuracy, 100); }),
+         VIOLET, "", Marker::Circle});
+    append_chart_section(out, "accuracy", "정답률",
+                         "연습마다 맞힌 문제의 비율입니다. 가로축은 연습한 날짜 순서입니다.",
+                         accuracy, slots);
+
+    ChartSpec rt{"chart-response-time",
+                 "같은 규칙 문제와 바뀐 규칙 문제에 걸린 보통 시간",
+                 {},
+                 seconds_label,
+                 false,
+                 false};
+    rt.series.push_back({"같은 규칙이 이어진 문제",
+                         values_of(sessions, slots,
+                                   [](const SessionSummary& s) {
+                                     return scaled(s.switch_cost.repeat_median_ms, 0.001);
+                                   }),
+                         VIOLET, "", Marker::Circle});
+    rt.series.push_back({"규칙이 바뀐 문제",
+                         values_of(sessions, slots,
+                                   [](const SessionSummary& s) {
+                                     return scaled(s.switch_cost.switch_median_ms, 0.001);
+                                   }),
+                         RED, DASHED, Marker::Square});
+    append_chart_section(out, "response-time", "걸린 시간",
+                         "답을 고르기까지 걸린 보통 시간입니다. 같은 규칙이 이어진 문제와 규칙이 "
+                         "바뀐 문제를 따로 그렸습니다. 점이 없는 날은 자료가 모자라 계산하지 않은 "
+                         "날입니다.",
+                         rt, slots);
+
+    ChartSpec cost{"chart-switch-cost", "연습마다의 전환 비용", {}, seconds_label, false, true};
+    cost.series.push_back(
+        {"전환 비용",
+         values_of(sessions, slots,
+                   [](const SessionSummary& s) { return scaled(s.switch_cost.cost_ms, 0.001); }),
+         GREEN, "", Marker::Triangle});
+    append_chart_section(
+        out, "switch-cost", "전환 비용: 규칙이 바뀔 때 더 걸린 시간",
+        "규칙이 바뀐 문제에서 같은 규칙 문제보다 더 걸린 시간입니다. 0에 가까울수록 "
+        "규칙이 바뀌어도 빨리 따라간 것입니다.",
+        cost, slots);
+
+    ChartSpec rules{"chart-rule-accuracy", "물은 것별 정답률", {}, percent_label, true, false};
+    static const char* const NAMES[] = {"색깔", "모양", "크기"};
+    static const char* const COLORS[] = {VIOLET, RED, GREEN};
+    static const char* const DASHES[] = {"", DASHED, DOTTED};
+    static const Marker MARKERS[] = {Marker::Circle, Marker::Square, Marker::Triangle};
+    for (int r = 0; r < 3; ++r) {
+      rules.series.push_back(
+          {NAMES[r],
+           values_of(sessions, slots,
+                     [r](const SessionSummary& s) { return scaled(s.rule_accuracy[r], 100); }),
+           COLORS[r], DASHES[r], MARKERS[r]});
+    }
+    append_chart_section(out, "rule-accuracy", "물은 것별 정답률 (색깔 / 모양 / 크기)",
+                         "색깔, 모양, 크기를 물은 문제마다 맞힌 비율입니다. 크기는 15단계부터 "
+                         "나옵니다.",
+                         rules, slots);
+
+    append_table(out, sessions);
+  }
+  append_about(out, data);
+  append_files(out, data);
+  out += "</main></body></html>\n";
+  return out;
+}
+
+}  // namespace dual_task

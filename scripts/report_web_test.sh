@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Opens the progress report page in headless Chromium (tests/web/report.mjs): a made-up
+# player's files with one broken row, made into the report by the command-line program, must
+# load with no requests, show its charts, keep every text at 24 px or more and print on A4.
+# Usage: scripts/report_web_test.sh [BUILD_DIR] [SCREENSHOT_PNG]   (BUILD_DIR default build-test)
+# Installs Chromium (apt) and playwright-core (npm ci) when missing; needs root on a fresh
+# Debian 12.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${1:-build-test}
+SHOT=${2:-}
+
+log() { printf '[report-test] %s\n' "$*" >&2; }
+
+cmake --build "$BUILD" -j"$(nproc)" --target dual_task_report make_report_sample >/dev/null
+
+installed() { [[ $(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null) == installed ]]; }
+if ! installed chromium; then
+    log "installing chromium"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get -o DPkg::Lock::Timeout=600 update -q
+    apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends chromium
+fi
+if ! (cd tests/web && npm ls --silent playwright-core >/dev/null 2>&1); then
+    log "installing playwright-core"
+    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+fi
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+"$BUILD"/tests/make_report_sample "$WORK/logs" 14
+printf 'not,a,"row\r\n' >>"$WORK/logs/velmora_40_dual_task_switching_trials.csv"
+"$BUILD"/dual_task/dual_task_report "$WORK/logs" "$WORK/report.html"
+EXPECT_MALFORMED=1 node tests/web/report.mjs "$WORK/report.html" $SHOT

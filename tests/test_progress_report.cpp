@@ -1,0 +1,442 @@
+// The progress report: switch cost with its exclusions, rows that cannot be used, the page built
+// from the CSV files, writing it, and the command-line program.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "constants.h"
+#include "progress_report.h"
+#include "shared_session_logger.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using dual_task::AnsweredTrial;
+using dual_task::Rule;
+using dual_task::Transition;
+using test_support::read_file;
+using test_support::TempDir;
+
+const char* const SESSION_HEADER =
+    "game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions,"
+    "wrong_actions,hints_used,restarts,score\r\n";
+const char* const TRIAL_HEADER =
+    "session_started_at,trial_index,level,trial,schedule,rule,previous_rule,transition,"
+    "run_position,size,color,shape,options,correct_option,chosen_option,correct,rt_ms,input,"
+    "focus_lost,platform\r\n";
+
+// One answered question of a fixture: F(irst), R(epeat) or S(witch), right or wrong, time,
+// focus lost.
+struct Step {
+  char kind;
+  bool correct;
+  int rt;
+  bool focus_lost = false;
+};
+
+// Trial rows for the steps, six to a level; a switch alternates colour and shape.
+std::string trial_rows(const std::string& started_at, const std::vector<Step>& steps) {
+  std::string out;
+  std::string rule = "color", previous;
+  int run = 0;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const Step& s = steps[i];
+    if (s.kind == 'F') previous.clear();
+    if (s.kind == 'S') rule = rule == "color" ? "shape" : "color";
+    run = s.kind == 'R' ? run + 1 : 1;
+    const char* transition = s.kind == 'F' ? "first" : (s.kind == 'R' ? "repeat" : "switch");
+    const std::string answer = rule == "color" ? "빨강" : "세모";
+    const std::string options = rule == "color" ? "파랑|빨강|노랑|초록" : "세모|네모|별|동그라미";
+    out += started_at + "," + std::to_string(i + 1) + "," + std::to_string(i / 6 + 1) + "," +
+           std::to_string(i % 6 + 1) + ",alternating," + rule + "," + previous + "," + transition +
+           "," + std::to_string(run) + ",큰,빨강,세모,\"" + options + "\"," + answer + "," +
+           (s.correct ? answer : std::string("파랑")) + "," + (s.correct ? "1" : "0") + "," +
+           std::to_string(s.rt) + ",mouse," + (s.focus_lost ? "1" : "0") + ",linux\r\n";
+    previous = rule;
+  }
+  return out;
+}
+
+std::vector<AnsweredTrial> trials_of(const std::vector<Step>& steps) {
+  std::vector<AnsweredTrial> rows;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    AnsweredTrial t;
+    t.trial_index = static_cast<int>(i + 1);
+    t.transition = steps[i].kind == 'F'   ? Transition::First
+                   : steps[i].kind == 'R' ? Transition::Repeat
+                                          : Transition::Switch;
+    t.correct = steps[i].correct;
+    t.rt_ms = steps[i].rt;
+    t.focus_lost = steps[i].focus_lost;
+    rows.push_back(t);
+  }
+  return rows;
+}
+
+// Each excluded trial carries a time that would move a median if it were counted.
+// Usable repeat times: 600 700 800 900 1000 200 -> median 750.
+// Usable switch times: 1000 1100 1200 1300 1400 1500 -> median 1250.
+const std::vector<Step> KNOWN_SESSION = {
+    {'F', true, 9000},  {'R', true, 600},        {'R', true, 700},
+    {'S', true, 1000},  {'S', false, 3000},  // a switch error
+    {'S', true, 8000},                       // after an error
+    {'F', true, 9500},  {'R', true, 800},        {'S', true, 1100},
+    {'R', true, 150},                             // too fast
+    {'R', true, 900},   {'S', true, 12000},       // too slow
+    {'F', false, 2000},                           // first of its level, and wrong
+    {'R', true, 7000},                            // after an error
+    {'S', true, 1200},  {'S', true, 6000, true},  // focus lost
+    {'R', true, 1000},                            // after a focus-lost trial that was right: usable
+    {'S', true, 1300},  {'F', true, 500},        {'S', true, 1400},
+    {'R', false, 2500},                      // a repeat error
+    {'R', true, 9000},                       // after an error
+    {'S', true, 1500},  {'R', true, 200},    // the lower bound counts
+    {'F', true, 800},   {'S', false, 2000},  // a switch error
+    {'S', true, 5000},                       // after an error
+};
+
+TEST(SwitchCost, MediansAndErrorRatesLeaveOutTheExcludedTrials) {
+  const dual_task::SwitchCost c = dual_task::compute_switch_cost(trials_of(KNOWN_SESSION));
+  EXPECT_EQ(c.repeat_rt_trials, 6);
+  EXPECT_EQ(c.switch_rt_trials, 6);
+  ASSERT_TRUE(c.repeat_median_ms && c.switch_median_ms && c.cost_ms);
+  EXPECT_DOUBLE_EQ(*c.repeat_median_ms, 750);
+  EXPECT_DOUBLE_EQ(*c.switch_median_ms, 1250);
+  EXPECT_DOUBLE_EQ(*c.cost_ms, 500);
+  // Errors count where the times do not: repeat 7 trials (1 wrong), switch 8 trials (2 wrong).
+  EXPECT_EQ(c.repeat_error_trials, 7);
+  EXPECT_EQ(c.repeat_errors, 1);
+  EXPECT_EQ(c.switch_error_trials, 8);
+  EXPECT_EQ(c.switch_errors, 2);
+  ASSERT_TRUE(c.error_cost);
+  EXPECT_DOUBLE_EQ(*c.error_cost, 2.0 / 8 - 1.0 / 7);
+}
+
+TEST(SwitchCost, BoundsOrderAndMissingPredecessors) {
+  // Five repeats and five switches after a first trial, with the times given.
+  auto session = [](int repeat_rt, int switch_rt) {
+    std::vector<Step> steps{{'F', true, 1000}};
+    for (int i = 0; i < 5; ++i) {
+      steps.push_back({'R', true, repeat_rt});
+      steps.push_back({'S', true, switch_rt});
+    }
+    return trials_of(steps);
+  };
+  struct Case {
+    int repeat_rt, switch_rt;
+    bool has_cost;
+  };
+  for (const Case& k : {Case{200, 10000, true}, Case{199, 1000, false}, Case{800, 10001, false}}) {
+    const auto c = dual_task::compute_switch_cost(session(k.repeat_rt, k.switch_rt));
+    EXPECT_EQ(c.cost_ms.has_value(), k.has_cost) << k.repeat_rt << " " << k.switch_rt;
+    if (k.has_cost) {
+      EXPECT_DOUBLE_EQ(*c.cost_ms, k.switch_rt - k.repeat_rt);
+    }
+  }
+
+  // Order of the rows does not matter; a trial whose predecessor is missing is not used.
+  auto rows = session(700, 900);
+  std::reverse(rows.begin(), rows.end());
+  EXPECT_DOUBLE_EQ(*dual_task::compute_switch_cost(rows).cost_ms, 200);
+  rows.erase(std::find_if(rows.begin(), rows.end(),
+                          [](const AnsweredTrial& t) { return t.trial_index == 4; }));
+  const auto gap = dual_task::compute_switch_cost(rows);
+  EXPECT_EQ(gap.repeat_rt_trials, 4);  // repeat 4 is gone
+  EXPECT_EQ(gap.switch_rt_trials, 4);  // switch 5 lost its predecessor
+  EXPECT_EQ(gap.switch_error_trials, 4);
+  EXPECT_FALSE(gap.cost_ms);
+  EXPECT_FALSE(gap.repeat_median_ms);
+  EXPECT_FALSE(gap.switch_median_ms);
+}
+
+TEST(SwitchCost, FewerThanFiveUsableTrialsGivesNoNumber) {
+  // Four usable switch trials, plenty of repeats, and errors on both sides.
+  std::vector<Step> steps{{'F', true, 900}};
+  for (int i = 0; i < 8; ++i) steps.push_back({'R', i != 3, 800});
+  for (int i = 0; i < 4; ++i) steps.push_back({'S', true, 1200});
+  const auto c = dual_task::compute_switch_cost(trials_of(steps));
+  EXPECT_EQ(c.switch_rt_trials, 4);
+  EXPECT_FALSE(c.cost_ms);
+  EXPECT_FALSE(c.switch_median_ms);
+  EXPECT_FALSE(c.error_cost);
+  EXPECT_TRUE(c.repeat_median_ms);
+  EXPECT_FALSE(dual_task::median({}));
+}
+
+class ReportFiles : public ::testing::Test {
+ protected:
+  void write(const std::string& name, const std::string& text) {
+    fs::create_directories((dir_.path() / name).parent_path());
+    std::ofstream(dir_.path() / name, std::ios::binary) << text;
+  }
+  const fs::path& dir() const { return dir_.path(); }
+
+ private:
+  TempDir dir_;
+};
+
+TEST_F(ReportFiles, ReportFromFilesWithMalformedAndForeignRows) {
+  const std::string known = "2026-03-02T10:00:00", early = "2026-03-01T09:30:00",
+                    old = "2026-02-20T15:00:00";
+  std::vector<Step> short_session{{'F', true, 900}};
+  for (int i = 0; i < 5; ++i) short_session.push_back({i % 2 ? 'S' : 'R', true, 1000});
+  write(
+      "velmora_40_dual_task_switching_sessions.csv",
+      std::string(SESSION_HEADER) + "velmora_40_dual_task_switching,stopped," + early +
+          ",2026-03-01T09:31:00,60,ko,0,5,1,0,0,5\r\n" +
+          "velmora_40_dual_task_switching,completed," + old +
+          ",2026-02-20T15:10:00,600,ko,0,90,30,0,0,90\r\n" +
+          "velmora_40_dual_task_switching,completed,2026-02-21T15:00:00,2026-02-21T15:10:00\r\n" +  // cut short
+          "velmora_40_dual_task_switching,completed,2026-13-01T15:00:00,2026-02-21T15:10:00,600,ko,"
+          "0,1,1,0,0,1\r\n" +  // no month 13
+          "velmora_40_dual_task_switching,\"completed,2026-02-22T15:00:00,2026-02-22T15:10:00,600,"
+          "ko,0,1,1,0,0,1\r\n" +  // open quote
+          "velmora_12_other_game,completed,2026-02-23T15:00:00,2026-02-23T15:10:00,600,ko,0,1,1,0,"
+          "0,1\r\n" +
+          "velmora_40_dual_task_switching,\"<script>alert(1)</script>\"," + known +
+          ",2026-03-02T10:12:00,720,ko,0,22,5,0,0,22\r\n");
+  // The same session file gathered a second time from another folder: nothing counts twice.
+  write("tablet/sessions copy.csv",
+        read_file(dir() / "velmora_40_dual_task_switching_sessions.csv"));
+  write(
+      "velmora_40_dual_task_switching_trials.csv",
+      std::string(TRIAL_HEADER) + trial_rows(known, KNOWN_SESSION) +
+          trial_rows(early, short_session) + known +
+          ",99,1,1,alternating,color,,first,1,큰,빨강,세모,a|b,a,a,1,abc,key,0,linux\r\n" +  // rt
+                                                                                             // not
+                                                                                             // a
+                                                                                             // number
+          known +
+          ",98,1,1,alternating,color,,switch,1,큰,빨강,세모,a|b,a,a,1,900,key,0,linux\r\n" +  // switch
+                                                                                              // with
+                                                                                              // no
+                                                                                              // previous
+                                                                                              // rule
+          known +
+          ",97,1,1,alternating,color,,first,1,큰,빨강,세모,a|b,a,a,1,900,key,0");  // cut off
+  write("notes.csv", "name,comment\r\nx,y\r\n");
+  write("empty.csv", "");  // nothing to read, nothing to list
+
+  const dual_task::ReportData data = dual_task::load_report_data(dir());
+  EXPECT_EQ(data.malformed_rows, 2 * 3 + 3);
+  EXPECT_EQ(data.foreign_rows, 2);
+  EXPECT_EQ(data.duplicate_rows, 3);
+  EXPECT_EQ(data.session_rows, 3);
+  EXPECT_EQ(data.trial_rows, static_cast<long long>(KNOWN_SESSION.size() + short_session.size()));
+  EXPECT_EQ(data.unknown_files, std::vector<std::string>{"notes.csv"});
+  ASSERT_EQ(data.sessions.size(), 3u);
+  EXPECT_EQ(data.sessions[0].started_at, old);  // oldest first
+  EXPECT_EQ(data.sessions[0].trial_rows, 0);    // a session from before trials were recorded
+  EXPECT_NEAR(*data.sessions[0].accuracy, 0.75, 1e-9);
+  EXPECT_FALSE(data.sessions[1].switch_cost.cost_ms);
+  const dual_task::SessionSummary& last = data.sessions[2];
+  EXPECT_EQ(last.trial_rows, static_cast<int>(KNOWN_SESSION.size()));
+  EXPECT_DOUBLE_EQ(*last.switch_cost.cost_ms, 500);
+  EXPECT_NEAR(*last.accuracy, 22.0 / 27, 1e-9);  // from the session row
+
+  const std::string html = dual_task::render_progress_report(data);
+  EXPECT_NE(html.find("<strong id=\"malformed-count\">9</strong>"), std::string::npos);
+  EXPECT_NE(html.find("규칙이 바뀐 문제에서 보통 <strong>0.5초</strong> 더 걸렸습니다"),
+            std::string::npos);
+  EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+  EXPECT_EQ(html.find("<script"), std::string::npos);
+  for (const char* fetch : {"src=", "href=", "url(", "@import"}) {
+    EXPECT_EQ(html.find(fetch), std::string::npos) << "the page must fetch nothing: " << fetch;
+  }
+  for (const char* id :
+       {"chart-accuracy", "chart-response-time", "chart-switch-cost", "chart-rule-accuracy"}) {
+    EXPECT_NE(html.find(std::string("<svg class=\"chart\" id=\"") + id), std::string::npos) << id;
+  }
+  EXPECT_EQ(dual_task::make_progress_report_html(dir()), html);
+}
+
+TEST_F(ReportFiles, NotEnoughDataIsSaidInWords) {
+  const std::string started = "2026-03-05T11:00:00";
+  std::vector<Step> steps{{'F', true, 900}};
+  for (int i = 0; i < 4; ++i) steps.push_back({'R', true, 800});
+  for (int i = 0; i < 4; ++i) steps.push_back({'S', true, 1300});
+  write("velmora_40_dual_task_switching_sessions.csv",
+        std::string(SESSION_HEADER) + "velmora_40_dual_task_switching,stopped," + started +
+            ",2026-03-05T11:02:00,120,ko,0,9,0,0,0,9\r\n");
+  write("velmora_40_dual_task_switching_trials.csv",
+        std::string(TRIAL_HEADER) + trial_rows(started, steps));
+  const std::string html = dual_task::make_progress_report_html(dir());
+  EXPECT_NE(html.find("자료가 부족합니다"), std::string::npos);
+  EXPECT_NE(html.find("(이번에는 4개와 4개)"), std::string::npos);
+  EXPECT_EQ(html.find("더 걸렸습니다"), std::string::npos);
+  EXPECT_NE(html.find("<strong id=\"malformed-count\">0</strong>"), std::string::npos);
+}
+
+TEST_F(ReportFiles, EmptyOrMissingDirectoryStillMakesAPage) {
+  for (const fs::path& d : {dir(), dir() / "missing"}) {
+    const std::string html = dual_task::make_progress_report_html(d);
+    EXPECT_NE(html.find("아직 기록이 없습니다"), std::string::npos);
+    EXPECT_NE(html.find("진단하지"), std::string::npos);
+  }
+}
+
+TEST_F(ReportFiles, WritesTheReportWholeAndReportsAFailure) {
+  write("velmora_40_dual_task_switching_sessions.csv",
+        std::string(SESSION_HEADER) +
+            "velmora_40_dual_task_switching,completed,2026-03-05T11:00:00,2026-03-05T11:10:00,600,"
+            "ko,0,100,20,0,0,100\r\n");
+  dual_task::write_progress_report(dir());
+  const fs::path report = dir() / dual_task::REPORT_FILE_NAME;
+  EXPECT_EQ(read_file(report), dual_task::make_progress_report_html(dir()));
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir())) ++files;
+  EXPECT_EQ(files, 2u) << "no temporary file left behind";
+
+  EXPECT_THROW(dual_task::write_progress_report(dir() / "missing"), SessionLogError);
+  if (::geteuid() != 0) {  // root writes anywhere
+    fs::permissions(dir(), fs::perms::owner_write, fs::perm_options::remove);
+    try {
+      dual_task::write_progress_report(dir());
+      ADD_FAILURE() << "no error from a read-only directory";
+    } catch (const SessionLogError& e) {
+      EXPECT_NE(e.path().find(dual_task::REPORT_FILE_NAME), std::string::npos);
+      EXPECT_FALSE(e.reason().empty());
+    }
+  }
+}
+
+TEST_F(ReportFiles, CommandLineProgram) {
+  const std::string program = std::string(GAME_DIR) + "/dual_task_report";
+  auto run = [&](const std::string& args) {
+    const int status = std::system((program + " " + args + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const std::string d = "'" + dir().string() + "'";
+  EXPECT_EQ(run(""), 2);
+  EXPECT_EQ(run(d + "/missing"), 2);
+  EXPECT_EQ(run(d), 3) << "nothing of this game to report";
+  write("device1/velmora_40_dual_task_switching_sessions.csv",
+        std::string(SESSION_HEADER) +
+            "velmora_40_dual_task_switching,completed,2026-03-05T11:00:00,2026-03-05T11:10:00,600,"
+            "ko,0,100,20,0,0,100\r\n");
+  EXPECT_EQ(run(d + " " + d + "/out.html"), 0);
+  EXPECT_NE(read_file(dir() / "out.html").find("120문제 중 100문제를 맞혔습니다"),
+            std::string::npos);
+  EXPECT_EQ(run(d), 0);
+  EXPECT_TRUE(fs::exists(dir() / dual_task::REPORT_FILE_NAME));
+  EXPECT_EQ(run(d + " " + d + "/no/such/dir/out.html"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether `text` is well-formed UTF-8.
+bool valid_utf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > text.size()) return false;
+    for (int k = 1; k < len; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+TEST_F(ReportFiles, DamagedFilesNeverStopThePage) {
+  const std::string sessions = std::string(SESSION_HEADER) +
+                               "velmora_40_dual_task_switching,completed,2026-03-05T11:00:00,"
+                               "2026-03-05T11:10:00,600,ko,0,100,20,0,0,100\r\n";
+  const std::string trials =
+      std::string(TRIAL_HEADER) + trial_rows("2026-03-05T11:00:00", KNOWN_SESSION);
+  const std::vector<std::string> damaged_trials = {
+      "",
+      TRIAL_HEADER,
+      "\xEF\xBB\xBF" + trials,  // a spreadsheet's byte-order mark
+      std::string(TRIAL_HEADER) + std::string(1 << 20, 'x') + "\r\n",
+      std::string(TRIAL_HEADER) + "\r\n\r\n,,,,\r\n\"\"\"\r\n\xFF\xFE\x00\x01\r\n",
+      [&] {  // lone CR line ends: one long line, which is not a row
+        std::string t = trials;
+        t.erase(std::remove(t.begin(), t.end(), '\n'), t.end());
+        return t;
+      }(),
+  };
+  for (const std::string& t : damaged_trials) {
+    write("velmora_40_dual_task_switching_sessions.csv", sessions);
+    write("velmora_40_dual_task_switching_trials.csv", t);
+    std::string html;
+    ASSERT_NO_THROW(html = dual_task::make_progress_report_html(dir()));
+    EXPECT_NE(html.find("120문제 중 100문제를 맞혔습니다"), std::string::npos);
+    EXPECT_TRUE(valid_utf8(html));
+  }
+  // Random damage: bytes changed, lines cut. Every line read is either used or counted.
+  std::mt19937 rng(5);
+  for (int round = 0; round < 40; ++round) {
+    std::string t = trials, s = sessions;
+    for (int k = 0; k < 30; ++k) {
+      std::string& target = k % 3 ? t : s;
+      const std::size_t at = rng() % target.size();
+      if (k % 5 == 0) {
+        target.erase(at, rng() % 40);
+      } else {
+        target[at] = static_cast<char>(rng() % 256);
+      }
+    }
+    write("velmora_40_dual_task_switching_sessions.csv", s);
+    write("velmora_40_dual_task_switching_trials.csv", t);
+    dual_task::ReportData data;
+    ASSERT_NO_THROW(data = dual_task::load_report_data(dir()));
+    const std::string html = dual_task::render_progress_report(data);
+    EXPECT_TRUE(valid_utf8(html));
+    const auto lines = std::count(t.begin(), t.end(), '\n') + std::count(s.begin(), s.end(), '\n');
+    EXPECT_LE(data.session_rows + data.trial_rows + data.malformed_rows + data.duplicate_rows +
+                  data.foreign_rows,
+              static_cast<long long>(lines) + 2);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The files a whole game writes, read back by the report: every row is understood and joined.
+TEST(ReportFromTheGame, EveryRowOfAPlayedGameIsUsed) {
+  using namespace test_support;
+  TempDir dir;
+  dual_task::set_screen_size(1440, 900);
+  auto game = make_game(dir.path());
+  drain();
+  key(SDLK_SPACE);
+  frame(*game);
+  int answered = 0;
+  while (game->state != dual_task::GameState::GameComplete) {
+    ASSERT_EQ(game->state, dual_task::GameState::Playing);
+    const auto n = static_cast<int>(game->level_manager->get_current_trial().options.size());
+    const bool right = answered % 5 != 2;
+    answer_with_space(*game, right ? correct_index(*game) : (correct_index(*game) + 1) % n);
+    ++answered;
+    if (game->state == dual_task::GameState::LevelComplete) {
+      key(SDLK_RETURN);
+      frame(*game);
+    }
+  }
+  const dual_task::ReportData data = dual_task::load_report_data(dir.path());
+  EXPECT_EQ(data.malformed_rows, 0);
+  EXPECT_EQ(data.trial_rows, 120);
+  ASSERT_EQ(data.sessions.size(), 1u);
+  const dual_task::SessionSummary& s = data.sessions[0];
+  EXPECT_TRUE(s.has_session_row);
+  EXPECT_EQ(s.status, "completed");
+  EXPECT_EQ(s.trial_rows, 120);
+  EXPECT_EQ(s.correct, 96);
+  EXPECT_EQ(s.wrong, 24);
+  EXPECT_EQ(s.rule_trials[0] + s.rule_trials[1] + s.rule_trials[2], 120);
+  EXPECT_GT(s.rule_trials[2], 0) << "size questions from level 15 on";
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// The progress report page in headless Chromium, with scripts off: it loads with no request
+// beyond itself, shows its four charts, keeps every text at 24 px or more, and prints on A4.
+// Usage: node report.mjs REPORT_HTML [SCREENSHOT_PNG]
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const [file, screenshot] = process.argv.slice(2);
+if (!file) {
+  console.error('usage: node report.mjs REPORT_HTML [SCREENSHOT_PNG]');
+  process.exit(2);
+}
+const url = pathToFileURL(path.resolve(file)).href;
+const log = (text) => console.log(`[report] ${text}`);
+
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'dual-task-report-'));
+const context = await chromium.launchPersistentContext(profile, {
+  executablePath: '/usr/bin/chromium',
+  headless: true,
+  javaScriptEnabled: false,
+  viewport: { width: 1280, height: 900 },
+  args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+});
+try {
+  const page = context.pages()[0] ?? await context.newPage();
+  const requests = [];
+  page.on('request', (r) => requests.push(r.url()));
+  const failures = [];
+  page.on('requestfailed', (r) => failures.push(r.url()));
+  // A fetch that the page's own policy blocks never becomes a request, but it is reported here.
+  const messages = [];
+  page.on('console', (m) => messages.push(`${m.type()}: ${m.text()}`));
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForTimeout(300);  // anything the page would fetch late
+  assert.deepEqual(requests, [url], `requests beyond the page itself: ${requests.join(', ')}`);
+  assert.deepEqual(failures, []);
+  assert.deepEqual(messages, [], 'console messages');
+  log(`loaded with ${requests.length} request (the page itself)`);
+
+  const charts = await page.$$eval('svg.chart', (svgs) => svgs.map((svg) => {
+    const box = svg.getBoundingClientRect();
+    return {
+      id: svg.id,
+      width: box.width,
+      height: box.height,
+      lines: svg.querySelectorAll('path[stroke-linejoin]').length,
+      markers: svg.querySelectorAll('circle, rect, path[fill]:not([fill="none"])').length,
+      label: svg.getAttribute('aria-label'),
+    };
+  }));
+  assert.deepEqual(charts.map((c) => c.id),
+    ['chart-accuracy', 'chart-response-time', 'chart-switch-cost', 'chart-rule-accuracy']);
+  for (const c of charts) {
+    assert.ok(c.width >= 900 && c.height >= 450, `${c.id} is drawn large: ${c.width}x${c.height}`);
+    assert.ok(c.lines >= 1 && c.markers >= 14, `${c.id} has its lines and points`);
+    assert.ok(c.label, `${c.id} has a text alternative`);
+  }
+  log(`charts: ${charts.map((c) => `${c.id} ${Math.round(c.width)}x${Math.round(c.height)}`).join(', ')}`);
+
+  // Every element that holds text directly, outside the charts' own drawing.
+  const sizes = await page.evaluate(() => {
+    const out = [];
+    for (const el of document.body.querySelectorAll('*')) {
+      if (el.closest('svg')) continue;
+      const own = [...el.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim());
+      if (!own) continue;
+      out.push({ tag: el.tagName, size: parseFloat(getComputedStyle(el).fontSize),
+        text: el.textContent.trim().slice(0, 40) });
+    }
+    return out;
+  });
+  const small = sizes.filter((s) => s.size < 24);
+  assert.ok(sizes.length > 50, 'the page has its texts');
+  assert.deepEqual(small, [], 'text under 24 px');
+  log(`${sizes.length} text elements, smallest ${Math.min(...sizes.map((s) => s.size))} px`);
+
+  const malformed = await page.textContent('#malformed-count');
+  log(`malformed rows shown on the page: ${malformed}`);
+  if (process.env.EXPECT_MALFORMED) assert.equal(malformed, process.env.EXPECT_MALFORMED);
+
+  const pdf = await page.pdf({ format: 'A4', printBackground: false });
+  const pages = (pdf.toString('latin1').match(/\/Type\s*\/Page[^s]/g) || []).length;
+  assert.ok(pages >= 2, 'prints on A4 pages');
+  log(`prints on ${pages} A4 pages`);
+
+  if (screenshot) {
+    await page.screenshot({ path: screenshot, fullPage: true, clip: { x: 0, y: 0, width: 1280, height: 3000 } });
+    log(`screenshot ${screenshot}`);
+  }
+  log('ok');
+} finally {
+  await context.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
