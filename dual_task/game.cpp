@@ -1,5 +1,7 @@
 #include "game.h"
 
+#include "progress_report.h"
+
 namespace dual_task {
 
 Game::Game(EngineOptions options)
@@ -17,6 +19,15 @@ void Game::_on_trial_answered(const AnswerFacts& facts) {
   }
 }
 
-void Game::_on_session_finished() {}
+void Game::_on_session_finished() {
+  // The report is rebuilt from the files, so sessions of earlier runs count too. A report that
+  // cannot be written loses no record: the CSV files hold everything it shows.
+  try {
+    write_progress_report(session_logger->log_dir());
+    report_error.reset();
+  } catch (const std::exception& e) {
+    report_error = e.what();
+  }
+}
 
 }  // namespace dual_task

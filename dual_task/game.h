@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "choice_engine.h"
 #include "trial_record.h"
@@ -15,6 +17,8 @@ class Game : public ChoiceGame {
   explicit Game(EngineOptions options = {});
 
   TrialRecorder trial_recorder;
+  // Why the progress report could not be rewritten after the last finished session.
+  std::optional<std::string> report_error;
 
  protected:
   void _on_trial_answered(const AnswerFacts& facts) override;

@@ -95,6 +95,10 @@ int desktop_main() {
   if (game) {
     game->_finish_session("stopped");
     report_lost_record(*game);
+    if (game->report_error) {
+      std::cerr << "기록 보고서를 쓰지 못했습니다 (progress report not written): "
+                << *game->report_error << std::endl;
+    }
   }
   game.reset();
   SDL_Quit();

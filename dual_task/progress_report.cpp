@@ -224,9 +224,9 @@ class Loader {
     std::error_code ec;
     if (first.empty() && fs::file_size(path, ec) == 0 && !ec) return;  // nothing in it yet
     const bool parsed = parser_.parse(first.data(), first.size(), fields_);
-    const bool sessions = fields_equal(fields_, parsed, SESSION_HEADER, SESSION_COLUMNS);
-    const bool trials = fields_equal(fields_, parsed, TRIAL_HEADER, TRIAL_COLUMNS);
-    if (!sessions && !trials) {
+    const bool is_sessions = fields_equal(fields_, parsed, SESSION_HEADER, SESSION_COLUMNS);
+    const bool is_trials = fields_equal(fields_, parsed, TRIAL_HEADER, TRIAL_COLUMNS);
+    if (!is_sessions && !is_trials) {
       data_.unknown_files.push_back(name);
       return;
     }
@@ -235,9 +235,9 @@ class Loader {
       data_.unreadable_files.push_back(name + ": " + reason);
       return;
     }
-    (sessions ? data_.session_files : data_.trial_files).push_back(name);
-    for_each_row(text, name, sessions ? SESSION_COLUMNS : TRIAL_COLUMNS,
-                 [&] { return sessions ? session_row() : trial_row(); });
+    (is_sessions ? data_.session_files : data_.trial_files).push_back(name);
+    for_each_row(text, name, is_sessions ? SESSION_COLUMNS : TRIAL_COLUMNS,
+                 [&] { return is_sessions ? session_row() : trial_row(); });
   }
 
   std::vector<SessionRowData> sessions;

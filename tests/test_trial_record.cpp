@@ -153,6 +153,11 @@ TEST_F(TrialRecordGame, WholeGameGivesOneRowPerAnswerMatchingTheSessionRow) {
   }
   EXPECT_EQ(std::to_string(right), sessions[1][7]);
   EXPECT_EQ(std::to_string(wrong), sessions[1][8]);
+
+  // The finished session is in the rewritten report at once.
+  const std::string report = read_file(dir.path() / "velmora_40_dual_task_switching_report.html");
+  EXPECT_NE(report.find("<svg"), std::string::npos);
+  EXPECT_FALSE(game->report_error.has_value());
 }
 
 TEST_F(TrialRecordGame, ResponseTimeRunsFromTheShownFrameToTheEventTimestamp) {
