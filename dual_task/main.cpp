@@ -78,6 +78,7 @@ std::optional<std::string> missing_display() {
 
 int desktop_main() {
   init_screen_settings(false);
+  prepare_standard_output();
   print_banner();
   if (const auto why = missing_display()) {
     std::cerr << "no display found: " << *why << std::endl;

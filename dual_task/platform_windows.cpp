@@ -1,0 +1,81 @@
+// Windows: DPI awareness, the system's Korean font from the Fonts known folder, and a banner
+// that reaches the console or redirect even though the program is a GUI program.
+#include <fcntl.h>
+#include <io.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "platform_utils.h"
+
+namespace dual_task {
+
+std::string platform_identifier() {
+  return "win32";
+}
+
+void setup_platform_environment() {
+  // Looked up at run time: the call is missing on old systems, and any failure only means the
+  // window may be scaled by the system.
+  if (HMODULE user32 = LoadLibraryW(L"user32.dll")) {
+    using SetAware = BOOL(WINAPI*)();
+    if (FARPROC proc = GetProcAddress(user32, "SetProcessDPIAware")) {
+      reinterpret_cast<SetAware>(reinterpret_cast<void*>(proc))();
+    }
+  }
+}
+
+namespace {
+bool usable(HANDLE handle) {
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+}  // namespace
+
+void prepare_standard_output() {
+  // A GUI program started from a console has no output handle of its own; borrow the parent's
+  // console then. A redirect or pipe is left alone, so its output is not stolen.
+  if (!usable(GetStdHandle(STD_OUTPUT_HANDLE)) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+    if (!std::freopen("CONOUT$", "w", stdout)) return;
+    if (!usable(GetStdHandle(STD_ERROR_HANDLE))) (void)std::freopen("CONOUT$", "w", stderr);
+  }
+  const HANDLE out = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
+  if (usable(out) && GetFileType(out) == FILE_TYPE_CHAR) SetConsoleOutputCP(CP_UTF8);
+  // The same bytes as elsewhere: no "\n" to "\r\n" translation.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+
+namespace {
+std::string known_folder(REFKNOWNFOLDERID id, const wchar_t* below = nullptr) {
+  PWSTR path = nullptr;
+  std::string result;
+  if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path)) && path) {
+    std::filesystem::path p(path);
+    if (below) p /= below;
+    result = p.u8string();
+  }
+  CoTaskMemFree(path);
+  return result;
+}
+}  // namespace
+
+std::optional<SystemFont> find_system_font(const std::string& family) {
+  if (family != "malgungothic") return std::nullopt;
+  // The fonts folder of the system, then fonts installed for this user alone.
+  const std::vector<std::string> dirs = {
+      known_folder(FOLDERID_Fonts),
+      known_folder(FOLDERID_LocalAppData, L"Microsoft\\Windows\\Fonts")};
+  // Bold first: heavier strokes read better, as on the other platforms.
+  return find_font_file(dirs, {"malgunbd.ttf", "malgun.ttf"}, family);
+}
+
+WebPage* default_web_page() {
+  return nullptr;
+}
+
+}  // namespace dual_task
