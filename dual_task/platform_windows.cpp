@@ -1,10 +1,13 @@
 // Windows: DPI awareness, the system's Korean font from the Fonts known folder, and a banner
 // that reaches the console or redirect even though the program is a GUI program.
+
+// windows.h first: the other Windows headers build on it.
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <filesystem>

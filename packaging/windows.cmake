@@ -4,6 +4,8 @@
 # No console window when started from the Start menu; the banner still reaches a console or a
 # redirect (see prepare_standard_output).
 set_target_properties(dual_task PROPERTIES WIN32_EXECUTABLE ON)
+# Symbols are of no use to players and would double the download.
+target_link_options(dual_task PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
 
 # The icon is drawn at build time; the .exe carries it, so the window, the shortcuts and the
 # installer all show it.
@@ -56,19 +58,18 @@ set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete '$DESKTOP\\\\키르담.lnk'")
 # the same script made per-user. The uninstaller removes only the files it installed, so
 # session_logs/ (and the folder holding it) stays.
 file(READ ${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in nsis_template)
-foreach(change
-    "RequestExecutionLevel admin|RequestExecutionLevel user"
-    "SetShellVarContext all|SetShellVarContext current"
-    "StrCpy $INSTDIR \"$DOCUMENTS\\|StrCpy $INSTDIR \"@CPACK_NSIS_INSTALL_ROOT@\\")
-  string(REPLACE "|" ";" change "${change}")
-  list(GET change 0 from)
-  list(GET change 1 to)
+function(nsis_template_change from to)
   string(FIND "${nsis_template}" "${from}" found)
   if(found EQUAL -1)
     message(FATAL_ERROR "CMake's NSIS template has no '${from}'; the per-user installer needs a look")
   endif()
-  string(REPLACE "${from}" "${to}" nsis_template "${nsis_template}")
-endforeach()
+  string(REPLACE "${from}" "${to}" changed "${nsis_template}")
+  set(nsis_template "${changed}" PARENT_SCOPE)
+endfunction()
+nsis_template_change("RequestExecutionLevel admin" "RequestExecutionLevel user")
+nsis_template_change("SetShellVarContext all" "SetShellVarContext current")
+# A user without administrator rights would otherwise get the Documents folder.
+nsis_template_change("StrCpy $INSTDIR \"$DOCUMENTS\\" "StrCpy $INSTDIR \"@CPACK_NSIS_INSTALL_ROOT@\\")
 file(WRITE ${CMAKE_BINARY_DIR}/packaging/nsis/NSIS.template.in "${nsis_template}")
 set(CPACK_MODULE_PATH ${CMAKE_BINARY_DIR}/packaging/nsis)
 

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Portability check: the desktop program and its whole test suite built with clang++ and libc++
+# (the compiler and standard library family of macOS), then run. GoogleTest is compiled from
+# Debian's source in the same build, so it uses libc++ too. Installs what is missing (root).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${LIBCXX_BUILD_DIR:-build-libcxx}
+JOBS=${LIBCXX_BUILD_JOBS:-2}
+
+installed() { [[ $(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null) == installed ]]; }
+missing=()
+for pkg in clang libc++-dev libc++abi-dev googletest; do installed "$pkg" || missing+=("$pkg"); done
+if ((${#missing[@]})); then
+    echo "installing: ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get -o DPkg::Lock::Timeout=600 update -q
+    apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ \
+    -DDUAL_TASK_GTEST_SOURCE=/usr/src/googletest >/dev/null
+cmake --build "$BUILD" -j"$JOBS" --target dual_task unit_tests make_screenshots
+# Nothing from libstdc++ may be linked in: that would mean a C++ library built for the other one.
+if ldd "$BUILD/tests/unit_tests" | grep -q 'libstdc++'; then
+    echo "unit_tests links libstdc++" >&2
+    exit 1
+fi
+ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS"
