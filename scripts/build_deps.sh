@@ -71,7 +71,17 @@ common_flags() {
         -DBUILD_SHARED_LIBS=OFF
 }
 
-readonly SDL2_FLAGS=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF)
+if [[ $TARGET == wasm ]]; then
+    # Only what the game uses: video (window surface), events, timers, files. No audio, game
+    # controllers, sensors or renderer (the window surface is presented directly), which would
+    # each bring their JavaScript and wasm along.
+    readonly SDL2_FLAGS=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+                         -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF
+                         -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF
+                         -DSDL_RENDER=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF)
+else
+    readonly SDL2_FLAGS=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF)
+fi
 # Fonts are plain TTF/OTF; none of the optional codecs is needed.
 readonly FREETYPE_FLAGS=(-DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE
                          -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE)

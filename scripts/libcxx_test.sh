@@ -22,9 +22,13 @@ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ \
     -DDUAL_TASK_GTEST_SOURCE=/usr/src/googletest >/dev/null
 cmake --build "$BUILD" -j"$JOBS" --target dual_task unit_tests make_screenshots
-# Nothing from libstdc++ may be linked in: that would mean a C++ library built for the other one.
-if ldd "$BUILD/tests/unit_tests" | grep -q 'libstdc++'; then
-    echo "unit_tests links libstdc++" >&2
-    exit 1
-fi
+# Our programs must use libc++ alone: libstdc++ among their own libraries would mean a C++
+# library built for the other one. (C libraries such as SDL2_image may use it inside.)
+for program in "$BUILD/dual_task/dual_task" "$BUILD/tests/unit_tests"; do
+    needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    if grep -q '^libstdc++' <<<"$needed" || ! grep -q '^libc++\.' <<<"$needed"; then
+        echo "$program does not use libc++ alone: $(echo $needed)" >&2
+        exit 1
+    fi
+done
 ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS"

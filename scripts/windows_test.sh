@@ -181,7 +181,7 @@ cat "$WORK/out.txt" >&2
 check_banner "$WORK/out.txt"
 
 log "session file:"
-cat -A "$CSV" >&2
+sed 's/\r$/<CR>/' "$CSV" >&2
 mapfile -t lines <"$CSV"
 ((${#lines[@]} == 3)) || fail "expected a header and two rows, got ${#lines[@]} lines"
 [[ ${lines[0]} == "$HEADER" ]] || fail "header differs"
@@ -194,6 +194,18 @@ IFS=, read -r -a close_row <<<"${lines[2]%$'\r'}"
 ((esc_row[7] + esc_row[8] == 2)) || fail "the Esc row counts $((esc_row[7] + esc_row[8])) answers, not 2"
 ((esc_row[11] == esc_row[7])) || fail "score differs from correct_actions"
 ((close_row[7] + close_row[8] == 0)) || fail "the closing row counts answers"
+
+TRIALS="$PORTABLE/session_logs/velmora_40_dual_task_switching_trials.csv"
+log "trial file:"
+sed 's/\r$/<CR>/' "$TRIALS" >&2
+mapfile -t trials <"$TRIALS"
+((${#trials[@]} == 3)) || fail "expected a header and two trial rows, got ${#trials[@]} lines"
+[[ ${trials[0]} == session_started_at,trial_index,*,platform$'\r' ]] || fail "trial header differs"
+# Joined to the session row by its start time; answered by key; platform win32.
+for i in 1 2; do
+    [[ ${trials[$i]} == "${esc_row[2]},$i,1,$i,"*",key,"[01]",win32"$'\r' ]] ||
+        fail "trial row $i: ${trials[$i]}"
+done
 timed "portable program"
 
 # --- the installer -----------------------------------------------------------------------------
