@@ -160,8 +160,8 @@ TEST(WindowsFonts, SystemFontComesFromTheFontsKnownFolderAndMustBeMalgun) {
   if (!fs::exists(impostor)) {
     fs::copy_file(shipped, impostor);
     if (!malgun_installed) {
-    EXPECT_FALSE(find_system_font("malgungothic").has_value());
-  }
+      EXPECT_FALSE(find_system_font("malgungothic").has_value());
+    }
     fs::remove(impostor);
   }
   EXPECT_FALSE(find_system_font("applegothic").has_value());
