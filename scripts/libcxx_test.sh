@@ -32,3 +32,8 @@ for program in "$BUILD/dual_task/dual_task" "$BUILD/tests/unit_tests"; do
     fi
 done
 ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS"
+
+# The macOS platform file is plain C++ against SDL: at least it must compile here.
+clang++ -std=c++17 -stdlib=libc++ -Wall -Wextra -Werror -fsyntax-only \
+    $(pkg-config --cflags sdl2 SDL2_ttf) -Idual_task -I. dual_task/platform_macos.cpp
+echo "libc++ build passed; dual_task/platform_macos.cpp compiles" >&2
