@@ -63,6 +63,8 @@ done
 headers=$(x86_64-w64-mingw32-objdump -f -p "$EXE")
 grep -q 'file format pei-x86-64' <<<"$headers" || fail "not a 64-bit program"
 grep -q 'Subsystem.*(Windows GUI)' <<<"$headers" || fail "not a GUI program"
+# An icon group (resource type 14) for the window, the shortcuts and Explorer.
+grep -q '^0[0-9a-f]*   Entry: ID: 0x00000e' <<<"$headers" || fail "the program carries no icon"
 
 (cd "$BUILD" && cpack -G "NSIS;ZIP" >"$BUILD/cpack.log" 2>&1) || { cat "$BUILD/cpack.log" >&2; fail "cpack"; }
 SETUP=$(ls "$BUILD"/kirdam-*-win64.exe)
