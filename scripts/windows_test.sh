@@ -40,12 +40,14 @@ PREFIX=$(bash scripts/build_deps.sh mingw | tail -n 1)
 [[ -d $PREFIX/lib/cmake ]] || fail "no library prefix from build_deps.sh"
 timed "dependencies ($PREFIX)"
 
+mkdir -p "$BUILD"
+CONFIGURE_LOG=$BUILD/configure-output.log
 cmake -S "$ROOT" -B "$BUILD" \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release \
     "-DCMAKE_PREFIX_PATH=$PREFIX" "-DCMAKE_FIND_ROOT_PATH=$PREFIX" \
-    -DDUAL_TASK_GTEST_SOURCE=/usr/src/googletest >"$BUILD.configure.log" 2>&1 ||
-    { cat "$BUILD.configure.log" >&2; fail "configure"; }
+    -DDUAL_TASK_GTEST_SOURCE=/usr/src/googletest >"$CONFIGURE_LOG" 2>&1 ||
+    { cat "$CONFIGURE_LOG" >&2; fail "configure"; }
 cmake --build "$BUILD" -j"$JOBS" --target dual_task windows_checks
 timed "program build"
 
