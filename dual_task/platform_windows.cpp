@@ -40,17 +40,21 @@ bool usable(HANDLE handle) {
 }  // namespace
 
 void prepare_standard_output() {
+  bool out_ok = usable(GetStdHandle(STD_OUTPUT_HANDLE));
+  bool err_ok = usable(GetStdHandle(STD_ERROR_HANDLE));
   // A GUI program started from a console has no output handle of its own; borrow the parent's
   // console then. A redirect or pipe is left alone, so its output is not stolen.
-  if (!usable(GetStdHandle(STD_OUTPUT_HANDLE)) && AttachConsole(ATTACH_PARENT_PROCESS)) {
-    if (!std::freopen("CONOUT$", "w", stdout)) return;
-    if (!usable(GetStdHandle(STD_ERROR_HANDLE))) (void)std::freopen("CONOUT$", "w", stderr);
+  if (!out_ok && AttachConsole(ATTACH_PARENT_PROCESS)) {
+    out_ok = std::freopen("CONOUT$", "w", stdout) != nullptr;
+    if (!err_ok) err_ok = std::freopen("CONOUT$", "w", stderr) != nullptr;
+    if (out_ok) SetConsoleOutputCP(CP_UTF8);
+  } else if (out_ok && GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR) {
+    SetConsoleOutputCP(CP_UTF8);
   }
-  const HANDLE out = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
-  if (usable(out) && GetFileType(out) == FILE_TYPE_CHAR) SetConsoleOutputCP(CP_UTF8);
-  // The same bytes as elsewhere: no "\n" to "\r\n" translation.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
+  // The same bytes as elsewhere: no "\n" to "\r\n" translation. Only streams that are open:
+  // the C runtime treats a closed one as a fault.
+  if (out_ok) _setmode(_fileno(stdout), _O_BINARY);
+  if (err_ok) _setmode(_fileno(stderr), _O_BINARY);
 }
 
 namespace {

@@ -225,10 +225,11 @@ START_MENU="$USER_DIR/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
 DESKTOP_LNK=$USER_DIR/Desktop/키르담.lnk
 [[ -f $DESKTOP_LNK ]] || { find "$USER_DIR" -name '*.lnk' >&2; fail "no desktop shortcut 키르담"; }
 
-log "installed program: start a game, Esc, close"
-(cd "$INSTALLED/dual_task" && exec wine dual_task.exe >"$WORK/out2.txt" 2>"$WORK/err2.txt") &
+# As from the Start menu: no standard output or error at all.
+log "installed program, with no standard output: start a game, Esc, close"
+(cd "$INSTALLED/dual_task" && exec wine dual_task.exe >&- 2>&-) &
 PID=$!
-window_of "$PID" >/dev/null || { cat "$WORK/out2.txt" "$WORK/err2.txt" >&2; fail "the installed program shows no window"; }
+window_of "$PID" >/dev/null || fail "the installed program shows no window"
 sleep 1
 key space
 sleep 1
@@ -236,7 +237,6 @@ key Escape
 sleep 1
 close_and_wait "$PID"
 [[ $RC == 0 ]] || fail "installed program: exit status $RC"
-check_banner "$WORK/out2.txt"
 INSTALLED_CSV="$INSTALLED/session_logs/velmora_40_dual_task_switching_sessions.csv"
 [[ $(wc -l <"$INSTALLED_CSV") == 2 ]] || fail "installed program: expected a header and one row"
 
