@@ -69,7 +69,7 @@ bool RecordWriter::flush(const fs::path& path) {
     }
     // On disk now, synced or not: never written a second time.
     if (!durable) {
-      warnings_.push_back(it->path.string() + ": " + durable_reason);
+      warnings_.push_back(it->path.u8string() + ": " + durable_reason);
       last_durable_reason_ = durable_reason;
     }
     const fs::path written = it->path;
@@ -85,10 +85,10 @@ void RecordWriter::append(const fs::path& path, const std::string& header, std::
   if (!flush(path)) {
     const auto waiting = std::find_if(pending_.begin(), pending_.end(),
                                       [&](const Pending& p) { return p.path == path; });
-    throw SessionLogError(path.string(), waiting->reason);
+    throw SessionLogError(path.u8string(), waiting->reason);
   }
   if (warnings_.size() > warnings_before) {
-    throw SessionLogError(path.string(), last_durable_reason_, true);
+    throw SessionLogError(path.u8string(), last_durable_reason_, true);
   }
 }
 
@@ -136,7 +136,7 @@ void SessionLogger::start(const std::string& language) {
   for (const char* key : COUNTERS) metrics_[key] = 0;
   metadata_ = {{"language", language}};
   if (std::string e = writer_.ops().create_directories(log_dir_); !e.empty()) {
-    throw SessionLogError(log_dir_.string(), e);
+    throw SessionLogError(log_dir_.u8string(), e);
   }
 }
 

@@ -22,8 +22,8 @@ SDL_Surface* load_icon(const std::string& name, int max_size) {
   const auto key = std::make_pair(name, max_size);
   if (const auto it = cache.find(key); it != cache.end()) return it->second.get();
   SurfacePtr& entry = cache[key];  // a null entry marks a failed load
-  const std::string path =
-      get_resource_path((std::filesystem::path("assets") / "icons" / name).string());
+  const std::string path = get_resource_path(
+      (std::filesystem::path("assets") / "icons" / std::filesystem::u8path(name)).u8string());
   SurfacePtr loaded(IMG_Load(path.c_str()));
   if (!loaded) return nullptr;
   // Per-pixel alpha in a format the window blits quickly.

@@ -36,9 +36,9 @@ void report_lost_record(ChoiceGame& game) {
   std::vector<std::pair<std::string, std::pair<std::string, int>>> lost;  // path, reason, rows
   for (const RecordWriter::Pending& p : writer.pending()) {
     auto it = std::find_if(lost.begin(), lost.end(),
-                           [&](const auto& l) { return l.first == p.path.string(); });
+                           [&](const auto& l) { return l.first == p.path.u8string(); });
     if (it == lost.end()) {
-      lost.push_back({p.path.string(), {p.reason, 1}});
+      lost.push_back({p.path.u8string(), {p.reason, 1}});
     } else {
       ++it->second.second;
     }
@@ -78,6 +78,7 @@ std::optional<std::string> missing_display() {
 
 int desktop_main() {
   init_screen_settings(false);
+  prepare_standard_output();
   print_banner();
   if (const auto why = missing_display()) {
     std::cerr << "no display found: " << *why << std::endl;

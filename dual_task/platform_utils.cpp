@@ -5,37 +5,17 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <fontconfig/fontconfig.h>
-#endif
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 #ifndef DUAL_TASK_DEFAULT_FONT
 #define DUAL_TASK_DEFAULT_FONT "NanumGothicBold.ttf"
 #endif
 
+// Paths are UTF-8 strings throughout (SDL takes and gives UTF-8 on every platform); u8path and
+// u8string keep them so where the native encoding differs, as on Windows.
 namespace fs = std::filesystem;
 
 namespace dual_task {
-
-std::string platform_identifier() {
-#if defined(__EMSCRIPTEN__)
-  return "emscripten";
-#elif defined(_WIN32)
-  return "win32";
-#elif defined(__APPLE__)
-  return "darwin";
-#elif defined(__linux__)
-  return "linux";
-#else
-  return "unknown";
-#endif
-}
 
 namespace {
 bool starts_with(const std::string& s, const std::string& prefix) {
@@ -60,19 +40,6 @@ std::string get_platform() {
   return platform_identifier();
 }
 
-void setup_platform_environment() {
-#ifdef _WIN32
-  if (HMODULE user32 = LoadLibraryA("user32.dll")) {
-    using Fn = BOOL(WINAPI*)();
-    if (auto fn = reinterpret_cast<Fn>(GetProcAddress(user32, "SetProcessDPIAware"))) fn();
-  }
-  return;
-#endif
-  if (is_linux() && !IS_WEB_PLATFORM && std::getenv("SDL_AUDIODRIVER") == nullptr) {
-    setenv("SDL_AUDIODRIVER", "pulseaudio", 0);
-  }
-}
-
 namespace {
 std::string& base_dir_override() {
   static std::string dir;
@@ -89,7 +56,7 @@ std::string resource_base_dir() {
       SDL_free(base);
     } else {
       std::error_code ec;
-      d = fs::current_path(ec).string();
+      d = fs::current_path(ec).u8string();
     }
     return d;
   }();
@@ -101,10 +68,10 @@ void set_resource_base_dir(const std::string& dir) {
 }
 
 std::string get_resource_path(const std::string& relative) {
-  return (fs::path(resource_base_dir()) / fs::path(relative)).string();
+  return (fs::u8path(resource_base_dir()) / fs::u8path(relative)).u8string();
 }
 
-const std::string FONT_RELATIVE_PATH = (fs::path("assets") / "fonts" / "malgun.ttf").string();
+const std::string FONT_RELATIVE_PATH = (fs::path("assets") / "fonts" / "malgun.ttf").u8string();
 
 std::string get_font_name() {
   if (is_windows()) return "malgungothic";
@@ -117,61 +84,44 @@ std::optional<std::string> get_font_path() {
        {FONT_RELATIVE_PATH, std::string("malgun.ttf"), std::string("NotoSansKR-VF.ttf")}) {
     const std::string full = get_resource_path(candidate);
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(full, ec))) return full;
+    if (fs::exists(fs::symlink_status(fs::u8path(full), ec))) return full;
   }
   return std::nullopt;
 }
 
 std::string default_font_path() {
   return get_resource_path(
-      (fs::path("assets") / "fonts" / "fallback" / DUAL_TASK_DEFAULT_FONT).string());
+      (fs::path("assets") / "fonts" / "fallback" / DUAL_TASK_DEFAULT_FONT).u8string());
 }
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-namespace {
-std::string squash(const std::string& name) {
+std::string squash_family_name(const std::string& name) {
   std::string out;
   for (unsigned char c : name) {
     if (!std::isspace(c)) out += static_cast<char>(std::tolower(c));
   }
   return out;
 }
-}  // namespace
-#endif
 
-std::optional<SystemFont> find_system_font(const std::string& family) {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-  if (!FcInit()) return std::nullopt;
-  // Ask for the family by its written name; fontconfig gives the closest font, which only
-  // counts when its family really is the one asked for.
-  std::string query = family == "notosanscjkkr" ? "Noto Sans CJK KR" : family;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(query.c_str()));
-  if (!pattern) return std::nullopt;
-  FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);  // heavier strokes read better
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (!match) return std::nullopt;
-  std::optional<SystemFont> found;
-  bool family_ok = false;
-  FcChar8* name = nullptr;
-  for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-    if (squash(reinterpret_cast<const char*>(name)) == family) family_ok = true;
+std::optional<SystemFont> find_font_file(const std::vector<std::string>& dirs,
+                                         const std::vector<std::string>& names,
+                                         const std::string& family) {
+  if (!TTF_WasInit() && TTF_Init() != 0) return std::nullopt;
+  for (const std::string& dir : dirs) {
+    if (dir.empty()) continue;
+    for (const std::string& name : names) {
+      const std::string file = (fs::u8path(dir) / fs::u8path(name)).u8string();
+      std::error_code ec;
+      if (!fs::is_regular_file(fs::u8path(file), ec)) continue;
+      // A file only counts when the family inside it is the one asked for.
+      TTF_Font* font = TTF_OpenFont(file.c_str(), 12);
+      if (!font) continue;
+      const char* inside = TTF_FontFaceFamilyName(font);
+      const bool same = inside && squash_family_name(inside) == family;
+      TTF_CloseFont(font);
+      if (same) return SystemFont{file, 0};
+    }
   }
-  FcChar8* file = nullptr;
-  int index = 0;
-  if (family_ok && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-    FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    found = SystemFont{reinterpret_cast<const char*>(file), index};
-  }
-  FcPatternDestroy(match);
-  return found;
-#else
-  (void)family;
   return std::nullopt;
-#endif
 }
 
 Font load_ui_font(int size) {
@@ -186,12 +136,6 @@ Font load_ui_font(int size) {
   }
   return Font(TTF_OpenFont(default_font_path().c_str(), size));
 }
-
-#ifndef __EMSCRIPTEN__
-WebPage* default_web_page() {
-  return nullptr;
-}
-#endif
 
 std::optional<Point> map_web_client_to_screen(WebPage* page, const SDL_Surface* screen,
                                               double client_x, double client_y) {

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../senior_helpers.h"
 
@@ -18,13 +19,19 @@ constexpr bool IS_WEB_PLATFORM = false;
 #endif
 
 // Lower-case platform identifier ("linux", "win32", "darwin", "emscripten").
+// Defined, like the other operations marked "per platform", in the platform_<name>.cpp that
+// the build chooses.
 std::string platform_identifier();
 std::string get_platform();
 bool is_windows();
 bool is_macos();
 bool is_linux();
 
+// Per platform: prepares the process before the window opens.
 void setup_platform_environment();
+// Per platform: makes standard output reach the console or the file that the program was
+// started with, before the banner is printed.
+void prepare_standard_output();
 
 // Where the program's own files lie: the directory of the executable, which holds assets/.
 std::string resource_base_dir();
@@ -42,7 +49,15 @@ struct SystemFont {
   std::string file;
   int index = 0;
 };
+// Per platform.
 std::optional<SystemFont> find_system_font(const std::string& family);
+// A family name as the lookup compares it: lower case, spaces removed.
+std::string squash_family_name(const std::string& name);
+// The first of `names` in the first of `dirs` that holds it, if the family inside that font
+// file is `family`. For platforms whose fonts lie in known folders under known file names.
+std::optional<SystemFont> find_font_file(const std::vector<std::string>& dirs,
+                                         const std::vector<std::string>& names,
+                                         const std::string& family);
 Font load_ui_font(int size);
 
 // The hosting page, as the browser build reaches it. Every call is guarded: a missing page
@@ -66,7 +81,7 @@ class WebPage {
   virtual void focus_canvas() = 0;
 };
 
-// The real page in the browser build; nothing on the desktop.
+// Per platform: the real page in the browser build; nothing on the desktop.
 WebPage* default_web_page();
 
 std::optional<Point> map_web_client_to_screen(WebPage* page, const SDL_Surface* screen,

@@ -8,7 +8,7 @@
 #
 # Installs what is missing through apt (run as root on a fresh Debian 12); quick and quiet when
 # everything is already there. The SDL2/freetype/SDL2_ttf/SDL2_image wasm libraries come from
-# scripts/build_wasm_deps.sh, which caches them outside the repository.
+# scripts/build_deps.sh, which caches them outside the repository.
 #
 # Environment: WEB_BUILD_JOBS (default 2), WEB_BUILD_DIR (default build-web).
 set -euo pipefail
@@ -49,8 +49,8 @@ fi
 export NODE_PATH=/usr/share/nodejs
 
 log "wasm libraries"
-PREFIX=$(bash scripts/build_wasm_deps.sh | tail -n 1)
-[[ -d $PREFIX/lib/cmake ]] || { log "error: no library prefix from build_wasm_deps.sh"; exit 1; }
+PREFIX=$(bash scripts/build_deps.sh wasm | tail -n 1)
+[[ -d $PREFIX/lib/cmake ]] || { log "error: no library prefix from build_deps.sh"; exit 1; }
 log "libraries: $PREFIX"
 
 # libcsv (the progress report reads the CSV files with it) is compiled from its Debian sources.

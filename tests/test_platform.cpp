@@ -110,6 +110,34 @@ TEST(FontChain, SystemMatchCountsOnlyForTheFamilyAsked) {
   EXPECT_FALSE(find_system_font("nosuchfamilyanywhere").has_value());
 }
 
+// The lookup of Windows and macOS: known folders and file names, then the family inside the file.
+TEST(FontChain, FontFileInKnownFoldersCountsOnlyForItsFamily) {
+  TempDir dir;
+  const fs::path empty = dir.path() / "빈 폴더";
+  const fs::path fonts = dir.path() / "글꼴 폴더";
+  fs::create_directories(empty);
+  fs::create_directories(fonts);
+  fs::copy_file(shipped_font(), fonts / "AppleGothic.ttf");
+  const std::string family =
+      squash_family_name(family_of(Font(TTF_OpenFont(shipped_font().c_str(), 20))));
+  ASSERT_FALSE(family.empty());
+
+  // A file under the expected name that holds another family is no match.
+  EXPECT_FALSE(find_font_file({fonts.string()}, {"AppleGothic.ttf"}, "applegothic").has_value());
+  // Folders and names are tried in order; a missing folder or file is passed over.
+  const auto found =
+      find_font_file({"", (dir.path() / "없음").string(), empty.string(), fonts.string()},
+                     {"missing.ttf", "AppleGothic.ttf"}, family);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->file, (fonts / "AppleGothic.ttf").string());
+  EXPECT_EQ(found->index, 0);
+  EXPECT_FALSE(find_font_file({empty.string()}, {"AppleGothic.ttf"}, family).has_value());
+  // A file that is no font at all.
+  std::ofstream(empty / "AppleGothic.ttf") << "not a font";
+  EXPECT_FALSE(find_font_file({empty.string()}, {"AppleGothic.ttf"}, family).has_value());
+  EXPECT_EQ(squash_family_name("Malgun Gothic"), "malgungothic");
+}
+
 TEST(FontChain, ShippedFontIsTheLastFallback) {
   // A fontconfig that knows no fonts at all, in a child process so the rest keeps its fonts.
   TempDir dir;

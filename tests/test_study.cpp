@@ -2,6 +2,8 @@
 // and pictures the tests write.
 #include <SDL_image.h>
 
+#include <array>
+
 #include "fake_page.h"
 #include "study_fixture.h"
 #include "test_support.h"

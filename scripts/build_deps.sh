@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
-# Builds SDL2, freetype, SDL2_ttf and SDL2_image as static WebAssembly libraries
-# from Debian's source packages and prints the install prefix as the last line
-# of stdout:
+# Builds SDL2, freetype, SDL2_ttf, SDL2_image and libcsv as static libraries for
+# a cross target from Debian's source packages and prints the install prefix as
+# the last line of stdout:
 #
-#     PREFIX=$(scripts/build_wasm_deps.sh | tail -1)
+#     PREFIX=$(scripts/build_deps.sh wasm | tail -1)    # WebAssembly (emscripten)
+#     PREFIX=$(scripts/build_deps.sh mingw | tail -1)   # 64-bit Windows (mingw-w64)
 #
 # Emscripten's own ports download from the internet at link time, which we do
-# not allow, so the libraries come from Debian's sources (with Debian's patches)
-# instead. The finished prefix is cached outside the repository, keyed by the
-# exact source package versions, the toolchain version and the build recipe;
-# when the key is already built the script only prints the path.
+# not allow, and Debian ships no Windows builds of these libraries, so they come
+# from Debian's sources (with Debian's patches) instead. The finished prefix is
+# cached outside the repository, keyed by the exact source package versions,
+# the toolchain version and the build recipe; when the key is already built the
+# script only prints the path.
 #
 # Environment:
-#   WASM_DEPS_CACHE    cache root (default: $HOME/.cache/dual-task-wasm-deps)
-#   WASM_DEPS_REFRESH  1 = refresh the deb-src index even if one is cached
-#   WASM_DEPS_JOBS     parallel make jobs (default: 2)
+#   DEPS_CACHE    cache root (default: $HOME/.cache/dual-task-<target>-deps)
+#   DEPS_REFRESH  1 = refresh the deb-src index even if one is cached
+#   DEPS_JOBS     parallel make jobs (default: 2)
+# (WASM_DEPS_CACHE, WASM_DEPS_REFRESH and WASM_DEPS_JOBS are still read.)
 #
 # Needs root only when packages are missing (apt-get install). /etc/apt is
 # only read, never written.
@@ -23,11 +26,28 @@ set -euo pipefail
 # Everything but the final path goes to stderr, so callers can take stdout.
 exec 3>&1 1>&2
 
-readonly SRC_PACKAGES=(libsdl2 freetype libsdl2-ttf libsdl2-image)
-readonly HOST_PACKAGES=(emscripten cmake build-essential dpkg-dev xz-utils)
+TARGET=${1:-}
+case $TARGET in
+    wasm | mingw) ;;
+    *) echo "usage: $0 wasm|mingw" >&2; exit 2 ;;
+esac
+readonly TARGET
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+readonly MINGW_TOOLCHAIN=$ROOT/cmake/mingw-w64-x86_64.cmake
 
-CACHE_ROOT=${WASM_DEPS_CACHE:-${HOME:?HOME is not set; set WASM_DEPS_CACHE}/.cache/dual-task-wasm-deps}
-JOBS=${WASM_DEPS_JOBS:-2}
+readonly SRC_PACKAGES=(libsdl2 freetype libsdl2-ttf libsdl2-image libcsv)
+if [[ $TARGET == wasm ]]; then
+    readonly HOST_PACKAGES=(emscripten cmake build-essential dpkg-dev xz-utils)
+else
+    readonly HOST_PACKAGES=(g++-mingw-w64-x86-64 mingw-w64-tools cmake build-essential dpkg-dev
+                            xz-utils)
+fi
+
+CACHE_ROOT=${DEPS_CACHE:-}
+[[ $TARGET == wasm && -z $CACHE_ROOT ]] && CACHE_ROOT=${WASM_DEPS_CACHE:-}
+CACHE_ROOT=${CACHE_ROOT:-${HOME:?HOME is not set; set DEPS_CACHE}/.cache/dual-task-$TARGET-deps}
+JOBS=${DEPS_JOBS:-${WASM_DEPS_JOBS:-2}}
+REFRESH=${DEPS_REFRESH:-${WASM_DEPS_REFRESH:-0}}
 export NODE_PATH=/usr/share/nodejs   # Debian's node does not look here; emcc needs acorn at -O2+
 # Debian's emcc runs whatever python3 comes first on PATH. A version-manager
 # shim there (pyenv) doubles the start-up of each of the hundreds of emcc calls
@@ -37,10 +57,11 @@ if [[ -z ${EMSDK_PYTHON:-} && -x /usr/bin/python3 ]]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 
-# Flags shared by every library. CMAKE_FIND_ROOT_PATH matters: Emscripten's
-# toolchain file otherwise searches only its own sysroot and misses the prefix.
+# Flags shared by every library. CMAKE_FIND_ROOT_PATH matters: the cross
+# toolchains otherwise search only their own sysroot and miss the prefix.
 common_flags() {
     local prefix=$1
+    [[ $TARGET == mingw ]] && printf '%s\n' "-DCMAKE_TOOLCHAIN_FILE=$MINGW_TOOLCHAIN"
     printf '%s\n' \
         -DCMAKE_BUILD_TYPE=Release \
         "-DCMAKE_INSTALL_PREFIX=$prefix" \
@@ -50,19 +71,31 @@ common_flags() {
         -DBUILD_SHARED_LIBS=OFF
 }
 
-readonly SDL2_FLAGS=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF)
+if [[ $TARGET == wasm ]]; then
+    # Only what the game uses: video (window surface), events, timers, files. No audio, game
+    # controllers, sensors or renderer (the window surface is presented directly), which would
+    # each bring their JavaScript and wasm along.
+    readonly SDL2_FLAGS=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+                         -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF
+                         -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF
+                         -DSDL_RENDER=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF)
+else
+    readonly SDL2_FLAGS=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF)
+fi
 # Fonts are plain TTF/OTF; none of the optional codecs is needed.
 readonly FREETYPE_FLAGS=(-DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE
                          -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE)
 readonly SDL2_TTF_FLAGS=(-DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF)
 # VENDORED=ON keeps the installed config from demanding JPEG/PNG packages; with
 # the stb backend nothing vendored is actually built.
+# The same PNG decoder on every target: stb, not Windows' own WIC.
 readonly SDL2_IMAGE_FLAGS=(-DSDL2IMAGE_VENDORED=ON -DSDL2IMAGE_BACKEND_STB=ON
+                           -DSDL2IMAGE_BACKEND_WIC=OFF
                            -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF
                            -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF
                            -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF)
 
-log() { printf '[wasm-deps] %s\n' "$*"; }
+log() { printf '[%s-deps] %s\n' "$TARGET" "$*"; }
 die() { log "error: $*"; exit 1; }
 
 # apt-get that waits while another apt/dpkg holds the locks instead of failing.
@@ -139,7 +172,7 @@ EOF
 }
 
 refresh_source_index() {
-    if [[ ${WASM_DEPS_REFRESH:-0} == 1 ]] || ! compgen -G "$APT_DIR/lists/*Sources*" >/dev/null; then
+    if [[ $REFRESH == 1 ]] || ! compgen -G "$APT_DIR/lists/*Sources*" >/dev/null; then
         log "updating private deb-src index"
         apt-get "${APT_OPTS[@]}" -q update
     fi
@@ -159,17 +192,35 @@ configure_build_install() {
     local -a flags
     mapfile -t flags < <(common_flags "$prefix")
     mkdir -p "$build"
+    local -a wrap=()
+    [[ $TARGET == wasm ]] && wrap=(emcmake)
     # Chained with && because set -e does not apply inside a tested subshell.
     (
         cd "$build" &&
-        emcmake cmake "$src" "${flags[@]}" "$@" &&
-        emmake make -j"$JOBS" &&
+        "${wrap[@]}" cmake "$src" "${flags[@]}" "$@" &&
+        make -j"$JOBS" &&
         make install
     ) >>"$WORK/$name.log" 2>&1 || {
         tail -n 60 "$WORK/$name.log"
         cp "$WORK/$name.log" "$CACHE_ROOT/failed-$name.log" 2>/dev/null || true
         die "$name failed; full log: $CACHE_ROOT/failed-$name.log"
     }
+}
+
+# libcsv is one C file; its autotools build would only add a slow configure step.
+build_libcsv() {
+    local src=$1 prefix=$2 cc ar
+    if [[ $TARGET == wasm ]]; then
+        cc=emcc ar=emar
+    else
+        cc=x86_64-w64-mingw32-gcc-posix ar=x86_64-w64-mingw32-ar
+    fi
+    mkdir -p "$prefix/include" "$prefix/lib" "$WORK/build/libcsv"
+    (
+        "$cc" -O2 -I"$src" -c "$src/libcsv.c" -o "$WORK/build/libcsv/libcsv.o" &&
+        "$ar" rcs "$prefix/lib/libcsv.a" "$WORK/build/libcsv/libcsv.o" &&
+        cp "$src/csv.h" "$prefix/include/csv.h"
+    ) >>"$WORK/libcsv.log" 2>&1 || { cat "$WORK/libcsv.log"; die "libcsv failed"; }
 }
 
 build_all() {
@@ -200,6 +251,8 @@ build_all() {
     t0=$SECONDS; log "building SDL2_image"
     configure_build_install sdl2_image "${dir[libsdl2-image]}" "$prefix" "${SDL2_IMAGE_FLAGS[@]}"
     log "SDL2_image done in $((SECONDS - t0)) s"
+
+    build_libcsv "${dir[libcsv]}" "$prefix"
 }
 
 # --- main ------------------------------------------------------------------
@@ -216,14 +269,24 @@ rm -rf "$CACHE_ROOT"/.work.*
 setup_private_apt
 refresh_source_index
 MANIFEST=$(source_manifest)
-[[ -n $MANIFEST ]] || die "apt-get source found nothing; try WASM_DEPS_REFRESH=1"
+[[ -n $MANIFEST ]] || die "apt-get source found nothing; try DEPS_REFRESH=1"
+
+toolchain_version() {
+    if [[ $TARGET == wasm ]]; then
+        dpkg-query -W -f='emscripten ${Version}\n' emscripten
+    else
+        dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+        cat "$MINGW_TOOLCHAIN"
+    fi
+}
 
 KEY=$(
     {
+        echo "$TARGET"
         echo "$MANIFEST"
-        dpkg-query -W -f='emscripten ${Version}\n' emscripten
+        toolchain_version
         declare -p SRC_PACKAGES SDL2_FLAGS FREETYPE_FLAGS SDL2_TTF_FLAGS SDL2_IMAGE_FLAGS
-        declare -f common_flags configure_build_install build_all
+        declare -f common_flags configure_build_install build_libcsv build_all
     } | sha256sum | cut -c1-16
 )
 FINAL=$CACHE_ROOT/$KEY
@@ -250,12 +313,12 @@ build_all "$STAGE"
     sed -i "s|$STAGE|$FINAL|g" "$f"
 done
 
-mkdir -p "$STAGE/share/wasm-deps"
+mkdir -p "$STAGE/share/dual-task-deps"
 {
     echo "key $KEY"
     echo "$MANIFEST" | grep '\.dsc '
-    dpkg-query -W -f='emscripten ${Version}\n' emscripten
-} >"$STAGE/share/wasm-deps/build-info.txt"
+    toolchain_version
+} >"$STAGE/share/dual-task-deps/build-info.txt"
 
 mv -T "$STAGE" "$FINAL"
 rm -f "$CACHE_ROOT"/failed-*.log

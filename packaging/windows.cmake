@@ -1,0 +1,76 @@
+# The Windows program: GUI subsystem, its icon, the install layout, and the installer (NSIS)
+# plus a portable zip, made with `cpack` in the build directory.
+
+# No console window when started from the Start menu; the banner still reaches a console or a
+# redirect (see prepare_standard_output).
+set_target_properties(dual_task PROPERTIES WIN32_EXECUTABLE ON)
+# Symbols are of no use to players and would double the download.
+target_link_options(dual_task PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
+
+# The icon is drawn at build time; the .exe carries it, so the window, the shortcuts and the
+# installer all show it.
+find_program(IMAGEMAGICK_CONVERT convert REQUIRED)
+set(DUAL_TASK_ICON ${CMAKE_BINARY_DIR}/packaging/kirdam.ico)
+add_custom_command(
+  OUTPUT ${DUAL_TASK_ICON}
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/packaging/make_icon.sh ${DUAL_TASK_ICON}
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/make_icon.sh
+  VERBATIM)
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/dual_task.rc.in "1 ICON \"@DUAL_TASK_ICON@\"\n")
+configure_file(${CMAKE_BINARY_DIR}/packaging/dual_task.rc.in
+               ${CMAKE_BINARY_DIR}/packaging/dual_task.rc @ONLY)
+target_sources(dual_task PRIVATE ${CMAKE_BINARY_DIR}/packaging/dual_task.rc)
+set_source_files_properties(${CMAKE_BINARY_DIR}/packaging/dual_task.rc PROPERTIES
+  OBJECT_DEPENDS ${DUAL_TASK_ICON})
+
+# Installed layout, the same as the build's: <root>/dual_task/ holds the program and assets/, and
+# the game writes its records to <root>/session_logs/, so <root> must be writable by the user.
+install(TARGETS dual_task RUNTIME DESTINATION dual_task)
+install(DIRECTORY ${GAME_DIR}/assets DESTINATION dual_task)
+install(FILES ${GAME_DIR}/RESEARCH_BASIS.md DESTINATION dual_task)
+
+set(CPACK_GENERATOR NSIS ZIP)
+set(CPACK_PACKAGE_NAME "Kirdam")
+set(CPACK_PACKAGE_VENDOR "Kirdam")
+set(CPACK_PACKAGE_VERSION "1.0.0")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "키르담: a large-print task-switching game")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY "Kirdam")
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "Kirdam")
+set(CPACK_PACKAGE_FILE_NAME "kirdam-${CPACK_PACKAGE_VERSION}-win64")
+set(CPACK_PACKAGE_EXECUTABLES "dual_task" "키르담")
+
+# Per user, without administrator rights, in a folder the user can write to.
+set(CPACK_NSIS_INSTALL_ROOT "$LOCALAPPDATA\\\\Programs")
+set(CPACK_NSIS_PACKAGE_NAME "키르담")
+set(CPACK_NSIS_DISPLAY_NAME "키르담")
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY "dual_task")
+set(CPACK_NSIS_INSTALLED_ICON_NAME "dual_task\\\\dual_task.exe")
+set(CPACK_NSIS_MUI_ICON ${DUAL_TASK_ICON})
+set(CPACK_NSIS_MUI_UNIICON ${DUAL_TASK_ICON})
+set(CPACK_NSIS_MODIFY_PATH OFF)
+# makensis builds a 32-bit installer by default, which a 64-bit-only system cannot run.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+set(CPACK_NSIS_CREATE_ICONS_EXTRA
+    "CreateShortCut '$DESKTOP\\\\키르담.lnk' '$INSTDIR\\\\dual_task\\\\dual_task.exe'")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete '$DESKTOP\\\\키르담.lnk'")
+
+# CMake's installer script asks for administrator rights and installs for all users; ours is
+# the same script made per-user. The uninstaller removes only the files it installed, so
+# session_logs/ (and the folder holding it) stays.
+file(READ ${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in nsis_template)
+function(nsis_template_change from to)
+  string(FIND "${nsis_template}" "${from}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "CMake's NSIS template has no '${from}'; the per-user installer needs a look")
+  endif()
+  string(REPLACE "${from}" "${to}" changed "${nsis_template}")
+  set(nsis_template "${changed}" PARENT_SCOPE)
+endfunction()
+nsis_template_change("RequestExecutionLevel admin" "RequestExecutionLevel user")
+nsis_template_change("SetShellVarContext all" "SetShellVarContext current")
+# A user without administrator rights would otherwise get the Documents folder.
+nsis_template_change("StrCpy $INSTDIR \"$DOCUMENTS\\" "StrCpy $INSTDIR \"@CPACK_NSIS_INSTALL_ROOT@\\")
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/nsis/NSIS.template.in "${nsis_template}")
+set(CPACK_MODULE_PATH ${CMAKE_BINARY_DIR}/packaging/nsis)
+
+include(CPack)

@@ -1,0 +1,251 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows program (mingw-w64, static, one .exe), packs the installer and the
+# portable zip, and tests them under wine on a private Xvfb display:
+#   - the checks program (platform module, session log with Korean folders and several processes);
+#   - the portable program, unpacked into a Korean-named folder: the five-line banner, keys that
+#     start a game and answer, Esc writing a "stopped" row, closing the window writing a row,
+#     exit status 0, and the exact bytes of the session file;
+#   - the installer, silently, per user: files, shortcuts, the installed program starting, and
+#     an uninstall that leaves the records.
+# Installs what is missing (root, Debian 12). Prints the sizes and the program's output.
+#
+# Environment: WINDOWS_BUILD_DIR (default build-windows), WINDOWS_SCREENSHOT=<png> also saves
+# a screenshot of the program during a game.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+BUILD=${WINDOWS_BUILD_DIR:-$ROOT/build-windows}
+JOBS=${WINDOWS_BUILD_JOBS:-2}
+
+log() { printf '[windows-test] %s\n' "$*" >&2; }
+fail() { log "FAIL: $*"; exit 1; }
+step_start=$SECONDS
+timed() { log "$1 took $((SECONDS - step_start)) s"; step_start=$SECONDS; }
+
+installed() { [[ $(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null) == installed ]]; }
+missing=()
+for pkg in g++-mingw-w64-x86-64 mingw-w64-tools wine64 wine nsis imagemagick xvfb xdotool \
+           x11-utils googletest cmake make; do
+    installed "$pkg" || missing+=("$pkg")
+done
+if ((${#missing[@]})); then
+    log "installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get -o DPkg::Lock::Timeout=600 update -q
+    apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
+fi
+timed "packages"
+
+PREFIX=$(bash scripts/build_deps.sh mingw | tail -n 1)
+[[ -d $PREFIX/lib/cmake ]] || fail "no library prefix from build_deps.sh"
+timed "dependencies ($PREFIX)"
+
+mkdir -p "$BUILD"
+CONFIGURE_LOG=$BUILD/configure-output.log
+cmake -S "$ROOT" -B "$BUILD" \
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release \
+    "-DCMAKE_PREFIX_PATH=$PREFIX" "-DCMAKE_FIND_ROOT_PATH=$PREFIX" \
+    -DDUAL_TASK_GTEST_SOURCE=/usr/src/googletest >"$CONFIGURE_LOG" 2>&1 ||
+    { cat "$CONFIGURE_LOG" >&2; fail "configure"; }
+cmake --build "$BUILD" -j"$JOBS" --target dual_task windows_checks
+timed "program build"
+
+EXE=$BUILD/dual_task/dual_task.exe
+# One program that needs nothing but Windows' own DLLs.
+dlls=$(x86_64-w64-mingw32-objdump -p "$EXE" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+log "imports: $(echo $dlls)"
+for dll in $dlls; do
+    case $dll in
+        kernel32.dll | user32.dll | gdi32.dll | winmm.dll | imm32.dll | ole32.dll | oleaut32.dll | \
+        version.dll | advapi32.dll | setupapi.dll | shell32.dll | msvcrt.dll | api-ms-win-*) ;;
+        *) fail "the program needs $dll" ;;
+    esac
+done
+headers=$(x86_64-w64-mingw32-objdump -f -p "$EXE")
+grep -q 'file format pei-x86-64' <<<"$headers" || fail "not a 64-bit program"
+grep -q 'Subsystem.*(Windows GUI)' <<<"$headers" || fail "not a GUI program"
+# An icon group (resource type 14) for the window, the shortcuts and Explorer.
+grep -q '^0[0-9a-f]*   Entry: ID: 0x00000e' <<<"$headers" || fail "the program carries no icon"
+
+(cd "$BUILD" && cpack -G "NSIS;ZIP" >"$BUILD/cpack.log" 2>&1) || { cat "$BUILD/cpack.log" >&2; fail "cpack"; }
+SETUP=$(ls "$BUILD"/kirdam-*-win64.exe)
+ZIP=$(ls "$BUILD"/kirdam-*-win64.zip)
+timed "installer and zip"
+log "sizes: program $(stat -c %s "$EXE") bytes, installer $(stat -c %s "$SETUP") bytes, zip $(stat -c %s "$ZIP") bytes"
+
+# --- wine on a private display ---------------------------------------------------------------
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$BUILD/wineprefix
+rm -rf "$WINEPREFIX"
+WORK=$(mktemp -d)
+exec 5>"$WORK/displayfd"
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    kill "$XVFB_PID" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+for _ in $(seq 1 100); do [[ -s $WORK/displayfd ]] && break; sleep 0.1; done
+export DISPLAY=:$(head -n1 "$WORK/displayfd")
+log "Xvfb on $DISPLAY"
+
+wineboot -i >"$WORK/wineboot.log" 2>&1 || true
+wineserver -w
+# Without a window manager wine waits on every close; unmanaged windows close at once.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+timed "wine prefix"
+
+USER_DIR=$(ls -d "$WINEPREFIX"/drive_c/users/*/ | grep -v '/Public/$' | head -n1)
+USER_DIR=${USER_DIR%/}
+# Wine links Desktop, Documents and the like to the Unix home; the installer's desktop shortcut
+# belongs inside the prefix, not in the home of whoever runs the tests.
+for folder in "$USER_DIR"/*; do
+    if [[ -L $folder ]]; then rm "$folder" && mkdir "$folder"; fi
+done
+
+log "checks program"
+(cd "$BUILD/dual_task" && wine windows_checks.exe >"$WORK/checks.txt" 2>&1) ||
+    { cat "$WORK/checks.txt" >&2; fail "windows_checks"; }
+grep -E '^\[  (PASSED|FAILED) ' "$WORK/checks.txt" >&2
+timed "checks"
+
+window_of() {  # waits for the game's window; prints its id
+    local pid=$1 id
+    for _ in $(seq 1 300); do
+        id=$(xdotool search --onlyvisible --name '^키르담$' 2>/dev/null | head -n1) || true
+        [[ -n $id ]] && { echo "$id"; return 0; }
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+key() {  # sends keys to the window, refocusing first
+    local id
+    id=$(xdotool search --onlyvisible --name '^키르담$' | head -n1)
+    xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+    xdotool key --delay 80 "$@"
+}
+close_and_wait() {  # closes the window like its close button; the exit status goes to RC
+    local pid=$1
+    RC=0
+    wine taskkill /im dual_task.exe >/dev/null 2>&1 || true
+    for _ in $(seq 1 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "the program did not end after the close request"; }
+    wait "$pid" || RC=$?
+}
+check_banner() {
+    local out=$1 expected
+    expected=$(printf '%s\n' "$(printf '=%.0s' $(seq 1 60))" "키르담" \
+        "그때그때 묻는 것이 달라집니다. 잘 보고 답해 보세요." "$(printf '=%.0s' $(seq 1 60))" \
+        "현재 플랫폼: Windows")
+    [[ $(wc -l <"$out") == 5 ]] || fail "banner is not five lines: $(cat -A "$out")"
+    cmp -s "$out" <(printf '%s\n' "$expected") || fail "banner differs: $(cat -A "$out")"
+}
+ROW_RE='^velmora_40_dual_task_switching,stopped,[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2},[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2},[0-9]+,ko,0,[0-9]+,[0-9]+,0,0,[0-9]+'$'\r''$'
+HEADER=$'game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions,wrong_actions,hints_used,restarts,score\r'
+
+# --- the portable program, from a Korean-named folder ----------------------------------------
+PORTABLE="$USER_DIR/내 게임/키르담"
+mkdir -p "$PORTABLE"
+(cd "$WORK" && cmake -E tar xf "$ZIP")
+cp -r "$WORK"/kirdam-*-win64/. "$PORTABLE"/
+[[ -f $PORTABLE/dual_task/dual_task.exe ]] || fail "the zip has no dual_task/dual_task.exe"
+CSV="$PORTABLE/session_logs/velmora_40_dual_task_switching_sessions.csv"
+
+log "portable program: start a game, answer twice, Esc, start again, close the window"
+(cd "$PORTABLE/dual_task" && exec wine dual_task.exe >"$WORK/out.txt" 2>"$WORK/err.txt") &
+PID=$!
+window_of "$PID" >/dev/null || { cat "$WORK/out.txt" "$WORK/err.txt" >&2; fail "no window"; }
+sleep 1
+key space            # the menu starts a game
+sleep 1.5
+key space            # answers the focused option
+sleep 3              # the feedback runs out
+key Right space      # answers another option
+sleep 0.3
+if [[ -n ${WINDOWS_SCREENSHOT:-} ]]; then
+    import -window "$(xdotool search --onlyvisible --name '^키르담$' | head -n1)" "$WINDOWS_SCREENSHOT"
+    log "screenshot: $WINDOWS_SCREENSHOT"
+fi
+key Escape           # stops the session during its feedback
+sleep 1
+[[ -f $CSV ]] || fail "Esc wrote no session file"
+key space            # a new game
+sleep 1.5
+close_and_wait "$PID"
+rc=$RC
+log "exit status $rc"
+log "standard output:"
+cat "$WORK/out.txt" >&2
+[[ ! -s $WORK/err.txt ]] || { cat "$WORK/err.txt" >&2; fail "the program wrote to standard error"; }
+[[ $rc == 0 ]] || fail "exit status $rc"
+check_banner "$WORK/out.txt"
+
+log "session file:"
+sed 's/\r$/<CR>/' "$CSV" >&2
+mapfile -t lines <"$CSV"
+((${#lines[@]} == 3)) || fail "expected a header and two rows, got ${#lines[@]} lines"
+[[ ${lines[0]} == "$HEADER" ]] || fail "header differs"
+[[ $(tail -c 2 "$CSV" | od -An -c | tr -d ' ') == '\r\n' ]] || fail "file does not end in CR LF"
+[[ $(tr -cd '\n' <"$CSV" | wc -c) == $(grep -c $'\r$' "$CSV") ]] || fail "a line without CR LF"
+head -c 3 "$CSV" | grep -q $'^\xef\xbb\xbf' && fail "byte-order mark"
+for i in 1 2; do [[ ${lines[$i]} =~ $ROW_RE ]] || fail "row $i malformed: ${lines[$i]}"; done
+IFS=, read -r -a esc_row <<<"${lines[1]%$'\r'}"
+IFS=, read -r -a close_row <<<"${lines[2]%$'\r'}"
+((esc_row[7] + esc_row[8] == 2)) || fail "the Esc row counts $((esc_row[7] + esc_row[8])) answers, not 2"
+((esc_row[11] == esc_row[7])) || fail "score differs from correct_actions"
+((close_row[7] + close_row[8] == 0)) || fail "the closing row counts answers"
+
+TRIALS="$PORTABLE/session_logs/velmora_40_dual_task_switching_trials.csv"
+log "trial file:"
+sed 's/\r$/<CR>/' "$TRIALS" >&2
+mapfile -t trials <"$TRIALS"
+((${#trials[@]} == 3)) || fail "expected a header and two trial rows, got ${#trials[@]} lines"
+[[ ${trials[0]} == session_started_at,trial_index,*,platform$'\r' ]] || fail "trial header differs"
+# Joined to the session row by its start time; answered by key; platform win32.
+for i in 1 2; do
+    [[ ${trials[$i]} == "${esc_row[2]},$i,1,$i,"*",key,"[01]",win32"$'\r' ]] ||
+        fail "trial row $i: ${trials[$i]}"
+done
+timed "portable program"
+
+# --- the installer -----------------------------------------------------------------------------
+log "silent install"
+wine "$SETUP" /S
+wineserver -w
+INSTALLED="$USER_DIR/AppData/Local/Programs/Kirdam"
+[[ -f $INSTALLED/dual_task/dual_task.exe ]] || fail "not installed under LOCALAPPDATA\\Programs\\Kirdam"
+[[ -f $INSTALLED/dual_task/assets/fonts/fallback/NanumGothicBold.ttf ]] || fail "fallback font not installed"
+find "$INSTALLED" -iname 'malgun*' | grep -q . && fail "a Malgun font was installed"
+START_MENU="$USER_DIR/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+[[ -f $START_MENU/키르담/키르담.lnk ]] || { find "$USER_DIR" -name '*.lnk' >&2; fail "no Start-menu shortcut 키르담"; }
+DESKTOP_LNK=$USER_DIR/Desktop/키르담.lnk
+[[ -f $DESKTOP_LNK ]] || { find "$USER_DIR" -name '*.lnk' >&2; fail "no desktop shortcut 키르담"; }
+
+# As from the Start menu: no standard output or error at all.
+log "installed program, with no standard output: start a game, Esc, close"
+(cd "$INSTALLED/dual_task" && exec wine dual_task.exe >&- 2>&-) &
+PID=$!
+window_of "$PID" >/dev/null || fail "the installed program shows no window"
+sleep 1
+key space
+sleep 1
+key Escape
+sleep 1
+close_and_wait "$PID"
+[[ $RC == 0 ]] || fail "installed program: exit status $RC"
+INSTALLED_CSV="$INSTALLED/session_logs/velmora_40_dual_task_switching_sessions.csv"
+[[ $(wc -l <"$INSTALLED_CSV") == 2 ]] || fail "installed program: expected a header and one row"
+
+log "silent uninstall"
+wine "$INSTALLED/Uninstall.exe" /S
+wineserver -w
+for _ in $(seq 1 50); do [[ -f $INSTALLED/dual_task/dual_task.exe ]] || break; sleep 0.2; done
+[[ ! -e $INSTALLED/dual_task/dual_task.exe ]] || fail "the uninstaller left the program"
+[[ ! -e $START_MENU/키르담/키르담.lnk && ! -e $DESKTOP_LNK ]] || fail "the uninstaller left a shortcut"
+[[ -f $INSTALLED_CSV && $(wc -l <"$INSTALLED_CSV") == 2 ]] || fail "the uninstaller removed the records"
+timed "installer"
+log "all Windows checks passed"
