@@ -56,11 +56,17 @@ TEST(GoldenImages, EveryScreenMatchesItsImage) {
     }
   });
   EXPECT_GE(made.size(), 13u);
-  // Every image of a native screen belongs to one that is still drawn (the web_ images are the
-  // browser page's own).
+  // Every image of a native screen belongs to one that is still drawn. The browser page's own
+  // images (web_), the report page and the Windows program under wine are taken by other tools.
+  auto taken_elsewhere = [](const std::string& stem) {
+    for (const char* prefix : {"web_", "report", "windows_"}) {
+      if (stem.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+  };
   for (const auto& entry : fs::directory_iterator(golden_dir)) {
     const std::string stem = entry.path().stem().string();
-    if (entry.path().extension() != ".png" || stem.rfind("web_", 0) == 0) continue;
+    if (entry.path().extension() != ".png" || taken_elsewhere(stem)) continue;
     EXPECT_TRUE(made.count(stem)) << entry.path() << " is no longer drawn";
   }
 }
