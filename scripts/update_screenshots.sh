@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Draws every native screen anew into docs/screenshots: the README's screenshots and the
 # golden images the tests compare against. Run it after an intended change to the drawing and
-# review the changed images. The browser page's web_*.png are left as they are.
+# review the changed images. The pictures other tools take (web_*.png, report.png,
+# windows_*.png) are left as they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
