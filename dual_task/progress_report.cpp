@@ -51,6 +51,7 @@ const char* const TRIAL_HEADER[] = {"session_started_at",
 constexpr std::size_t SESSION_COLUMNS = std::size(SESSION_HEADER);
 constexpr std::size_t TRIAL_COLUMNS = std::size(TRIAL_HEADER);
 constexpr std::size_t MAX_SKIPPED_EXAMPLES = 20;
+constexpr std::size_t MAX_LINE_BYTES = 16 * 1024;
 // ---------------------------------------------------------------------------------------------
 // Reading
 
@@ -272,7 +273,11 @@ class Loader {
         skip(name, line, "줄이 끝나지 않았습니다 (파일이 중간에 잘렸을 수 있습니다)");
         continue;
       }
-      if (!parser_.parse(begin, len, fields_)) {
+      if (len > MAX_LINE_BYTES) {
+        // A row of these files is a few hundred bytes; libcsv grows its field buffer in small
+        // steps, so a huge line would cost far more than it could be worth.
+        skip(name, line, "줄이 너무 깁니다");
+      } else if (!parser_.parse(begin, len, fields_)) {
         skip(name, line, "CSV 형식이 맞지 않습니다");
       } else if (fields_.size() != columns) {
         skip(name, line,
