@@ -437,6 +437,9 @@ TEST(ReportFromTheGame, EveryRowOfAPlayedGameIsUsed) {
   EXPECT_EQ(s.wrong, 24);
   EXPECT_EQ(s.rule_trials[0] + s.rule_trials[1] + s.rule_trials[2], 120);
   EXPECT_GT(s.rule_trials[2], 0) << "size questions from level 15 on";
+  // The report the game rewrote at the finish already holds every row.
+  EXPECT_EQ(read_file(dir.path() / dual_task::REPORT_FILE_NAME),
+            dual_task::render_progress_report(data));
 }
 
 }  // namespace
