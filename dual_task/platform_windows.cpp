@@ -27,7 +27,8 @@ void setup_platform_environment() {
   if (HMODULE user32 = LoadLibraryW(L"user32.dll")) {
     using SetAware = BOOL(WINAPI*)();
     if (FARPROC proc = GetProcAddress(user32, "SetProcessDPIAware")) {
-      reinterpret_cast<SetAware>(reinterpret_cast<void*>(proc))();
+      // Through the generic function type, which converts to any other without a warning.
+      reinterpret_cast<SetAware>(reinterpret_cast<void (*)()>(proc))();
     }
   }
 }

@@ -20,7 +20,7 @@ fi
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ \
-    -DDUAL_TASK_GTEST_SOURCE=/usr/src/googletest >/dev/null
+    -DDUAL_TASK_GTEST_SOURCE=/usr/src/googletest -DDUAL_TASK_WERROR=ON >/dev/null
 cmake --build "$BUILD" -j"$JOBS" --target dual_task unit_tests make_screenshots
 # Our programs must use libc++ alone: libstdc++ among their own libraries would mean a C++
 # library built for the other one. (C libraries such as SDL2_image may use it inside.)

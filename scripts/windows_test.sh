@@ -46,7 +46,7 @@ cmake -S "$ROOT" -B "$BUILD" \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release \
     "-DCMAKE_PREFIX_PATH=$PREFIX" "-DCMAKE_FIND_ROOT_PATH=$PREFIX" \
-    -DDUAL_TASK_GTEST_SOURCE=/usr/src/googletest >"$CONFIGURE_LOG" 2>&1 ||
+    -DDUAL_TASK_GTEST_SOURCE=/usr/src/googletest -DDUAL_TASK_WERROR=ON >"$CONFIGURE_LOG" 2>&1 ||
     { cat "$CONFIGURE_LOG" >&2; fail "configure"; }
 cmake --build "$BUILD" -j"$JOBS" --target dual_task windows_checks
 timed "program build"
