@@ -9,7 +9,9 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "program_arguments.h"
 #include "progress_report.h"
 #include "shared_session_logger.h"
 
@@ -31,10 +33,11 @@ int usage(const char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) return usage(argc > 0 ? argv[0] : "dual_task_report");
-  const std::string first = argv[1];
+  const std::vector<std::string> args = dual_task::utf8_arguments(argc, argv);
+  if (argc < 2 || argc > 3) return usage(argc > 0 ? args[0].c_str() : "dual_task_report");
+  const std::string first = args[1];
   if (first == "-h" || first == "--help") {
-    usage(argv[0]);
+    usage(args[0].c_str());
     return 0;
   }
   const fs::path dir = fs::u8path(first);
@@ -44,7 +47,7 @@ int main(int argc, char** argv) {
                  ec ? ec.message().c_str() : "not a directory");
     return 2;
   }
-  const fs::path out = argc == 3 ? fs::u8path(argv[2]) : dir / dual_task::REPORT_FILE_NAME;
+  const fs::path out = argc == 3 ? fs::u8path(args[2]) : dir / dual_task::REPORT_FILE_NAME;
   try {
     const dual_task::ReportData data = dual_task::load_report_data(dir);
     if (data.session_files.empty() && data.trial_files.empty()) {

@@ -210,6 +210,14 @@ for i in 1 2; do
     [[ ${trials[$i]} == "${esc_row[2]},$i,1,$i,"*",key,"[01]",win32"$'\r' ]] ||
         fail "trial row $i: ${trials[$i]}"
 done
+REPORT="$PORTABLE/session_logs/velmora_40_dual_task_switching_report.html"
+[[ -s $REPORT ]] && grep -qi '<html' "$REPORT" || fail "no progress report beside the records"
+if ls "$PORTABLE/session_logs" | grep -E '\.new\.|\.tmp'; then fail "temporary files left in session_logs"; fi
+# The report program, given folder and file names in Korean.
+LOGS_WIN=$(winepath -w "$PORTABLE/session_logs")
+(cd "$PORTABLE/dual_task" && wine dual_task_report.exe "$LOGS_WIN" "$LOGS_WIN\\보고서.html") >"$WORK/report.txt" 2>&1 ||
+    { cat "$WORK/report.txt" >&2; fail "dual_task_report"; }
+grep -qi '<html' "$PORTABLE/session_logs/보고서.html" || { cat "$WORK/report.txt" >&2; fail "dual_task_report wrote no page"; }
 timed "portable program"
 
 # --- the installer -----------------------------------------------------------------------------
