@@ -31,7 +31,12 @@ for program in "$BUILD/dual_task/dual_task" "$BUILD/tests/unit_tests"; do
         exit 1
     fi
 done
-ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS"
+# The golden images show trials drawn from a seeded std::mt19937 through the standard library's
+# distributions and shuffles, whose algorithms libc++ and libstdc++ do not share: the same seed
+# gives other questions here. Those images are checked by the libstdc++ builds; every other test
+# runs here.
+ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" -E '^GoldenImages\.'
+
 
 # The macOS platform file is plain C++ against SDL: at least it must compile here.
 clang++ -std=c++17 -stdlib=libc++ -Wall -Wextra -Werror -fsyntax-only \
