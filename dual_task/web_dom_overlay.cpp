@@ -305,6 +305,10 @@ void _handle_action(ChoiceGame& game, const std::string& action, BrowserOverlayB
   if (action == "start" && state == GameState::Menu) {
     _reset_start_fields(game);
     game.start_level(0);
+  } else if (action == "guide" && state == GameState::Menu) {
+    // The page's own button for what the I key does on the start screen.
+    game.license_scroll_offset = 0;
+    game.state = GameState::License;
   } else if (action == "next" && state == GameState::LevelComplete) {
     _advance_level(game);
   } else if (action == "menu" &&

@@ -283,6 +283,27 @@ TEST_F(WebTest, GuideDialogAndMenuAction) {
   EXPECT_FALSE(fs::exists(dir.path() / CSV_NAME));
 }
 
+TEST_F(WebTest, GuideActionOpensTheGuideFromTheStartScreenOnly) {
+  frame(*game);
+  const std::string menu = page.states.back();
+  act("guide");
+  EXPECT_EQ(game->state, GameState::License);
+  EXPECT_EQ(last()["modalTitle"], "게임 안내");
+  EXPECT_EQ(page.focus_calls, 1);
+  act("menu");
+  EXPECT_EQ(page.states.back(), menu);
+  // Anywhere but the start screen it is dropped.
+  act("start");
+  for (const char* name : {"guide", "Guide"}) {
+    act(name);
+    EXPECT_EQ(game->state, GameState::Playing) << name;
+  }
+  play_level();
+  act("guide");
+  EXPECT_EQ(game->state, GameState::LevelComplete);
+  EXPECT_EQ(page.focus_calls, 2);
+}
+
 TEST_F(WebTest, PageInstalledLateGetsTheCurrentPayload) {
   page.present = false;
   frames(*game, 5);
