@@ -60,6 +60,9 @@ class Font {
   Font& operator=(const Font&) = delete;
   ~Font();
 
+  // Opens face `index` of a font file at a pixel size; an empty Font when that fails.
+  static Font open(const std::string& file, int size, long index = 0);
+
   bool valid() const { return font_ != nullptr; }
   TTF_Font* get() const { return font_; }
   // Anti-aliased text on a transparent background; nullptr for an empty text or a failure.

@@ -125,16 +125,13 @@ std::optional<SystemFont> find_font_file(const std::vector<std::string>& dirs,
 }
 
 Font load_ui_font(int size) {
-  if (!TTF_WasInit() && TTF_Init() != 0) return Font();
   if (const auto path = get_font_path()) {
-    if (TTF_Font* font = TTF_OpenFont(path->c_str(), size)) return Font(font);
+    if (Font font = Font::open(*path, size); font.valid()) return font;
   }
   if (const auto system = find_system_font(get_font_name())) {
-    if (TTF_Font* font = TTF_OpenFontIndex(system->file.c_str(), size, system->index)) {
-      return Font(font);
-    }
+    if (Font font = Font::open(system->file, size, system->index); font.valid()) return font;
   }
-  return Font(TTF_OpenFont(default_font_path().c_str(), size));
+  return Font::open(default_font_path(), size);
 }
 
 std::optional<Point> map_web_client_to_screen(WebPage* page, const SDL_Surface* screen,
