@@ -97,6 +97,11 @@ ChoiceGame& apply_web_dom_overlay(ChoiceGame& game, const std::string& bundle);
 // The overlay installed on a game, if any.
 WebOverlay* overlay_of(ChoiceGame& game);
 
+// The header line and the row `logger`'s open session would be written with if it were stopped
+// now, without closing the session or touching any file; empty without an open session. A page
+// hidden into the back-forward cache leaves this row behind in case it is never shown again.
+std::string stopped_row_preview(const SessionLogger& logger);
+
 // The browser entry: builds the game, installs the overlay and runs one frame per browser frame.
 void run_web();
 

@@ -5,7 +5,9 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "game.h"
 #include "web_dom_overlay.h"
@@ -73,66 +75,50 @@ EM_JS(int, js_canvas_metrics, (double* out), {
   } catch (e) { return -1; }
 });
 
-// Session files live in the browser's persistent storage so they survive a reload. A row
-// written while the page closes cannot wait for that storage, so it is also kept in the
-// synchronous local storage and merged back in at the next start.
-EM_JS(void, js_mount_session_storage, (const char* dir, const char* file), {
-  var path = UTF8ToString(dir);
-  var filePath = UTF8ToString(file);
-  Module["__sessionStorageReady"] = false;
-  function mergePending() {
-    try {
-      var pending = window.localStorage.getItem("dualTaskPendingSessions");
-      if (!pending) return;
-      var current = "";
-      try { current = FS.readFile(filePath, { encoding: "utf8" }); } catch (e) {}
-      var crlf = String.fromCharCode(13, 10);
-      var merged = current;
-      if (!current) {
-        merged = pending;
-      } else {
-        var have = {};
-        current.split(crlf).forEach(function (line) { have[line] = true; });
-        pending.split(crlf).forEach(function (line) {
-          if (line && !have[line]) merged += line + crlf;
-        });
-      }
-      if (merged !== current) {
-        FS.writeFile(filePath, merged);
-        FS.syncfs(false, function (err) {
-          if (!err) window.localStorage.removeItem("dualTaskPendingSessions");
-        });
-      } else {
-        window.localStorage.removeItem("dualTaskPendingSessions");
-      }
-    } catch (e) {}
+// The record files live in the browser's IndexedDB through the record store that the build
+// puts in front of the program (web/record_store.js); it takes each row the game appends.
+EM_JS(void, js_start_record_store, (const char* dir), {
+  try {
+    Module["recordStore"].start(UTF8ToString(dir));
+  } catch (e) { Module["recordStoreMissing"] = true; }
+});
+
+// 1 when the stored records are loaded and no restored page is settling its session.
+EM_JS(int, js_record_store_ready, (), {
+  try {
+    if (Module["recordStoreMissing"]) return 1;
+    var store = Module["recordStore"];
+    return store["ready"] && !store["paused"] ? 1 : 0;
+  } catch (e) { return 1; }
+});
+
+EM_JS(void, js_records_written, (), {
+  try { Module["recordStore"].written(); } catch (e) {}
+});
+
+// Leaving the page ends the session as stopped. A page that goes into the back-forward cache
+// keeps its session and leaves the row it would get now, which the store keeps only if the page
+// never comes back; if another page has stored that row by the time it does, the session is over.
+EM_JS(void, js_watch_page, (const char* session_file), {
+  var file = UTF8ToString(session_file);
+  function preview() {
+    var ptr = _dual_task_stopped_row_preview();
+    var text = "";
+    for (var i = ptr; HEAPU8[i]; i++) text += String.fromCharCode(HEAPU8[i]);
+    _free(ptr);
+    return text;
   }
+  function finish() { _dual_task_page_closing(); }
   try {
-    try { FS.mkdir(path); } catch (e) {}
-    FS.mount(IDBFS, {}, path);
-    FS.syncfs(true, function (err) {
-      mergePending();
-      Module["__sessionStorageReady"] = true;
+    window.addEventListener("pagehide", function (e) {
+      try { Module["recordStore"].hide(!!e.persisted, file, preview, finish); }
+      catch (err) { finish(); }
     });
-  } catch (e) { Module["__sessionStorageReady"] = true; }
-});
-
-EM_JS(int, js_session_storage_ready, (), { return Module["__sessionStorageReady"] ? 1 : 0; });
-
-EM_JS(void, js_persist_session_storage, (), {
-  try { FS.syncfs(false, function (err) {}); } catch (e) {}
-});
-
-// Closing or leaving the page ends the program: the open session is written as stopped.
-EM_JS(void, js_watch_page_close, (const char* file), {
-  var filePath = UTF8ToString(file);
-  try {
-    window.addEventListener("pagehide", function () {
+    window.addEventListener("pageshow", function (e) {
+      if (!e.persisted) return;
       try {
-        if (!Module["_dual_task_page_closing"]()) return;
-        window.localStorage.setItem("dualTaskPendingSessions",
-                                    FS.readFile(filePath, { encoding: "utf8" }));
-      } catch (e) {}
+        Module["recordStore"].show(function (stored) { if (stored) _dual_task_session_taken(); });
+      } catch (err) {}
     });
   } catch (e) {}
 });
@@ -194,15 +180,16 @@ void frame(void* arg) {
   auto* run = static_cast<WebRun*>(arg);
   try {
     if (!run->started) {
-      // Wait for the stored session files before anything can be written.
-      if (!js_session_storage_ready()) return;
+      // Wait for the stored record files before anything can be written.
+      if (!js_record_store_ready()) return;
       run->started = true;
       run->game = std::make_unique<Game>();
       run->game->session_logger->writer().on_written = [](const std::filesystem::path&) {
-        js_persist_session_storage();
+        js_records_written();
       };
       apply_web_dom_overlay(*run->game, "velmora_40");
     }
+    if (!js_record_store_ready()) return;  // a restored page settles its session first
     // requestAnimationFrame may run faster than 60 Hz on some displays: keep game time in step.
     const double now = emscripten_get_now();
     if (now + 2.0 < run->next_due) return;
@@ -227,13 +214,38 @@ void run_web() {
   init_screen_settings(true);
   print_banner();
   const SessionLogger probe(Game::settings().SESSION_NAME);
-  js_mount_session_storage(probe.log_dir().string().c_str(), probe.file_path().string().c_str());
-  js_watch_page_close(probe.file_path().string().c_str());
+  js_start_record_store(probe.log_dir().string().c_str());
+  js_watch_page(probe.file_path().filename().string().c_str());
   g_run = new WebRun();  // lives for the whole page: the loop never returns here
   emscripten_set_main_loop_arg(frame, g_run, 0, 1);
 }
 
 }  // namespace dual_task
+
+// The session file's header line and the row the open session would be written with if it were
+// stopped now, as one malloc'd text; empty without an open session.
+extern "C" EMSCRIPTEN_KEEPALIVE char* dual_task_stopped_row_preview() {
+  using dual_task::g_run;
+  std::string text;
+  if (g_run && g_run->game && g_run->game->session_active) {
+    text = dual_task::stopped_row_preview(*g_run->game->session_logger);
+  }
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (out) std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}
+
+// While this page was hidden another page stored the row it left for its open session: that
+// session has ended with that row, so it is closed here without a second one.
+extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_session_taken() {
+  using dual_task::g_run;
+  if (!g_run || !g_run->game || !g_run->game->session_active) return;
+  dual_task::Game& game = *g_run->game;
+  game.session_active = false;
+  game.feedback_text.clear();
+  game.feedback_timer = 0;
+  game.state = dual_task::GameState::Menu;
+}
 
 // Gives 1 when closing the page wrote a session row.
 extern "C" EMSCRIPTEN_KEEPALIVE int dual_task_page_closing() {

@@ -2,6 +2,9 @@
 // pointer mapping through its canvas metrics.
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+#include <sstream>
+
 #include "fake_page.h"
 #include "test_support.h"
 #include "web_dom_overlay.h"
@@ -302,6 +305,36 @@ TEST_F(WebTest, GuideActionOpensTheGuideFromTheStartScreenOnly) {
   act("guide");
   EXPECT_EQ(game->state, GameState::LevelComplete);
   EXPECT_EQ(page.focus_calls, 2);
+}
+
+TEST_F(WebTest, StoppedRowPreviewIsTheRowEscWritesAndLeavesTheSessionOpen) {
+  frame(*game);
+  EXPECT_EQ(stopped_row_preview(*game->session_logger), "");
+  act("start");
+  answer(correct_index(*game));
+  answer((correct_index(*game) + 1) % static_cast<int>(game->option_rects.size()));
+  const std::string preview = stopped_row_preview(*game->session_logger);
+  EXPECT_FALSE(fs::exists(dir.path() / CSV_NAME));  // nothing written
+  EXPECT_TRUE(game->session_logger->active());
+  EXPECT_TRUE(game->session_active);
+  const std::string header = SessionLogger::HEADER;
+  ASSERT_EQ(preview.compare(0, header.size(), header), 0) << preview;
+  key(SDLK_ESCAPE);
+  frame(*game);
+  std::ifstream in(dir.path() / CSV_NAME, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The same row but for the end time and duration, which follow the clock.
+  auto fields = [](const std::string& csv) {
+    std::vector<std::string> f;
+    std::stringstream rows(csv.substr(csv.find("\r\n") + 2));
+    for (std::string cell; std::getline(rows, cell, ',');) f.push_back(cell);
+    f.erase(f.begin() + 3, f.begin() + 5);
+    return f;
+  };
+  EXPECT_EQ(fields(preview), fields(written));
+  EXPECT_EQ(fields(preview),
+            (std::vector<std::string>{"velmora_40_dual_task_switching", "stopped",
+                                      fields(written)[2], "ko", "0", "1", "1", "0", "0", "1\r\n"}));
 }
 
 TEST_F(WebTest, PageInstalledLateGetsTheCurrentPayload) {
