@@ -9,8 +9,11 @@
   // The game's logical screen; content block rectangles are given in these pixels.
   var LOGICAL_WIDTH = 1440;
   var LOGICAL_HEIGHT = 900;
-  var SESSION_FILE = "/session_logs/velmora_40_dual_task_switching_sessions.csv";
-  var DOWNLOAD_NAME = "키르담_기록.csv";
+  // The game's record files and the names they are downloaded under.
+  var RECORD_FILES = {
+    sessions: { file: "velmora_40_dual_task_switching_sessions.csv", name: "키르담_게임별_기록.csv" },
+    trials: { file: "velmora_40_dual_task_switching_trials.csv", name: "키르담_문항별_기록.csv" }
+  };
 
   function byId(id) {
     return document.getElementById(id);
@@ -27,8 +30,17 @@
   var shield = byId("shield");
   var menu = byId("menu");
   var startButton = byId("start-button");
+  var guideButton = byId("guide-button");
+  var reportButton = byId("report-button");
   var downloadButton = byId("download-button");
-  var downloadStatus = byId("download-status");
+  var downloadChoices = byId("download-choices");
+  var downloadSessions = byId("download-sessions");
+  var downloadTrials = byId("download-trials");
+  var recordsStatus = byId("records-status");
+  var report = byId("report");
+  var reportFrame = byId("report-frame");
+  var reportClose = byId("report-close");
+  var reportPrint = byId("report-print");
   var dialog = byId("dialog");
   var dialogKicker = byId("dialog-kicker");
   var dialogTitle = byId("dialog-title");
@@ -236,7 +248,11 @@
 
     var menuVisible = s.menuVisible === true;
     menu.hidden = !menuVisible;
-    if (menuVisible && !menuWasVisible) downloadStatus.textContent = "";
+    if (menuVisible && !menuWasVisible) {
+      recordsStatus.textContent = "";
+      showDownloadChoices(false);
+    }
+    if (!menuVisible) closeReport();
     menuWasVisible = menuVisible;
 
     hud.hidden = s.hudVisible !== true;
@@ -279,45 +295,140 @@
     };
   }
   startButton.addEventListener("click", onButton(function () { return "start"; }));
+  guideButton.addEventListener("click", onButton(function () { return "guide"; }));
   primaryButton.addEventListener("click", onButton(function () { return dialogActions.primary; }));
   secondaryButton.addEventListener("click", onButton(function () { return dialogActions.secondary; }));
 
-  // ---- session records ----------------------------------------------------------------------
+  // Keys pressed on a page control are the control's: the game, which listens on the whole
+  // window, never sees them. Tab on the game's canvas moves on to the page's controls.
+  [menu, dialog, report].forEach(function (el) {
+    ["keydown", "keyup", "keypress"].forEach(function (type) {
+      el.addEventListener(type, function (e) {
+        e.stopPropagation();
+        if (type === "keydown" && e.key === "Escape" && el === report) closeReport();
+      });
+    });
+  });
+  canvas.addEventListener("keydown", function (e) {
+    if (e.key === "Tab") e.stopPropagation();
+  });
 
-  // The game keeps its session file in the browser's storage; it is readable once the stored
-  // copy has been loaded (the game sets the flag when that first sync has finished).
-  function downloadRecords() {
+  // A control pressed with the mouse or a finger hands the keyboard back to the game; one
+  // reached with the keyboard keeps the focus where the player is.
+  function afterPress(e) {
+    if (e.detail > 0) focusCanvas();
+  }
+
+  // ---- records ------------------------------------------------------------------------------
+
+  function recordStore() {
     var mod = window.Module;
-    focusCanvas();
-    if (!mod || !mod.FS || !mod.__sessionStorageReady) {
-      downloadStatus.textContent = "기록을 아직 불러오고 있습니다. 잠시 뒤에 다시 눌러 주세요.";
-      return;
-    }
-    var data;
-    try {
-      data = mod.FS.readFile(SESSION_FILE);
-    } catch (e) {
-      data = null;
-    }
-    if (!data || !data.length) {
-      downloadStatus.textContent = "아직 저장된 기록이 없습니다. 게임을 하고 나면 내려받을 수 있습니다.";
-      return;
-    }
-    var rows = 0;
-    for (var i = 0; i < data.length; i++) if (data[i] === 10) rows++;
-    var url = URL.createObjectURL(new Blob([data], { type: "text/csv;charset=utf-8" }));
+    return mod && mod.recordStore && mod.recordStore.ready ? mod.recordStore : null;
+  }
+
+  var NOT_READY = "기록을 아직 불러오고 있습니다. 잠시 뒤에 다시 눌러 주세요.";
+  var NO_RECORDS = "아직 저장된 기록이 없습니다. 게임을 하고 나면 볼 수 있습니다.";
+
+  function showDownloadChoices(show) {
+    downloadChoices.hidden = !show;
+    downloadButton.setAttribute("aria-expanded", show ? "true" : "false");
+  }
+
+  function saveFile(bytes, name) {
+    var url = URL.createObjectURL(new Blob([bytes], { type: "text/csv;charset=utf-8" }));
     var link = document.createElement("a");
     link.href = url;
-    link.download = DOWNLOAD_NAME;
+    link.download = name;
     document.body.appendChild(link);
     link.click();
     link.remove();
     setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
-    downloadStatus.textContent = "기록 파일을 내려받았습니다. (게임 " + Math.max(0, rows - 1) + "번)";
   }
+
+  function downloadRecord(which) {
+    var store = recordStore();
+    if (!store) {
+      recordsStatus.textContent = NOT_READY;
+      return;
+    }
+    var entry = RECORD_FILES[which];
+    store.readAll().then(function (files) {
+      var data = files[entry.file];
+      if (!data || !data.length) {
+        recordsStatus.textContent = NO_RECORDS;
+        return;
+      }
+      var rows = 0;
+      for (var i = 0; i < data.length; i++) if (data[i] === 10) rows++;
+      saveFile(data, entry.name);
+      var what = which === "sessions" ? "게임 " : "문항 ";
+      recordsStatus.textContent = entry.name + " 파일을 내려받았습니다. (" + what +
+        Math.max(0, rows - 1) + "개)";
+    }, function () {
+      recordsStatus.textContent = "기록을 읽지 못했습니다. 페이지를 새로 고친 뒤 다시 눌러 주세요.";
+    });
+  }
+
   downloadButton.addEventListener("click", function (e) {
     e.preventDefault();
-    downloadRecords();
+    recordsStatus.textContent = "";
+    showDownloadChoices(downloadChoices.hidden);
+    if (!downloadChoices.hidden && e.detail === 0) downloadSessions.focus();
+    else afterPress(e);
+  });
+  downloadSessions.addEventListener("click", function (e) {
+    e.preventDefault();
+    downloadRecord("sessions");
+    afterPress(e);
+  });
+  downloadTrials.addEventListener("click", function (e) {
+    e.preventDefault();
+    downloadRecord("trials");
+    afterPress(e);
+  });
+
+  // The report page is made by the game from every stored record, other tabs' included.
+  var reportOpener = null;
+
+  function openReport(e) {
+    var store = recordStore();
+    recordsStatus.textContent = "";
+    if (!store) {
+      recordsStatus.textContent = NOT_READY;
+      return;
+    }
+    reportOpener = e && e.detail === 0 ? reportButton : null;
+    store.report().then(function (html) {
+      reportFrame.srcdoc = html;
+      report.hidden = false;
+      reportClose.focus();
+    }, function () {
+      recordsStatus.textContent = "기록을 보여 주지 못했습니다. 페이지를 새로 고친 뒤 다시 눌러 주세요.";
+    });
+  }
+
+  function closeReport() {
+    if (report.hidden) return;
+    report.hidden = true;
+    reportFrame.srcdoc = "";
+    if (reportOpener) reportOpener.focus();
+    else focusCanvas();
+    reportOpener = null;
+  }
+
+  reportButton.addEventListener("click", function (e) {
+    e.preventDefault();
+    openReport(e);
+  });
+  reportClose.addEventListener("click", function (e) {
+    e.preventDefault();
+    closeReport();
+  });
+  reportPrint.addEventListener("click", function (e) {
+    e.preventDefault();
+    try {
+      reportFrame.contentWindow.print();
+    } catch (err) {}
   });
 
   // ---- the game module ----------------------------------------------------------------------
