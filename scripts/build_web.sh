@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the browser version of the game and assembles a servable directory:
 #
-#     build-web/site/  index.html, page.js, page.css, dual_task.js, dual_task.wasm, dual_task.data
+#     build-web/site/  index.html, page.js, page.css, dual_task.js, dual_task.wasm
+#                      and a gzip -9 copy of each (NAME.gz) for hosts that serve precompressed files
 #
 # Serve it with any static server, for example
 #     python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/site
@@ -32,10 +33,9 @@ apt_install() {
     "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "$@"
 }
 
-# cmake and make drive the build, emscripten compiles, nodejs runs emcc's optimiser, and the
-# fallback font that ships in the assets comes from fonts-liberation.
+# cmake and make drive the build, emscripten compiles, nodejs runs emcc's optimiser.
 missing=()
-for pkg in emscripten nodejs cmake make fonts-liberation; do
+for pkg in emscripten nodejs cmake make; do
     installed "$pkg" || missing+=("$pkg")
 done
 # Some nodejs packages bring their own npm; Debian's npm is needed only when there is none.
@@ -74,5 +74,10 @@ OUT=$BUILD_DIR/dual_task
 rm -rf "$SITE"
 mkdir -p "$SITE"
 cp "$ROOT"/dual_task/web/index.html "$ROOT"/dual_task/web/page.js "$ROOT"/dual_task/web/page.css "$SITE"/
-cp "$OUT"/dual_task.js "$OUT"/dual_task.wasm "$OUT"/dual_task.data "$SITE"/
+cp "$OUT"/dual_task.js "$OUT"/dual_task.wasm "$SITE"/
+# Plain servers (python3 -m http.server) serve the files as they are; a host that serves
+# precompressed files finds the .gz copies beside them.
+for f in "$SITE"/*; do
+    gzip -9 -n -k -f "$f"
+done
 log "done: $SITE"

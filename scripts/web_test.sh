@@ -29,7 +29,7 @@ fi
 log "sizes (bytes, raw and gzip -9)"
 total_raw=0
 total_gz=0
-for f in index.html page.js page.css dual_task.js dual_task.wasm dual_task.data; do
+for f in index.html page.js page.css dual_task.js dual_task.wasm; do
     raw=$(stat -c %s "$SITE/$f")
     gz=$(gzip -9 -c "$SITE/$f" | wc -c)
     total_raw=$((total_raw + raw))

@@ -12,7 +12,8 @@ if (!BASE) {
   console.error('usage: node e2e.mjs BASE_URL');
   process.exit(2);
 }
-const SESSION_FILE = '/session_logs/velmora_40_dual_task_switching_sessions.csv';
+const SESSION_FILE = 'velmora_40_dual_task_switching_sessions.csv';
+const TRIAL_FILE = 'velmora_40_dual_task_switching_trials.csv';
 const CSV_HEADER =
   'game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions,' +
   'wrong_actions,hints_used,restarts,score';
@@ -33,6 +34,12 @@ const WRONG = '무엇을 물었는지 다시 읽어 보세요.';
 const BLOCK_KEYS = ['x', 'y', 'w', 'h', 'text', 'fontSize', 'fontWeight', 'color', 'paddingX',
   'paddingY', 'lineHeight'];
 const TIMEOUT = 15000;
+// With SCREENSHOT_DIR set, the page is saved as PNG at a few moments (docs/screenshots/web_*.png).
+const SHOTS = process.env.SCREENSHOT_DIR;
+const shot = async (page, name) => {
+  if (SHOTS) await page.screenshot({ path: path.join(SHOTS, `web_${name}.png`) });
+};
+let wrongShot = false;
 
 const started = Date.now();
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -71,97 +78,229 @@ await context.addInitScript(() => {
   });
 });
 
-const page = context.pages()[0] || (await context.newPage());
 const pageErrors = [];
-page.on('pageerror', (e) => pageErrors.push(String(e)));
 
-let seen = 0; // payloads already looked at
-const allPayloads = () => page.evaluate(() => window.__spy.calls.map((c) => c.json));
-
-async function waitPayload(pred, what, timeout = TIMEOUT) {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    const fresh = await page.evaluate((from) => window.__spy.calls.slice(from).map((c) => c.json), seen);
-    for (let i = 0; i < fresh.length; i++) {
-      const p = JSON.parse(fresh[i]);
-      if (pred(p)) {
-        seen += i + 1;
-        return p;
+// Helpers bound to one page; `seen` counts the payloads already looked at.
+function driver(page) {
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+  const d = { page, seen: 0 };
+  d.allPayloads = () => page.evaluate(() => window.__spy.calls.map((c) => c.json));
+  d.waitPayload = async (pred, what, timeout = TIMEOUT) => {
+    const deadline = Date.now() + timeout;
+    for (;;) {
+      const fresh = await page.evaluate((from) => window.__spy.calls.slice(from).map((c) => c.json), d.seen);
+      for (let i = 0; i < fresh.length; i++) {
+        const p = JSON.parse(fresh[i]);
+        if (pred(p)) {
+          d.seen += i + 1;
+          return p;
+        }
       }
+      d.seen += fresh.length;
+      if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+      await sleep(30);
     }
-    seen += fresh.length;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(30);
-  }
+  };
+  d.canvasBox = () => page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  // Client point of the centre of a content block (its rectangle is in 1440x900 pixels).
+  d.blockCentre = async (block) => {
+    const box = await d.canvasBox();
+    const s = box.width / 1440;
+    return { x: box.left + (block.x + block.w / 2) * s, y: box.top + (block.y + block.h / 2) * s };
+  };
+  // Answers by `answer` and waits for the toast and then the next screen; gives the toast text.
+  d.answerWith = async (answer, level, n) => {
+    await answer();
+    const fb = await d.waitPayload((p) => p.hudVisible && p.toastText !== '', `toast after answer ${n}`);
+    assert.ok([CORRECT, WRONG].includes(fb.toastText), `unexpected toast ${fb.toastText}`);
+    assert.equal(await page.textContent('#toast'), fb.toastText);
+    assert.ok(await page.isVisible('#toast'), 'toast not shown');
+    if (fb.toastText === WRONG && !wrongShot) {
+      wrongShot = true;
+      await shot(page, 'feedback');
+    }
+    if (n < 6) {
+      await d.waitPayload(questionIs(level, n + 1), `question ${n + 1} of level ${level}`);
+    }
+    return fb.toastText;
+  };
+  d.space = (level, n) => d.answerWith(() => page.keyboard.press('Space'), level, n);
+  d.steadyCalls = async (ms) => {
+    const before = await page.evaluate(() => window.__spy.calls.length);
+    await sleep(ms);
+    return (await page.evaluate(() => window.__spy.calls.length)) - before;
+  };
+  // Downloads one record file through the start screen's buttons; gives its text.
+  d.download = async (which = 'sessions') => {
+    if (await page.isHidden('#download-choices')) await page.click('#download-button');
+    const [dl] = await Promise.all([page.waitForEvent('download', { timeout: TIMEOUT }),
+      page.click(`#download-${which}`)]);
+    const name = dl.suggestedFilename();
+    assert.ok(name.endsWith('.csv'), `download named ${name}`);
+    return fs.readFileSync(await dl.path(), 'utf8');
+  };
+  // Starts a game from the start screen and waits for its first question.
+  d.startGame = async () => {
+    await page.bringToFront();
+    await page.click('#start-button');
+    await d.waitPayload(questionIs(1, 1), 'the first question of a new game');
+  };
+  // Esc during play: the game goes back to the start screen and its session is stopped.
+  d.escape = async () => {
+    await page.keyboard.press('Escape');
+    await d.waitPayload((p) => p.menuVisible, 'the start screen after Esc');
+  };
+  return d;
 }
 
 const questionIs = (level, n) => (p) => p.hudVisible && p.toastText === '' &&
   p.leftLines[0] === `단계 ${level}` && p.leftLines[1] === `문항 ${n} / 6`;
 
-async function canvasBox() {
-  return page.evaluate(() => {
-    const r = document.getElementById('canvas').getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width, height: r.height };
-  });
-}
-
-// Client point of the centre of a content block (its rectangle is in 1440x900 pixels).
-async function blockCentre(block) {
-  const box = await canvasBox();
-  const s = box.width / 1440;
-  return { x: box.left + (block.x + block.w / 2) * s, y: box.top + (block.y + block.h / 2) * s };
-}
-
-// Answers by `answer` and waits for the toast and then the next screen; gives the toast text.
-async function answerWith(answer, level, n) {
-  await answer();
-  const fb = await waitPayload((p) => p.hudVisible && p.toastText !== '', `toast after answer ${n}`);
-  assert.ok([CORRECT, WRONG].includes(fb.toastText), `unexpected toast ${fb.toastText}`);
-  assert.equal(await page.textContent('#toast'), fb.toastText);
-  assert.ok(await page.isVisible('#toast'), 'toast not shown');
-  if (n < 6) {
-    await waitPayload(questionIs(level, n + 1), `question ${n + 1} of level ${level}`);
-  }
-  return fb.toastText;
-}
-
-async function steadyCalls(ms) {
-  const before = await page.evaluate(() => window.__spy.calls.length);
-  await sleep(ms);
-  return (await page.evaluate(() => window.__spy.calls.length)) - before;
-}
-
-async function download() {
-  const [dl] = await Promise.all([page.waitForEvent('download', { timeout: TIMEOUT }),
-    page.click('#download-button')]);
-  return fs.readFileSync(await dl.path(), 'utf8');
-}
-
-// What the game has persisted to the browser's storage, read straight from IndexedDB.
-async function storedSessionFile() {
+// What the game has stored in the browser: the record files as the record store keeps them in
+// IndexedDB (segments keyed [file, number], joined in order), read straight from the database.
+async function storedFile(page, name) {
   return page.evaluate((file) => new Promise((resolve) => {
-    const req = indexedDB.open('/session_logs');
+    const req = indexedDB.open('dual-task-records');
     req.onerror = () => resolve(null);
     req.onsuccess = () => {
       const db = req.result;
-      if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve(null); return; }
-      const get = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').get(file);
+      if (!db.objectStoreNames.contains('segments')) { db.close(); resolve(null); return; }
+      const range = IDBKeyRange.bound([file, 0], [file, Infinity]);
+      const get = db.transaction('segments', 'readonly').objectStore('segments').getAll(range);
       get.onsuccess = () => {
-        const entry = get.result;
         db.close();
-        resolve(entry && entry.contents ? new TextDecoder().decode(entry.contents) : null);
+        if (!get.result.length) { resolve(null); return; }
+        resolve(get.result.map((b) => new TextDecoder().decode(b)).join(''));
       };
       get.onerror = () => { db.close(); resolve(null); };
     };
-  }), SESSION_FILE);
+  }), name);
 }
+
+// Rows of a CSV text (header first); every line must end with CR LF.
+function csvLines(csv, where) {
+  assert.ok(csv.endsWith('\r\n'), `${where}: rows do not end with CR LF`);
+  return csv.slice(0, -2).split('\r\n');
+}
+
+const sessionRow = (line) => Object.fromEntries(CSV_HEADER.split(',').map((k, i) => [k, line.split(',')[i]]));
+
+
+// ---- the page's own reading standard ----------------------------------------------------------
+
+const SIZES = [{ width: 1280, height: 800 }, { width: 390, height: 844 }];
+
+// Contrast of every text the page styles itself (content blocks keep the colours they are
+// handed) and the height of every page control, at one window size.
+async function checkPageStandards(page, size, where) {
+  await page.setViewportSize(size);
+  await sleep(100);
+  const found = await page.evaluate(() => {
+    const parse = (c) => {
+      const m = /rgba?\(([^)]+)\)/.exec(c);
+      if (!m) return null;
+      const p = m[1].split(/[,\s/]+/).filter(Boolean).map(Number);
+      return { r: p[0], g: p[1], b: p[2], a: p.length > 3 ? p[3] : 1 };
+    };
+    const over = (top, under) => ({
+      r: top.r * top.a + under.r * (1 - top.a), g: top.g * top.a + under.g * (1 - top.a),
+      b: top.b * top.a + under.b * (1 - top.a), a: 1 });
+    const lum = (c) => {
+      const f = (v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; };
+      return 0.2126 * f(c.r) + 0.7152 * f(c.g) + 0.0722 * f(c.b);
+    };
+    const ratio = (a, b) => { const x = lum(a), y = lum(b); return (Math.max(x, y) + 0.05) / (Math.min(x, y) + 0.05); };
+    const backdrop = (el) => {
+      const chain = [];
+      for (let e = el; e; e = e.parentElement) chain.unshift(e);
+      let bg = { r: 255, g: 255, b: 255, a: 1 };
+      for (const e of chain) {
+        const c = parse(getComputedStyle(e).backgroundColor);
+        if (c && c.a > 0) bg = over(c, bg);
+      }
+      return bg;
+    };
+    const visible = (el) => {
+      const r = el.getBoundingClientRect();
+      return r.width > 0 && r.height > 0 && getComputedStyle(el).visibility !== 'hidden';
+    };
+    const texts = [];
+    for (const el of document.querySelectorAll('body *')) {
+      if (el.closest('#blocks') || !visible(el)) continue;
+      const own = [...el.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim());
+      if (!own) continue;
+      const bg = backdrop(el);
+      const ink = over(parse(getComputedStyle(el).color), bg);
+      texts.push({ text: el.textContent.trim().slice(0, 30), ratio: ratio(ink, bg) });
+    }
+    const controls = [...document.querySelectorAll('button, a[href], input, select')].filter(visible)
+      .map((el) => ({ text: el.textContent.trim(), height: el.getBoundingClientRect().height }));
+    return { texts, controls };
+  });
+  assert.ok(found.texts.length > 0, `${where}: no page text found`);
+  for (const t of found.texts) {
+    assert.ok(t.ratio >= 7, `${where} at ${size.width}x${size.height}: "${t.text}" has contrast ${t.ratio.toFixed(2)}:1`);
+  }
+  for (const c of found.controls) {
+    assert.ok(c.height >= 64, `${where} at ${size.width}x${size.height}: control "${c.text}" is ${c.height} px high`);
+  }
+  return found;
+}
+
+// Tab from the game's canvas reaches the page's controls, each with a thick, high-contrast ring,
+// and keys pressed there stay with the control (the game does not start on them).
+async function checkKeyboardFocus(page) {
+  await page.setViewportSize(SIZES[0]);
+  await page.focus('#canvas');
+  const rings = [];
+  for (let i = 0; i < 4; i++) {
+    await page.keyboard.press('Tab');
+    rings.push(await page.evaluate(() => {
+      const el = document.activeElement;
+      const cs = getComputedStyle(el);
+      const parse = (c) => (/rgba?\(([^)]+)\)/.exec(c) || [0, '0,0,0'])[1].split(/[,\s/]+/).map(Number);
+      const lum = ([r, g, b]) => {
+        const f = (v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; };
+        return 0.2126 * f(r) + 0.7152 * f(g) + 0.0722 * f(b);
+      };
+      const ratio = (a, b) => { const x = lum(a), y = lum(b); return (Math.max(x, y) + 0.05) / (Math.min(x, y) + 0.05); };
+      return { id: el.id, tag: el.tagName, focusVisible: el.matches(':focus-visible'),
+        style: cs.outlineStyle, width: parseFloat(cs.outlineWidth),
+        // The ring lies on the card around the button and must stand out from it and the button.
+        contrast: Math.min(ratio(parse(cs.outlineColor), [255, 255, 255]),
+          ratio(parse(cs.outlineColor), parse(cs.backgroundColor))) };
+    }));
+  }
+  assert.deepEqual(rings.map((r) => r.id), ['start-button', 'guide-button', 'report-button', 'download-button'],
+    'Tab order from the canvas');
+  for (const r of rings) {
+    assert.ok(r.tag === 'BUTTON' && r.focusVisible, `${r.id}: focus not shown`);
+    assert.ok(r.style !== 'none' && r.width >= 4, `${r.id}: focus ring ${r.style} ${r.width} px`);
+    assert.ok(r.contrast >= 3, `${r.id}: focus ring contrast ${r.contrast.toFixed(2)}:1`);
+  }
+  // Enter on the focused download button opens its choices; the game stays on the start screen.
+  const calls = await page.evaluate(() => window.__spy.calls.length);
+  await page.keyboard.press('Enter');
+  assert.ok(await page.isVisible('#download-choices'), 'Enter did not press the focused button');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'download-sessions');
+  await page.keyboard.press('Space');
+  await sleep(300);
+  assert.equal(await page.evaluate(() => window.__spy.calls.length), calls, 'a key on a page control reached the game');
+  await page.focus('#canvas');
+}
+
+const page = context.pages()[0] || (await context.newPage());
+const g = driver(page);
 
 const report = {};
 let exitCode = 0;
 try {
   // ---- first payload: the menu ------------------------------------------------------------
   await page.goto(BASE);
-  const menu = await waitPayload(() => true, 'the first payload', 30000);
+  const menu = await g.waitPayload(() => true, 'the first payload', 30000);
   const firstCall = await page.evaluate(() => window.__spy.calls[0]);
   report.firstPayloadMs = Math.round(firstCall.t);
   assert.match(firstCall.json, /^[\x20-\x7e]*$/, 'payload text is not pure ASCII');
@@ -193,17 +332,33 @@ try {
   assert.equal(geo.m.viewportWidth, geo.vw);
   assert.equal(geo.m.viewportHeight, geo.vh);
 
-  // No session yet in a fresh browser profile: the page says so.
-  await page.click('#download-button');
-  assert.match(await page.textContent('#download-status'), /아직 저장된 기록이 없습니다/);
+  await shot(page, 'menu');
+  await page.setViewportSize(SIZES[1]);
+  await sleep(100);
+  await shot(page, 'menu_phone');
+  await page.setViewportSize(SIZES[0]);
+  await sleep(100);
 
-  report.steadyMenuCalls = await steadyCalls(3000);
+  // No session yet in a fresh browser profile: the page says so, for either file.
+  await page.click('#download-button');
+  assert.ok(await page.isVisible('#download-choices'), 'the download button offers no files');
+  for (const which of ['sessions', 'trials']) {
+    await page.click(`#download-${which}`);
+    assert.match(await page.textContent('#records-status'), /아직 저장된 기록이 없습니다/);
+  }
+
+  // The page's own texts and controls, on the start screen with both downloads offered.
+  for (const size of SIZES) await checkPageStandards(page, size, 'start screen');
+  await checkKeyboardFocus(page);
+  step('start screen: contrast, control heights and keyboard focus hold at both sizes');
+
+  report.steadyMenuCalls = await g.steadyCalls(3000);
   assert.equal(report.steadyMenuCalls, 0, 'a steady menu kept calling setState');
   step(`steady menu: ${report.steadyMenuCalls} setState calls in 3 s`);
 
   // ---- start, first trial -----------------------------------------------------------------
   await page.click('#start-button');
-  const trial = await waitPayload((p) => p.hudVisible, 'the first trial');
+  const trial = await g.waitPayload((p) => p.hudVisible, 'the first trial');
   assert.deepEqual(trial.leftLines, ['단계 1', '문항 1 / 6']);
   assert.equal(trial.centerLine, PICK);
   assert.deepEqual(trial.rightLines, ['점수 0']);
@@ -242,7 +397,7 @@ try {
   assert.equal(shown.center, trial.centerLine);
   assert.deepEqual(shown.right, trial.rightLines);
   assert.equal(shown.blocks.length, blocks.length, 'not every content block is shown');
-  const box = await canvasBox();
+  const box = await g.canvasBox();
   const s = box.width / 1440;
   blocks.forEach((b, i) => {
     const e = shown.blocks[i];
@@ -255,21 +410,25 @@ try {
     assert.ok(Math.abs(e.fontSize - b.fontSize * s) < 0.5, `block ${i} font size`);
   });
   if (blocks[0].text.includes('\n')) assert.ok(shown.blocks[0].lines >= 2, 'prompt line break lost');
-  const optionCentre = await blockCentre(blocks[1]);
+  const optionCentre = await g.blockCentre(blocks[1]);
   assert.equal(await page.evaluate(({ x, y }) => document.elementFromPoint(x, y).id, optionCentre), 'canvas',
     'a press on an option does not reach the canvas');
   step(`trial 1 shown: ${blocks.length - 1} options, prompt ${JSON.stringify(blocks[0].text)}`);
 
-  report.steadyTrialCalls = await steadyCalls(3000);
+  for (const size of SIZES) await checkPageStandards(page, size, 'question');
+  await page.setViewportSize(SIZES[0]);
+  await sleep(100);
+
+  report.steadyTrialCalls = await g.steadyCalls(3000);
   assert.equal(report.steadyTrialCalls, 0, 'a steady trial kept calling setState');
   step(`steady trial: ${report.steadyTrialCalls} setState calls in 3 s`);
 
   // ---- answers: mouse, keyboard, touch ----------------------------------------------------
   const toasts = [];
-  toasts.push(await answerWith(() => page.mouse.click(optionCentre.x, optionCentre.y), 1, 1));
+  toasts.push(await g.answerWith(() => page.mouse.click(optionCentre.x, optionCentre.y), 1, 1));
   step(`mouse click answered: ${toasts[0]}`);
 
-  toasts.push(await answerWith(() => page.keyboard.press('Space'), 1, 2));
+  toasts.push(await g.answerWith(() => page.keyboard.press('Space'), 1, 2));
   step(`Space answered: ${toasts[1]}`);
 
   // A touch must reach the game once: as a finger, never also as a mouse press.
@@ -280,28 +439,28 @@ try {
       c.addEventListener(type, () => { window.__canvasPresses[type] += 1; }, true);
     }
   });
-  const q3 = JSON.parse((await allPayloads()).at(-1));
+  const q3 = JSON.parse((await g.allPayloads()).at(-1));
   assert.deepEqual(q3.leftLines, ['단계 1', '문항 3 / 6']);
-  const tapAt = await blockCentre(q3.contentBlocks[q3.contentBlocks.length - 1]);
-  const before = (await allPayloads()).length;
-  toasts.push(await answerWith(() => page.touchscreen.tap(tapAt.x, tapAt.y), 1, 3));
+  const tapAt = await g.blockCentre(q3.contentBlocks[q3.contentBlocks.length - 1]);
+  const before = (await g.allPayloads()).length;
+  toasts.push(await g.answerWith(() => page.touchscreen.tap(tapAt.x, tapAt.y), 1, 3));
   await sleep(300); // room for a late duplicate press to show up
   const presses = await page.evaluate(() => window.__canvasPresses);
   assert.deepEqual(presses, { touchstart: 1, mousedown: 0, click: 0 }, 'a tap also arrived as a mouse press');
-  const afterTap = (await allPayloads()).slice(before - 1).map((j) => JSON.parse(j));
+  const afterTap = (await g.allPayloads()).slice(before - 1).map((j) => JSON.parse(j));
   let rises = 0;
   for (let i = 1; i < afterTap.length; i++) {
     if (afterTap[i].toastText && !afterTap[i - 1].toastText) rises += 1;
   }
   assert.equal(rises, 1, `one tap gave ${rises} answers`);
-  assert.deepEqual(JSON.parse((await allPayloads()).at(-1)).leftLines, ['단계 1', '문항 4 / 6'],
+  assert.deepEqual(JSON.parse((await g.allPayloads()).at(-1)).leftLines, ['단계 1', '문항 4 / 6'],
     'one tap did not advance by exactly one question');
   step(`touch tap answered once: ${toasts[2]}`);
 
-  for (let n = 4; n <= 6; n++) toasts.push(await answerWith(() => page.keyboard.press('Space'), 1, n));
+  for (let n = 4; n <= 6; n++) toasts.push(await g.answerWith(() => page.keyboard.press('Space'), 1, n));
 
   // ---- level summary ----------------------------------------------------------------------
-  const summary = await waitPayload((p) => p.modalVisible, 'the level summary');
+  const summary = await g.waitPayload((p) => p.modalVisible, 'the level summary');
   const correct1 = toasts.filter((t) => t === CORRECT).length;
   assert.equal(summary.menuVisible, false);
   assert.equal(summary.hudVisible, false);
@@ -320,19 +479,22 @@ try {
   assert.notEqual(await page.evaluate(({ x, y }) => document.elementFromPoint(x, y).id, optionCentre), 'canvas',
     'presses reach the canvas while a dialog is up');
   step(`level summary: ${summary.modalLines[0]}`);
+  await shot(page, 'level_summary');
+  for (const size of SIZES) await checkPageStandards(page, size, 'level summary');
+  await page.setViewportSize(SIZES[0]);
 
   await page.click('#dialog-primary');
-  const level2 = await waitPayload(questionIs(2, 1), 'level 2');
+  const level2 = await g.waitPayload(questionIs(2, 1), 'level 2');
   assert.deepEqual(level2.rightLines, ['점수 0']);
   assert.ok(await page.isHidden('#dialog'));
   assert.equal(await page.evaluate(() => document.activeElement.id), 'canvas');
   step('"다음 단계" started level 2');
 
   const toasts2 = [];
-  for (let n = 1; n <= 6; n++) toasts2.push(await answerWith(() => page.keyboard.press('Space'), 2, n));
-  await waitPayload((p) => p.modalVisible && p.secondaryAction === 'menu', 'the second level summary');
+  for (let n = 1; n <= 6; n++) toasts2.push(await g.answerWith(() => page.keyboard.press('Space'), 2, n));
+  await g.waitPayload((p) => p.modalVisible && p.secondaryAction === 'menu', 'the second level summary');
   await page.click('#dialog-secondary');
-  const back = await waitPayload((p) => p.menuVisible, 'the menu after "메인으로"');
+  const back = await g.waitPayload((p) => p.menuVisible, 'the menu after "메인으로"');
   assert.deepEqual(back, MENU_PAYLOAD);
   step('"메인으로" went back to the start screen');
 
@@ -356,12 +518,12 @@ try {
   while (!(stored && stored.includes(',stopped,'))) {
     if (Date.now() > deadline) throw new Error('the stopped row never reached the browser storage');
     await sleep(50);
-    stored = await storedSessionFile();
+    stored = await storedFile(page, SESSION_FILE);
   }
   checkCsv(stored, 'stored copy');
-  const downloaded = await download();
+  const downloaded = await g.download();
   checkCsv(downloaded, 'download');
-  assert.match(await page.textContent('#download-status'), /내려받았습니다/);
+  assert.match(await page.textContent('#records-status'), /내려받았습니다/);
   step('stopped row written, persisted and downloaded');
 
   // Reload, holding the game script back long enough to see the loading line.
@@ -369,30 +531,148 @@ try {
   const gate = new Promise((r) => { release = r; });
   await page.route('**/dual_task.js', async (route) => { await gate; await route.continue(); });
   await page.reload({ waitUntil: 'domcontentloaded' });
-  seen = 0;
+  g.seen = 0;
   assert.ok(await page.isVisible('#loading'), 'no loading line before the first payload');
   assert.match(await page.textContent('#loading'), /준비하고 있습니다/);
   assert.ok(await page.isHidden('#menu'), 'start screen shown before the game is ready');
   release();
-  assert.deepEqual(await waitPayload(() => true, 'the menu after reload', 30000), MENU_PAYLOAD);
+  assert.deepEqual(await g.waitPayload(() => true, 'the menu after reload', 30000), MENU_PAYLOAD);
   await page.unroute('**/dual_task.js');
   assert.ok(await page.isHidden('#loading'));
-  const reloaded = await download();
+  const reloaded = await g.download();
   assert.equal(reloaded, downloaded, 'session file changed across the reload');
   step('after reload the stopped row is still in the session file');
 
   // ---- closing the page mid-game: the open session is written as stopped ---------------------
   await page.click('#start-button');
-  await waitPayload(questionIs(1, 1), 'a new game before closing the page');
-  await answerWith(() => page.keyboard.press('Space'), 1, 1);
+  await g.waitPayload(questionIs(1, 1), 'a new game before closing the page');
+  await g.answerWith(() => page.keyboard.press('Space'), 1, 1);
   await page.reload({ waitUntil: 'domcontentloaded' });
-  seen = 0;
-  assert.deepEqual(await waitPayload(() => true, 'the menu after closing mid-game', 30000), MENU_PAYLOAD);
-  const afterClose = (await download()).split('\r\n').filter((l) => l !== '');
+  g.seen = 0;
+  assert.deepEqual(await g.waitPayload(() => true, 'the menu after closing mid-game', 30000), MENU_PAYLOAD);
+  const afterClose = (await g.download()).split('\r\n').filter((l) => l !== '');
   assert.equal(afterClose.length, 3, 'the session open when the page closed was not recorded');
   assert.match(afterClose[2], /^velmora_40_dual_task_switching,stopped,/);
   assert.equal(afterClose[2].split(',').slice(7, 9).map(Number).reduce((a, b) => a + b), 1);
   step('a page closed mid-game leaves a stopped row');
+
+
+  // ---- rows on record so far --------------------------------------------------------------
+  // Every finished session in finishing order: its status and its number of answers.
+  const expected = [{ status: 'stopped', answers: 12 }, { status: 'stopped', answers: 1 }];
+  const checkSessions = (csv, where) => {
+    const lines = csvLines(csv, where);
+    assert.equal(lines[0], CSV_HEADER, `${where}: header`);
+    assert.equal(new Set(lines).size, lines.length, `${where}: a row is there twice`);
+    const rows = lines.slice(1).map(sessionRow);
+    assert.deepEqual(rows.map((r) => ({ status: r.status, answers: Number(r.correct_actions) + Number(r.wrong_actions) })),
+      expected, `${where}: session rows`);
+    rows.forEach((r) => assert.equal(r.score, r.correct_actions, `${where}: score is not the correct answers`));
+    return lines;
+  };
+  // Trial rows, when the game keeps them: one per answer, each once.
+  const checkTrials = (csv, where) => {
+    const lines = csvLines(csv, where);
+    assert.equal(new Set(lines).size, lines.length, `${where}: a trial row is there twice`);
+    assert.equal(lines.length - 1, expected.reduce((n, e) => n + e.answers, 0), `${where}: trial rows`);
+  };
+  const checkAll = async (d, where) => {
+    checkSessions(await d.download('sessions'), `${where}, sessions`);
+    const trials = await storedFile(d.page, TRIAL_FILE);
+    if (trials !== null) checkTrials(await d.download('trials'), `${where}, trials`);
+  };
+  await checkAll(g, 'after closing mid-game');
+
+  // ---- back-forward cache: hidden and shown again, the session goes on -----------------------
+  const hide = (p) => p.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: true })));
+  const show = (p) => p.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pageshow', { persisted: true })));
+  const stashes = (p) => p.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('dualTaskStash:'))
+    .map((k) => localStorage.getItem(k)));
+  await g.startGame();
+  await g.space(1, 1);
+  await g.space(1, 2);
+  await hide(page);
+  const left = await stashes(page);
+  assert.equal(left.length, 1, 'a hidden page left no row for its session');
+  const previewRow = JSON.parse(left[0]).find((c) => c.claim).rows;
+  assert.match(previewRow, /^velmora_40_dual_task_switching,stopped,/);
+  assert.equal(Number(sessionRow(previewRow).correct_actions) + Number(sessionRow(previewRow).wrong_actions), 2);
+  assert.ok(!(await storedFile(page, SESSION_FILE)).includes(previewRow.trim()), 'the row of a hidden page was stored');
+  await show(page);
+  await g.space(1, 3);
+  await g.escape();
+  expected.push({ status: 'stopped', answers: 3 });
+  assert.deepEqual(await stashes(page), [], 'the row left at hiding was not withdrawn');
+  await checkAll(g, 'after a back-forward cache round trip');
+  step('hidden into the back-forward cache and shown again: one row with all three answers');
+
+  // ---- a second page of the same origin ----------------------------------------------------
+  const page2 = await context.newPage();
+  const g2 = driver(page2);
+  await page2.goto(BASE);
+  assert.deepEqual(await g2.waitPayload(() => true, 'the second page\'s menu', 30000), MENU_PAYLOAD);
+
+  // Hidden and never shown again while another page loads: that page stores the row left behind,
+  // and the hidden page, shown at last, finds its session ended and writes no second row.
+  await g.startGame();
+  await g.space(1, 1);
+  await g.space(1, 2);
+  await hide(page);
+  await page2.reload();
+  g2.seen = 0;
+  await g2.waitPayload((p) => p.menuVisible, 'the second page\'s menu after reload', 30000);
+  expected.push({ status: 'stopped', answers: 2 });
+  assert.deepEqual(await stashes(page2), [], 'the row left by the hidden page was not stored');
+  await show(page);
+  await g.waitPayload((p) => p.menuVisible, 'the start screen of the page shown again');
+  await checkAll(g2, 'after a hidden page\'s row was stored by another page');
+  step('a row left by a page that never came back is stored once by the next page');
+
+  // Two pages finish sessions in turn; neither loses the other's rows.
+  for (const [d, answers] of [[g, 1], [g2, 2], [g, 3], [g2, 4]]) {
+    await d.startGame();
+    for (let n = 1; n <= answers; n++) await d.space(1, n);
+    await d.escape();
+    expected.push({ status: 'stopped', answers });
+  }
+  await checkAll(g, 'first page, after two pages took turns');
+  await checkAll(g2, 'second page, after two pages took turns');
+  step(`two pages took turns: ${expected.length} session rows, each once, in both downloads`);
+  await page2.close();
+
+  // ---- the guide and the report from the start screen --------------------------------------
+  await page.click('#guide-button');
+  const guide = await g.waitPayload((p) => p.modalVisible, 'the guide');
+  assert.equal(guide.modalTitle, '게임 안내');
+  assert.equal(await page.textContent('#dialog-title'), '게임 안내');
+  for (const size of SIZES) await checkPageStandards(page, size, 'guide');
+  await page.setViewportSize(SIZES[0]);
+  await page.click('#dialog-primary');
+  await g.waitPayload((p) => p.menuVisible, 'the start screen after the guide');
+  step('"게임 안내" opened the guide dialog');
+
+  const requests = [];
+  const onRequest = (r) => requests.push(r.url());
+  page.on('request', onRequest);
+  await page.click('#report-button');
+  await page.waitForSelector('#report:not([hidden])', { timeout: TIMEOUT });
+  const frame = page.frameLocator('#report-frame');
+  await frame.locator('svg').first().waitFor({ timeout: TIMEOUT });
+  const shownReport = await page.evaluate(() => {
+    const doc = document.getElementById('report-frame').contentDocument;
+    return { svgs: doc.querySelectorAll('svg').length, text: doc.body.innerText,
+      fontSize: parseFloat(getComputedStyle(doc.body).fontSize) };
+  });
+  page.off('request', onRequest);
+  assert.deepEqual(requests, [], 'the report made requests');
+  assert.ok(shownReport.svgs >= 1, 'the report has no charts');
+  assert.ok(shownReport.fontSize >= 24, `report body text ${shownReport.fontSize} px`);
+  await shot(page, 'report');
+  for (const size of SIZES) await checkPageStandards(page, size, 'report');
+  await page.setViewportSize(SIZES[0]);
+  await page.click('#report-close');
+  assert.ok(await page.isHidden('#report'));
+  step(`"기록 보기" showed the report (${shownReport.svgs} charts)`);
 
   // ---- texts are never markup ---------------------------------------------------------------
   await page.evaluate(() => {
