@@ -102,13 +102,17 @@ EM_JS(void, js_records_written, (), {
 EM_JS(void, js_watch_page, (const char* session_file), {
   var file = UTF8ToString(session_file);
   function preview() {
-    var ptr = _dual_task_stopped_row_preview();
     var text = "";
-    for (var i = ptr; HEAPU8[i]; i++) text += String.fromCharCode(HEAPU8[i]);
-    _free(ptr);
+    try {
+      var ptr = _dual_task_stopped_row_preview();
+      for (var i = ptr; HEAPU8[i]; i++) text += String.fromCharCode(HEAPU8[i]);
+      _free(ptr);
+    } catch (e) {}
     return text;
   }
-  function finish() { _dual_task_page_closing(); }
+  function finish() {
+    try { _dual_task_page_closing(); } catch (e) {}
+  }
   try {
     window.addEventListener("pagehide", function (e) {
       try { Module["recordStore"].hide(!!e.persisted, file, preview, finish); }

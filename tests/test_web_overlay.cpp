@@ -295,8 +295,9 @@ TEST_F(WebTest, GuideActionOpensTheGuideFromTheStartScreenOnly) {
   EXPECT_EQ(page.focus_calls, 1);
   act("menu");
   EXPECT_EQ(page.states.back(), menu);
-  // Anywhere but the start screen it is dropped.
+  // Anywhere but the start screen it is dropped, and nothing is focused for it.
   act("start");
+  const int focused = page.focus_calls;
   for (const char* name : {"guide", "Guide"}) {
     act(name);
     EXPECT_EQ(game->state, GameState::Playing) << name;
@@ -304,7 +305,7 @@ TEST_F(WebTest, GuideActionOpensTheGuideFromTheStartScreenOnly) {
   play_level();
   act("guide");
   EXPECT_EQ(game->state, GameState::LevelComplete);
-  EXPECT_EQ(page.focus_calls, 2);
+  EXPECT_EQ(page.focus_calls, focused);
 }
 
 TEST_F(WebTest, StoppedRowPreviewIsTheRowEscWritesAndLeavesTheSessionOpen) {

@@ -28,6 +28,7 @@
   var LEDGER_LIMIT = 400; // remembered tabs and stash marks; older ones are dropped
   var COMPACT_AFTER = 48; // segments of one file before they are joined into one
   var RETRY_MS = 2000;
+  var LOAD_TIMEOUT_MS = 5000;
 
   var store = {
     dir: "",
@@ -448,9 +449,16 @@
   store.start = function (dir, onReady) {
     store.dir = dir;
     var done = function () {
+      if (store.ready) return;
       store.ready = true;
       if (onReady) onReady();
     };
+    // A store that never answers must not keep the game from starting; rows are still merged
+    // into it whenever it does answer.
+    setTimeout(function () {
+      if (!store.ready) report("stored records are slow to load", "starting without them");
+      done();
+    }, LOAD_TIMEOUT_MS);
     var stashes = takeStashes();
     var chunks = [];
     stashes.forEach(function (s) {
@@ -467,6 +475,7 @@
         stashes.forEach(function (s) {
           dropStash(s.key.slice(STASH_PREFIX.length));
         });
+        if (store.ready) return; // the game started without them and owns its files now
         Object.keys(files).forEach(function (name) {
           try {
             writeMemory(name, files[name]);

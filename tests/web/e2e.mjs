@@ -60,7 +60,13 @@ const context = await chromium.launchPersistentContext(profile, {
 // moment the page installs its page object.
 await context.addInitScript(() => {
   const calls = [];
-  window.__spy = { calls };
+  window.__spy = { calls, paints: 0 };
+  // The game paints its canvas with putImageData; a still screen paints nothing.
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function () {
+    window.__spy.paints += 1;
+    return put.apply(this, arguments);
+  };
   let ui;
   Object.defineProperty(window, '__nivraGameUi', {
     configurable: true,
@@ -128,11 +134,15 @@ function driver(page) {
     return fb.toastText;
   };
   d.space = (level, n) => d.answerWith(() => page.keyboard.press('Space'), level, n);
-  d.steadyCalls = async (ms) => {
-    const before = await page.evaluate(() => window.__spy.calls.length);
+  // setState calls and canvas paints over `ms` of a screen left alone.
+  d.steady = async (ms) => {
+    const count = () => page.evaluate(() => [window.__spy.calls.length, window.__spy.paints]);
+    const [calls, paints] = await count();
     await sleep(ms);
-    return (await page.evaluate(() => window.__spy.calls.length)) - before;
+    const [calls2, paints2] = await count();
+    return { calls: calls2 - calls, paints: paints2 - paints };
   };
+  d.steadyCalls = async (ms) => (await d.steady(ms)).calls;
   // Downloads one record file through the start screen's buttons; gives its text.
   d.download = async (which = 'sessions') => {
     if (await page.isHidden('#download-choices')) await page.click('#download-button');
@@ -419,9 +429,12 @@ try {
   await page.setViewportSize(SIZES[0]);
   await sleep(100);
 
-  report.steadyTrialCalls = await g.steadyCalls(3000);
-  assert.equal(report.steadyTrialCalls, 0, 'a steady trial kept calling setState');
-  step(`steady trial: ${report.steadyTrialCalls} setState calls in 3 s`);
+  const still = await g.steady(3000);
+  report.steadyTrialCalls = still.calls;
+  report.steadyTrialPaints = still.paints;
+  assert.equal(still.calls, 0, 'a steady trial kept calling setState');
+  assert.equal(still.paints, 0, 'a steady trial kept painting the canvas');
+  step(`steady trial: ${still.calls} setState calls and ${still.paints} canvas paints in 3 s`);
 
   // ---- answers: mouse, keyboard, touch ----------------------------------------------------
   const toasts = [];
@@ -699,7 +712,7 @@ try {
 
   assert.deepEqual(pageErrors, [], 'errors in the page');
   console.log(`time to first payload: ${report.firstPayloadMs} ms (cold, fresh profile)`);
-  console.log(`setState calls on a steady screen over 3 s: menu ${report.steadyMenuCalls}, trial ${report.steadyTrialCalls}`);
+  console.log(`setState calls on a steady screen over 3 s: menu ${report.steadyMenuCalls}, trial ${report.steadyTrialCalls}; canvas paints on a steady trial: ${report.steadyTrialPaints}`);
   console.log(`e2e: all checks passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
 } catch (e) {
   exitCode = 1;
