@@ -2,9 +2,11 @@
 # directory (scripts/build_web.sh assembles the servable site). No data file: the page draws every
 # text, so the canvas needs no font, and this game shows no pictures.
 
-# Release is -O2: -O3 buys nothing measurable here and makes the wasm larger.
-set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
-set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+# Release optimises for size, across the whole program (LTO): the download is what a player
+# waits for, and the game needs little speed. The flags reach the link too, where emcc runs
+# binaryen's wasm-opt at the same level.
+set(CMAKE_C_FLAGS_RELEASE "-Oz -flto -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -flto -DNDEBUG")
 
 # The page loads the JavaScript itself, so no generated HTML shell.
 set_target_properties(dual_task PROPERTIES SUFFIX ".js")
@@ -16,6 +18,8 @@ set_target_properties(dual_task PROPERTIES
 
 target_link_options(dual_task PRIVATE
   "-sALLOW_MEMORY_GROWTH=1"
+  # The small allocator: the game allocates little and rarely.
+  "-sMALLOC=emmalloc"
   # The record store keeps the record files in IndexedDB, merged with other tabs' rows.
   "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/dual_task/web/record_store.js"
   "-sFORCE_FILESYSTEM=1"

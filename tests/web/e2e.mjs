@@ -264,6 +264,7 @@ async function checkPageStandards(page, size, where) {
 // and keys pressed there stay with the control (the game does not start on them).
 async function checkKeyboardFocus(page) {
   await page.setViewportSize(SIZES[0]);
+  if (await page.isVisible('#download-choices')) await page.click('#download-button');
   await page.focus('#canvas');
   const rings = [];
   for (let i = 0; i < 4; i++) {
@@ -589,10 +590,13 @@ try {
     assert.equal(new Set(lines).size, lines.length, `${where}: a trial row is there twice`);
     assert.equal(lines.length - 1, expected.reduce((n, e) => n + e.answers, 0), `${where}: trial rows`);
   };
+  // Gives the numbers of session and trial rows (trial rows only once the game keeps them).
   const checkAll = async (d, where) => {
-    checkSessions(await d.download('sessions'), `${where}, sessions`);
+    const sessions = checkSessions(await d.download('sessions'), `${where}, sessions`).length - 1;
     const trials = await storedFile(d.page, TRIAL_FILE);
-    if (trials !== null) checkTrials(await d.download('trials'), `${where}, trials`);
+    if (trials === null) return `${sessions} session rows`;
+    checkTrials(await d.download('trials'), `${where}, trials`);
+    return `${sessions} session rows and ${csvLines(trials, where).length - 1} trial rows`;
   };
   await checkAll(g, 'after closing mid-game');
 
@@ -649,8 +653,8 @@ try {
     expected.push({ status: 'stopped', answers });
   }
   await checkAll(g, 'first page, after two pages took turns');
-  await checkAll(g2, 'second page, after two pages took turns');
-  step(`two pages took turns: ${expected.length} session rows, each once, in both downloads`);
+  const counted = await checkAll(g2, 'second page, after two pages took turns');
+  step(`two pages took turns: ${counted}, each once, in both downloads`);
   await page2.close();
 
   // ---- the guide and the report from the start screen --------------------------------------
