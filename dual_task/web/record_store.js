@@ -445,7 +445,30 @@
       });
   }
 
-  // Stores what earlier pages left behind, then loads every stored file into memory.
+  // Stores what earlier pages left behind and reads every stored file. Begun as soon as this
+  // script runs, so that it overlaps the download and compilation of the program.
+  function load() {
+    var stashes = takeStashes();
+    var chunks = [];
+    stashes.forEach(function (s) {
+      chunks = chunks.concat(s.chunks);
+    });
+    return locked(function () {
+      return transact(function (tx) {
+        return applyChunks(tx, chunks).then(function () {
+          return readAllStored(tx, true);
+        });
+      });
+    }).then(function (files) {
+      stashes.forEach(function (s) {
+        dropStash(s.key.slice(STASH_PREFIX.length));
+      });
+      return files;
+    });
+  }
+  var loading = load();
+
+  // Puts the stored files into the game's log directory `dir`; `ready` once they are there.
   store.start = function (dir, onReady) {
     store.dir = dir;
     var done = function () {
@@ -459,22 +482,8 @@
       if (!store.ready) report("stored records are slow to load", "starting without them");
       done();
     }, LOAD_TIMEOUT_MS);
-    var stashes = takeStashes();
-    var chunks = [];
-    stashes.forEach(function (s) {
-      chunks = chunks.concat(s.chunks);
-    });
-    locked(function () {
-      return transact(function (tx) {
-        return applyChunks(tx, chunks).then(function () {
-          return readAllStored(tx, true);
-        });
-      });
-    }).then(
+    loading.then(
       function (files) {
-        stashes.forEach(function (s) {
-          dropStash(s.key.slice(STASH_PREFIX.length));
-        });
         if (store.ready) return; // the game started without them and owns its files now
         Object.keys(files).forEach(function (name) {
           try {
