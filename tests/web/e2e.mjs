@@ -354,7 +354,9 @@ try {
   await page.click('#download-button');
   assert.ok(await page.isVisible('#download-choices'), 'the download button offers no files');
   for (const which of ['sessions', 'trials']) {
+    await page.evaluate(() => { document.getElementById('records-status').textContent = ''; });
     await page.click(`#download-${which}`);
+    await page.waitForFunction(() => document.getElementById('records-status').textContent !== '');
     assert.match(await page.textContent('#records-status'), /아직 저장된 기록이 없습니다/);
   }
 
