@@ -114,6 +114,9 @@ async function coldLoad(url, dir) {
     });
     await page.goto(url);
     const t = await waitFor(page, () => window.__spy.calls.length && window.__spy.calls[0].t, 'the first payload');
+    // When the last file had arrived: the rest is compiling, starting and the first frame.
+    const fetched = await page.evaluate(() => Math.max(...performance.getEntriesByType('resource')
+      .map((e) => e.responseEnd)));
     let raw = 0;
     let gz = 0;
     const perFile = {};
@@ -126,7 +129,7 @@ async function coldLoad(url, dir) {
       gz += packed;
       perFile[path.basename(file)] = { raw: body.length, gzip: packed };
     }
-    return { firstPayloadMs: t, raw, gz, perFile };
+    return { firstPayloadMs: t, fetchedMs: fetched, raw, gz, perFile };
   });
 }
 
@@ -175,7 +178,8 @@ for (const { site, loads, still } of results) {
   }
   console.log(`  download total      ${String(l.raw).padStart(9)} B raw ${String(l.gz).padStart(9)} B gzip (${(l.gz / 1024).toFixed(1)} KiB)`);
   console.log(`  first payload after load, cold, ${RUNS} runs: median ${median(times).toFixed(0)} ms ` +
-    `(min ${Math.min(...times).toFixed(0)}, max ${Math.max(...times).toFixed(0)})`);
+    `(min ${Math.min(...times).toFixed(0)}, max ${Math.max(...times).toFixed(0)}); ` +
+    `all files in by ${median(loads.map((x) => x.fetchedMs)).toFixed(0)} ms (median)`);
   console.log(`  still question over ${still.seconds.toFixed(1)} s: renderer main thread busy ` +
     `${(100 * still.share).toFixed(2)} % of a core, canvas painted ${still.paints} times`);
 }
