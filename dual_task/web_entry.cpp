@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game.h"
+#include "progress_report.h"
 #include "web_dom_overlay.h"
 
 namespace dual_task {
@@ -249,6 +250,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_session_taken() {
   game.feedback_text.clear();
   game.feedback_timer = 0;
   game.state = dual_task::GameState::Menu;
+}
+
+// The progress report page made from every record file in the log directory, as one malloc'd
+// text. The page has the stored files put there first.
+extern "C" EMSCRIPTEN_KEEPALIVE char* dual_task_progress_report() {
+  const SessionLogger probe(dual_task::Game::settings().SESSION_NAME);
+  const std::string html = dual_task::make_progress_report_html(probe.log_dir());
+  char* out = static_cast<char*>(std::malloc(html.size() + 1));
+  if (out) std::memcpy(out, html.c_str(), html.size() + 1);
+  return out;
 }
 
 // Gives 1 when closing the page wrote a session row.

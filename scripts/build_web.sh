@@ -8,8 +8,8 @@
 #     python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/site
 #
 # Installs what is missing through apt (run as root on a fresh Debian 12); quick and quiet when
-# everything is already there. The SDL2/freetype/SDL2_ttf/SDL2_image wasm libraries come from
-# scripts/build_deps.sh, which caches them outside the repository.
+# everything is already there. The wasm libraries (SDL2, SDL2_image, libcsv for the progress
+# report) come from scripts/build_deps.sh, which caches them outside the repository.
 #
 # Environment: WEB_BUILD_JOBS (default 2), WEB_BUILD_DIR (default build-web).
 set -euo pipefail
@@ -53,16 +53,13 @@ PREFIX=$(bash scripts/build_deps.sh wasm | tail -n 1)
 [[ -d $PREFIX/lib/cmake ]] || { log "error: no library prefix from build_deps.sh"; exit 1; }
 log "libraries: $PREFIX"
 
-# libcsv (the progress report reads the CSV files with it) is compiled from its Debian sources.
-LIBCSV_SRC=$(bash scripts/libcsv_source.sh | tail -n 1)
-
 log "configuring $BUILD_DIR"
 mkdir -p "$BUILD_DIR"
 emcmake cmake -S "$ROOT" -B "$BUILD_DIR" \
     -DCMAKE_BUILD_TYPE=Release \
     "-DCMAKE_PREFIX_PATH=$PREFIX" \
     "-DCMAKE_FIND_ROOT_PATH=$PREFIX" \
-    "-DLIBCSV_SOURCE_DIR=$LIBCSV_SRC" \
+    -DLIBCSV_SOURCE_DIR= \
     -DDUAL_TASK_TESTS=OFF -DDUAL_TASK_BENCH=OFF >"$BUILD_DIR/configure.log" 2>&1 ||
     { cat "$BUILD_DIR/configure.log" >&2; exit 1; }
 
