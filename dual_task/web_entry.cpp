@@ -84,12 +84,11 @@ EM_JS(void, js_start_record_store, (const char* dir), {
   } catch (e) { Module["recordStoreMissing"] = true; }
 });
 
-// 1 when the stored records are loaded and no restored page is settling its session.
+// 0 while a page shown again from the back-forward cache settles its session with the store.
 EM_JS(int, js_record_store_ready, (), {
   try {
     if (Module["recordStoreMissing"]) return 1;
-    var store = Module["recordStore"];
-    return store["ready"] && !store["paused"] ? 1 : 0;
+    return Module["recordStore"]["paused"] ? 0 : 1;
   } catch (e) { return 1; }
 });
 
@@ -185,8 +184,6 @@ void frame(void* arg) {
   auto* run = static_cast<WebRun*>(arg);
   try {
     if (!run->started) {
-      // Wait for the stored record files before anything can be written.
-      if (!js_record_store_ready()) return;
       run->started = true;
       run->game = std::make_unique<Game>();
       run->game->session_logger->writer().on_written = [](const std::filesystem::path&) {

@@ -468,7 +468,9 @@
   }
   var loading = load();
 
-  // Puts the stored files into the game's log directory `dir`; `ready` once they are there.
+  // Puts the stored files into the game's log directory `dir`; `ready` once they are there. The
+  // game need not wait: every row it writes is merged into the store whether or not the stored
+  // files have arrived, so a file it has already written keeps its memory copy.
   store.start = function (dir, onReady) {
     store.dir = dir;
     var done = function () {
@@ -476,18 +478,17 @@
       store.ready = true;
       if (onReady) onReady();
     };
-    // A store that never answers must not keep the game from starting; rows are still merged
-    // into it whenever it does answer.
+    // A store that never answers must not keep the page's record buttons waiting; rows are still
+    // merged into it whenever it does answer.
     setTimeout(function () {
-      if (!store.ready) report("stored records are slow to load", "starting without them");
+      if (!store.ready) report("stored records are slow to load", "going on without them");
       done();
     }, LOAD_TIMEOUT_MS);
     loading.then(
       function (files) {
-        if (store.ready) return; // the game started without them and owns its files now
         Object.keys(files).forEach(function (name) {
           try {
-            writeMemory(name, files[name]);
+            if (readMemory(name) === null) writeMemory(name, files[name]);
           } catch (e) {
             report("could not load " + name, e);
           }

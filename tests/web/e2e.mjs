@@ -143,8 +143,12 @@ function driver(page) {
     return { calls: calls2 - calls, paints: paints2 - paints };
   };
   d.steadyCalls = async (ms) => (await d.steady(ms)).calls;
+  // The stored records have been loaded (the game itself does not wait for them).
+  d.storeReady = () => page.waitForFunction(() => window.Module && window.Module.recordStore &&
+    window.Module.recordStore.ready, null, { timeout: TIMEOUT });
   // Downloads one record file through the start screen's buttons; gives its text.
   d.download = async (which = 'sessions') => {
+    await d.storeReady();
     if (await page.isHidden('#download-choices')) await page.click('#download-button');
     const [dl] = await Promise.all([page.waitForEvent('download', { timeout: TIMEOUT }),
       page.click(`#download-${which}`)]);
@@ -351,6 +355,7 @@ try {
   await sleep(100);
 
   // No session yet in a fresh browser profile: the page says so, for either file.
+  await g.storeReady();
   await page.click('#download-button');
   assert.ok(await page.isVisible('#download-choices'), 'the download button offers no files');
   for (const which of ['sessions', 'trials']) {
@@ -641,6 +646,7 @@ try {
   g2.seen = 0;
   await g2.waitPayload((p) => p.menuVisible, 'the second page\'s menu after reload', 30000);
   expected.push({ status: 'stopped', answers: 2 });
+  await g2.storeReady();
   assert.deepEqual(await stashes(page2), [], 'the row left by the hidden page was not stored');
   await show(page);
   await g.waitPayload((p) => p.menuVisible, 'the start screen of the page shown again');
