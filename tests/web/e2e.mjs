@@ -58,7 +58,7 @@ const context = await chromium.launchPersistentContext(profile, {
 
 // Records every payload the game hands to the page, by wrapping the page's own setState the
 // moment the page installs its page object.
-await context.addInitScript(() => {
+const SPY = () => {
   const calls = [];
   window.__spy = { calls, paints: 0 };
   // The game paints its canvas with putImageData; a still screen paints nothing.
@@ -82,7 +82,8 @@ await context.addInitScript(() => {
       ui = value;
     },
   });
-});
+};
+await context.addInitScript(SPY);
 
 const pageErrors = [];
 
@@ -698,6 +699,43 @@ try {
   await page.click('#report-close');
   assert.ok(await page.isHidden('#report'));
   step(`"기록 보기" showed the report (${shownReport.svgs} charts)`);
+
+  // ---- a real back-forward cache round trip: away to another page and back -----------------
+  // Playwright turns the cache off by default; a browser of its own has it on.
+  const bfProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'dual-task-e2e-bf-'));
+  const bfContext = await chromium.launchPersistentContext(bfProfile, {
+    executablePath: '/usr/bin/chromium', headless: true, viewport: SIZES[0],
+    ignoreDefaultArgs: ['--disable-back-forward-cache'], acceptDownloads: true,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run'],
+  });
+  try {
+    await bfContext.addInitScript(SPY);
+    await bfContext.addInitScript(() => {
+      window.addEventListener('pageshow', (e) => { if (e.persisted) window.__restored = true; });
+    });
+    const bfPage = bfContext.pages()[0] || (await bfContext.newPage());
+    const b = driver(bfPage);
+    await bfPage.goto(BASE);
+    await b.waitPayload((p) => p.menuVisible, 'the menu', 30000);
+    await b.startGame();
+    await b.space(1, 1);
+    await b.space(1, 2);
+    await bfPage.goto(`${BASE}page.css`);
+    await bfPage.goBack({ waitUntil: 'commit' });
+    await bfPage.waitForFunction(() => window.__restored === true, null, { timeout: TIMEOUT });
+    await b.space(1, 3);
+    await b.escape();
+    const lines = csvLines(await b.download('sessions'), 'after a real back-forward round trip');
+    assert.equal(lines.length, 2, 'one session, one row');
+    const row = sessionRow(lines[1]);
+    assert.equal(row.status, 'stopped');
+    assert.equal(Number(row.correct_actions) + Number(row.wrong_actions), 3, 'answers before and after the trip');
+    assert.equal(row.score, row.correct_actions);
+    step('away to another page and back through the back-forward cache: one row with all three answers');
+  } finally {
+    await bfContext.close().catch(() => {});
+    fs.rmSync(bfProfile, { recursive: true, force: true });
+  }
 
   // ---- texts are never markup ---------------------------------------------------------------
   await page.evaluate(() => {
