@@ -18,6 +18,9 @@ set_target_properties(dual_task PROPERTIES
 
 target_link_options(dual_task PRIVATE
   "-sALLOW_MEMORY_GROWTH=1"
+  # A record that cannot be written is reported by an exception that the engine catches; without
+  # catching, emscripten would abort the page at the throw.
+  "-fexceptions"
   # The small allocator: the game allocates little and rarely.
   "-sMALLOC=emmalloc"
   # The record store keeps the record files in IndexedDB, merged with other tabs' rows.
