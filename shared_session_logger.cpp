@@ -13,6 +13,14 @@ const char* const SessionLogger::HEADER =
     "game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions,"
     "wrong_actions,hints_used,restarts,score\r\n";
 
+std::string LogFileOps::create_directories(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return ec.message();
+  if (!fs::is_directory(dir, ec)) return "not a directory";
+  return {};
+}
+
 RecordWriter::RecordWriter(std::shared_ptr<LogFileOps> ops)
     : ops_(ops ? std::move(ops) : system_log_file_ops()) {}
 

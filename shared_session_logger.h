@@ -37,7 +37,8 @@ class LogFileOps {
  public:
   using Handle = std::intptr_t;
   virtual ~LogFileOps() = default;
-  virtual std::string create_directories(const std::filesystem::path& dir) = 0;
+  // The same through std::filesystem on every platform.
+  virtual std::string create_directories(const std::filesystem::path& dir);
   virtual bool exists(const std::filesystem::path& file) = 0;
   // Makes a missing file appear already holding `header`, atomically, so that another process
   // never sees it empty. Best effort: the append path checks the size under the lock anyway.

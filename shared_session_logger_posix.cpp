@@ -40,14 +40,6 @@ bool write_all(int fd, const std::string& data) {
 
 class PosixLogFileOps : public LogFileOps {
  public:
-  std::string create_directories(const fs::path& dir) override {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return ec.message();
-    if (!fs::is_directory(dir, ec)) return "not a directory";
-    return {};
-  }
-
   bool exists(const fs::path& file) override {
     struct stat st {};
     return ::stat(file.c_str(), &st) == 0;

@@ -70,14 +70,6 @@ constexpr DWORD WHOLE_HIGH = MAXDWORD;
 
 class WindowsLogFileOps : public LogFileOps {
  public:
-  std::string create_directories(const fs::path& dir) override {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return ec.message();
-    if (!fs::is_directory(dir, ec)) return "not a directory";
-    return {};
-  }
-
   bool exists(const fs::path& file) override {
     return GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES;
   }
