@@ -58,7 +58,7 @@ void ChoiceGame::_own_draw(bool paint) {
       break;
   }
   if (!paint) return;
-  SDL_UpdateWindowSurface(window);
+  present_window(window);
   presented_ = _picture_key();
   window_event_ = false;
   _frame_presented();

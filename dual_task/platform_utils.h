@@ -33,6 +33,11 @@ void setup_platform_environment();
 // started with, before the banner is printed.
 void prepare_standard_output();
 
+// Shows the window surface's pixels on screen: SDL_UpdateWindowSurface on the desktop
+// (present_sdl.cpp), a direct copy to the canvas in the browser (present_web.cpp).
+// Returns false when nothing could be shown.
+bool present_window(SDL_Window* window);
+
 // Where the program's own files lie: the directory of the executable, which holds assets/.
 std::string resource_base_dir();
 // Tests point the resource lookup at a directory of their own.

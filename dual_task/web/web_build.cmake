@@ -17,6 +17,10 @@ set_target_properties(dual_task PROPERTIES
   CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
 
 target_link_options(dual_task PRIVATE
+  # The program's code stays at -Oz, but the link picks the C library for -Os: the -Oz one
+  # copies and clears memory a byte at a time, which made the first frame (a 5 MB screen
+  # cleared and copied) the slowest step of the page's start.
+  "-Os"
   "-sALLOW_MEMORY_GROWTH=1"
   # A record that cannot be written is reported by an exception that the engine catches; without
   # catching, emscripten would abort the page at the throw.

@@ -434,6 +434,16 @@ try {
     'a press on an option does not reach the canvas');
   step(`trial 1 shown: ${blocks.length - 1} options, prompt ${JSON.stringify(blocks[0].text)}`);
 
+  // The canvas holds the board as the game drew it: opaque, in the right channel order (the
+  // screen's background is not grey, so swapped red and blue would show), white under an option.
+  const pixels = await page.evaluate((b) => {
+    const c = document.getElementById('canvas');
+    const at = (x, y) => Array.from(c.getContext('2d').getImageData(x, y, 1, 1).data);
+    return { corner: at(4, c.height - 4), option: at(Math.round(b.x + b.w / 2), Math.round(b.y + b.h / 2)) };
+  }, blocks[1]);
+  assert.deepEqual(pixels.corner, [251, 248, 253, 255], 'canvas background pixel');
+  assert.deepEqual(pixels.option, [255, 255, 255, 255], 'canvas pixel under an option');
+
   for (const size of SIZES) await checkPageStandards(page, size, 'question');
   await page.setViewportSize(SIZES[0]);
   await sleep(100);
