@@ -1,6 +1,6 @@
 // Browser build figures, measured in headless Chromium on each site directory given:
 //
-//   load   cold (fresh profile, empty cache): the bytes the page downloads, raw and as gzip -9
+//   load   cold (fresh profile, empty cache, a browser that has finished starting): the bytes the page downloads, raw and as gzip -9
 //          would send them, and the time from the start of navigation to the first state the
 //          game hands the page (median and range over RUNS loads);
 //   still  the renderer's main-thread busy time (CDP Performance.getMetrics TaskDuration) over
@@ -8,7 +8,8 @@
 //          canvas was painted meanwhile.
 //
 // Usage: node bench/web_bench.mjs NAME=SITE_DIR [NAME=SITE_DIR ...]
-// Environment: RUNS (default 5), STILL_SECONDS (default 5).
+// Environment: RUNS (default 5), STILL_SECONDS (default 5), SETTLE_MS (how long the fresh
+// browser may finish starting before the page is opened, default 1000; 0 opens it at once).
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
@@ -21,6 +22,7 @@ const { chromium } = require('playwright-core');
 
 const RUNS = Number(process.env.RUNS || 5);
 const STILL_SECONDS = Number(process.env.STILL_SECONDS || 5);
+const SETTLE_MS = Number(process.env.SETTLE_MS ?? 1000);
 const sites = process.argv.slice(2).map((arg) => {
   const eq = arg.indexOf('=');
   return eq > 0 ? { name: arg.slice(0, eq), dir: arg.slice(eq + 1) } : { name: arg, dir: arg };
@@ -112,6 +114,12 @@ async function coldLoad(url, dir) {
       const u = new URL(r.url());
       if (u.origin === new URL(url).origin) files.set(u.pathname, r.status());
     });
+    // A player's browser is already running when the page is opened: let the fresh browser
+    // finish starting up first, so that its own start-up work does not land in the figure.
+    if (SETTLE_MS > 0) {
+      await page.goto('about:blank');
+      await sleep(SETTLE_MS);
+    }
     await page.goto(url);
     const t = await waitFor(page, () => window.__spy.calls.length && window.__spy.calls[0].t, 'the first payload');
     // When the last file had arrived: the rest is compiling, starting and the first frame.
@@ -156,17 +164,21 @@ async function stillQuestion(url) {
   });
 }
 
+// The sites take turns, load by load, so that a machine getting busier or quieter over the run
+// weighs on every site alike.
+const servers = [];
 const results = [];
-for (const site of sites) {
-  const { server, url } = await serve(site.dir);
-  try {
-    const loads = [];
-    for (let i = 0; i < RUNS; i++) loads.push(await coldLoad(url, site.dir));
-    const still = await stillQuestion(url);
-    results.push({ site, loads, still });
-  } finally {
-    server.kill();
+try {
+  for (const site of sites) servers.push(await serve(site.dir));
+  const loads = sites.map(() => []);
+  for (let i = 0; i < RUNS; i++) {
+    for (let k = 0; k < sites.length; k++) loads[k].push(await coldLoad(servers[k].url, sites[k].dir));
   }
+  for (let k = 0; k < sites.length; k++) {
+    results.push({ site: sites[k], loads: loads[k], still: await stillQuestion(servers[k].url) });
+  }
+} finally {
+  for (const { server } of servers) server.kill();
 }
 
 for (const { site, loads, still } of results) {

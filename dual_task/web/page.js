@@ -444,6 +444,36 @@
   Module.onAbort = showFailure;
   window.Module = Module;
 
+  // The program compiled while the page loaded (index.html): instantiate that. A host that
+  // does not serve it as application/wasm fails the streaming compile, so the bytes are
+  // fetched and compiled instead.
+  function compileFromBytes() {
+    return fetch("dual_task.wasm", { credentials: "same-origin" })
+      .then(function (response) {
+        if (!response.ok) throw new Error("dual_task.wasm: HTTP " + response.status);
+        return response.arrayBuffer();
+      })
+      .then(function (bytes) {
+        return WebAssembly.compile(bytes);
+      });
+  }
+
+  if (Module.compiledProgram) {
+    Module.instantiateWasm = function (imports, receiveInstance) {
+      Module.compiledProgram
+        .catch(compileFromBytes)
+        .then(function (program) {
+          return WebAssembly.instantiate(program, imports);
+        })
+        // Outside the catch above: the game starts inside receiveInstance, and a failure there
+        // must not instantiate the program a second time.
+        .then(function (instance) {
+          receiveInstance(instance);
+        }, showFailure);
+      return {};
+    };
+  }
+
   layout();
   focusCanvas();
 

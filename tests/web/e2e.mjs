@@ -575,6 +575,31 @@ try {
   assert.equal(reloaded, downloaded, 'session file changed across the reload');
   step('after reload the stopped row is still in the session file');
 
+  // The program compiles while the page loads; a host that does not serve it as
+  // application/wasm gets it compiled from the bytes, and a missing program is said so.
+  const compiledBy = () => page.evaluate(() => window.Module.compiledProgram.then(() => 'streaming', () => 'bytes'));
+  assert.equal(await compiledBy(), 'streaming', 'the program was not compiled while the page loaded');
+  await page.route('**/dual_task.wasm', async (route) => {
+    const response = await route.fetch();
+    await route.fulfill({ response, headers: { ...response.headers(), 'content-type': 'application/octet-stream' } });
+  });
+  await page.reload({ waitUntil: 'domcontentloaded' });
+  g.seen = 0;
+  assert.deepEqual(await g.waitPayload(() => true, 'the menu from a program served as bytes', 30000), MENU_PAYLOAD);
+  assert.equal(await compiledBy(), 'bytes');
+  await page.unroute('**/dual_task.wasm');
+  await page.route('**/dual_task.wasm', (route) => route.fulfill({ status: 404, body: 'not found' }));
+  await page.reload({ waitUntil: 'domcontentloaded' });
+  await page.waitForFunction(() => /불러오지 못했습니다/.test(document.getElementById('loading').textContent),
+    null, { timeout: TIMEOUT });
+  assert.ok(await page.isVisible('#loading'), 'a missing program is not reported on the page');
+  assert.ok(await page.isHidden('#menu'), 'start screen shown without the program');
+  await page.unroute('**/dual_task.wasm');
+  await page.reload({ waitUntil: 'domcontentloaded' });
+  g.seen = 0;
+  assert.deepEqual(await g.waitPayload(() => true, 'the menu after the program is back', 30000), MENU_PAYLOAD);
+  step('program compiled while loading; served as bytes it still starts; missing, the page says so');
+
   // ---- closing the page mid-game: the open session is written as stopped ---------------------
   await page.click('#start-button');
   await g.waitPayload(questionIs(1, 1), 'a new game before closing the page');
