@@ -6,18 +6,6 @@ Font Font::open(const std::string&, int, long) {
   return Font();
 }
 
-Font& Font::operator=(Font&& other) noexcept {
-  if (this != &other) {
-    font_ = other.font_;
-    other.font_ = nullptr;
-    images_ = std::move(other.images_);
-    widths_ = std::move(other.widths_);
-    other.images_.clear();
-    other.widths_.clear();
-  }
-  return *this;
-}
-
 Font::~Font() = default;
 
 SurfacePtr Font::render(const std::string&, Color) const {

@@ -6,19 +6,6 @@ Font Font::open(const std::string& file, int size, long index) {
   return Font(TTF_OpenFontIndex(file.c_str(), size, index));
 }
 
-Font& Font::operator=(Font&& other) noexcept {
-  if (this != &other) {
-    if (font_) TTF_CloseFont(font_);
-    font_ = other.font_;
-    other.font_ = nullptr;
-    images_ = std::move(other.images_);
-    widths_ = std::move(other.widths_);
-    other.images_.clear();
-    other.widths_.clear();
-  }
-  return *this;
-}
-
 Font::~Font() {
   if (font_ && TTF_WasInit()) TTF_CloseFont(font_);
 }

@@ -3,6 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <utility>
+
+Font& Font::operator=(Font&& other) noexcept {
+  if (this != &other) {
+    Font closing(std::move(*this));  // the destructor of the font file in use closes the face
+    font_ = other.font_;
+    other.font_ = nullptr;
+    images_ = std::move(other.images_);
+    widths_ = std::move(other.widths_);
+    other.images_.clear();
+    other.widths_.clear();
+  }
+  return *this;
+}
 
 std::shared_ptr<SDL_Surface> Font::render_cached(const std::string& text, Color color) const {
   if (!font_ || text.empty()) return nullptr;

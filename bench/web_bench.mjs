@@ -16,6 +16,7 @@ import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
+import { SPY } from '../tests/web/page_spy.mjs';
 
 const require = createRequire(new URL('../tests/web/package.json', import.meta.url));
 const { chromium } = require('playwright-core');
@@ -51,32 +52,6 @@ function serve(dir) {
     server.on('exit', () => reject(new Error(`server for ${dir} ended: ${out}`)));
   });
 }
-
-// Counts the payloads handed to the page and the canvas paints, from before the page runs.
-const SPY = () => {
-  const calls = [];
-  window.__spy = { calls, paints: 0 };
-  const put = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function () {
-    window.__spy.paints += 1;
-    return put.apply(this, arguments);
-  };
-  let ui;
-  Object.defineProperty(window, '__nivraGameUi', {
-    configurable: true,
-    get() { return ui; },
-    set(value) {
-      if (value && typeof value.setState === 'function') {
-        const own = value.setState;
-        value.setState = function (json) {
-          calls.push({ t: performance.now(), json: String(json) });
-          return own.apply(this, arguments);
-        };
-      }
-      ui = value;
-    },
-  });
-};
 
 async function withBrowser(fn) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'dual-task-bench-'));

@@ -20,12 +20,13 @@ Color pixel(SDL_Surface* s, int x, int y) {
   return {r, g, b};
 }
 
-// Bounding box of the pixels inside `area` whose colour differs from `background`.
-std::optional<Rect> ink_box(SDL_Surface* s, const Rect& area, Color background) {
+// Bounding box of the pixels inside `area` whose colour is ink by `is_ink`.
+template <class IsInk>
+std::optional<Rect> box_of(SDL_Surface* s, const Rect& area, IsInk is_ink) {
   int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
   for (int y = std::max(0, area.y); y < std::min(s->h, area.bottom()); ++y) {
     for (int x = std::max(0, area.x); x < std::min(s->w, area.right()); ++x) {
-      if (pixel(s, x, y) != background) {
+      if (is_ink(pixel(s, x, y))) {
         x0 = std::min(x0, x);
         y0 = std::min(y0, y);
         x1 = std::max(x1, x);
@@ -37,23 +38,17 @@ std::optional<Rect> ink_box(SDL_Surface* s, const Rect& area, Color background) 
   return Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+// Bounding box of the pixels inside `area` whose colour differs from `background`.
+std::optional<Rect> ink_box(SDL_Surface* s, const Rect& area, Color background) {
+  return box_of(s, area, [&](Color c) { return c != background; });
+}
+
 // Bounding box of the text drawn on a panel: the pixels inside `area` that are neither the
 // background, nor the panel's white, nor its border.
 std::optional<Rect> text_ink(SDL_Surface* s, const Rect& area) {
-  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
-  for (int y = std::max(0, area.y); y < std::min(s->h, area.bottom()); ++y) {
-    for (int x = std::max(0, area.x); x < std::min(s->w, area.right()); ++x) {
-      const Color c = pixel(s, x, y);
-      if (c != COLORS.BACKGROUND && c != COLORS.WHITE && c != COLORS.PANEL_BORDER) {
-        x0 = std::min(x0, x);
-        y0 = std::min(y0, y);
-        x1 = std::max(x1, x);
-        y1 = std::max(y1, y);
-      }
-    }
-  }
-  if (x1 < 0) return std::nullopt;
-  return Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  return box_of(s, area, [](Color c) {
+    return c != COLORS.BACKGROUND && c != COLORS.WHITE && c != COLORS.PANEL_BORDER;
+  });
 }
 
 // The ink of each run of rows that holds anything but `background`, from the top.

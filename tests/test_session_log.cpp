@@ -17,12 +17,14 @@
 #include <vector>
 
 #include "shared_session_logger.h"
+#include "local_time.h"
 #include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test_support::local_time;
 using test_support::read_csv;
 using test_support::read_file;
 using Row = std::vector<std::string>;
@@ -32,20 +34,6 @@ const Row HEADER{"game",           "status",           "started_at",
                  "ended_at",       "duration_seconds", "language",
                  "levels_cleared", "correct_actions",  "wrong_actions",
                  "hints_used",     "restarts",         "score"};
-
-// Local wall-clock time on 2024-03-05.
-TimePoint local_time(int hour, int minute, int second, int millis = 0) {
-  std::tm tm{};
-  tm.tm_year = 2024 - 1900;
-  tm.tm_mon = 2;
-  tm.tm_mday = 5;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return std::chrono::system_clock::from_time_t(std::mktime(&tm)) +
-         std::chrono::milliseconds(millis);
-}
 
 // Every line ends in CR LF and nothing else ends a line.
 void expect_crlf_lines(const fs::path& file) {

@@ -6,6 +6,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { SPY } from './page_spy.mjs';
 
 const BASE = process.argv[2];
 if (!BASE) {
@@ -56,33 +57,6 @@ const context = await chromium.launchPersistentContext(profile, {
     '--disable-background-networking', '--disable-component-update', '--disable-sync'],
 });
 
-// Records every payload the game hands to the page, by wrapping the page's own setState the
-// moment the page installs its page object.
-const SPY = () => {
-  const calls = [];
-  window.__spy = { calls, paints: 0 };
-  // The game paints its canvas with putImageData; a still screen paints nothing.
-  const put = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function () {
-    window.__spy.paints += 1;
-    return put.apply(this, arguments);
-  };
-  let ui;
-  Object.defineProperty(window, '__nivraGameUi', {
-    configurable: true,
-    get() { return ui; },
-    set(value) {
-      if (value && typeof value.setState === 'function') {
-        const own = value.setState;
-        value.setState = function (json) {
-          calls.push({ t: performance.now(), json: String(json) });
-          return own.apply(this, arguments);
-        };
-      }
-      ui = value;
-    },
-  });
-};
 await context.addInitScript(SPY);
 
 const pageErrors = [];

@@ -24,9 +24,11 @@
 
 #include "platform_utils.h"
 #include "shared_session_logger.h"
+#include "../local_time.h"
 
 namespace fs = std::filesystem;
 using namespace dual_task;
+using test_support::local_time;
 
 namespace {
 
@@ -59,20 +61,6 @@ class KoreanTempDir {
  private:
   fs::path path_;
 };
-
-// Local wall-clock time on 2024-03-05.
-SessionLogger::TimePoint local_time(int hour, int minute, int second, int millis = 0) {
-  std::tm tm{};
-  tm.tm_year = 2024 - 1900;
-  tm.tm_mon = 2;
-  tm.tm_mday = 5;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return std::chrono::system_clock::from_time_t(std::mktime(&tm)) +
-         std::chrono::milliseconds(millis);
-}
 
 std::string known_folder(REFKNOWNFOLDERID id) {
   PWSTR path = nullptr;
