@@ -24,12 +24,21 @@ std::string LogFileOps::create_directories(const fs::path& dir) {
 RecordWriter::RecordWriter(std::shared_ptr<LogFileOps> ops)
     : ops_(ops ? std::move(ops) : system_log_file_ops()) {}
 
-std::string RecordWriter::write_row(const Pending& entry, bool& durable,
-                                    std::string& durable_reason) {
+namespace {
+
+// What ends a line left without its end, so that the next row starts on a line of its own. A
+// bare CR only lacks its LF; a bare LF already ends a line.
+std::string line_end_after(const std::string& tail) {
+  if (tail.empty() || tail.back() == '\n') return {};
+  return tail.back() == '\r' ? "\n" : "\r\n";
+}
+
+}  // namespace
+
+std::string RecordWriter::write_row(Pending& entry, bool& durable, std::string& durable_reason) {
   durable = true;
   if (std::string e = ops_->create_directories(entry.path.parent_path()); !e.empty()) return e;
-  const bool existed = ops_->exists(entry.path);
-  if (!existed) ops_->place_with_header(entry.path, entry.header);
+  if (!ops_->exists(entry.path)) ops_->place_with_header(entry.path, entry.header);
 
   LogFileOps::Handle handle = 0;
   if (std::string e = ops_->open_append(entry.path, handle); !e.empty()) return e;
@@ -41,13 +50,34 @@ std::string RecordWriter::write_row(const Pending& entry, bool& durable,
   std::int64_t before = 0;
   std::string failure = ops_->size(handle, before);
   if (failure.empty()) {
-    // An existing empty file is taken as it is: a header only ever goes into a new file.
-    const std::string text = (!existed && before == 0 ? entry.header : std::string()) + entry.row;
+    // Bytes already in the file are never changed: a torn last line is ended, not removed.
+    std::string text;
+    if (before > 0) {
+      std::string tail;
+      if (ops_->read_tail(handle, before, 2, tail).empty()) text = line_end_after(tail);
+      if (!text.empty()) {
+        repairs_.push_back(entry.path.u8string() + ": the last line had no line end (" +
+                           std::to_string(before) + " bytes); it was ended before the next row");
+      }
+    }
+    // An empty file gets the header too (one left by a failed first write, or made by hand):
+    // rows without it would be invisible to every reader that knows the file by its header.
+    const bool header = before == 0 || entry.header_owed;
+    if (header) text += entry.header;
+    const std::size_t header_end = text.size();
+    text += entry.row;
     failure = ops_->write(handle, text);
     if (!failure.empty()) {
       // A half-written row would corrupt the file for every later reader: take it back.
       if (std::string e = ops_->truncate(handle, before); !e.empty()) {
         failure += "; the partial row could not be removed: " + e;
+        std::int64_t after = before;
+        const bool measured = ops_->size(handle, after).empty();
+        // The next attempt ends this fragment's line first; it still owes the header when the
+        // fragment holds less than all of it.
+        if (header) entry.header_owed = !measured || after - before < std::int64_t(header_end);
+        repairs_.push_back(entry.path.u8string() + ": a partial row could not be removed (" + e +
+                           "); its line is ended before the row is written again");
       }
     } else if (std::string e = ops_->sync(handle); !e.empty()) {
       durable = false;
@@ -139,6 +169,7 @@ fs::path SessionLogger::file_path() const {
 void SessionLogger::start(const std::string& language) {
   // Play is recorded even when the directory cannot be made now: the row waits for it.
   active_ = true;
+  ++session_number_;
   started_at_ = clock_();
   metrics_.clear();
   for (const char* key : COUNTERS) metrics_[key] = 0;

@@ -46,6 +46,9 @@ class LogFileOps {
   virtual std::string open_append(const std::filesystem::path& file, Handle& handle) = 0;
   virtual std::string lock(Handle handle) = 0;
   virtual std::string size(Handle handle, std::int64_t& bytes) = 0;
+  // The last `count` bytes before `end` (fewer when the file is shorter).
+  virtual std::string read_tail(Handle handle, std::int64_t end, std::size_t count,
+                                std::string& tail) = 0;
   // Writes all of `data` or reports why not; a part may have been written before the failure.
   virtual std::string write(Handle handle, const std::string& data) = 0;
   virtual std::string sync(Handle handle) = 0;
@@ -65,9 +68,12 @@ class RecordWriter {
  public:
   struct Pending {
     std::filesystem::path path;
-    std::string header;  // written above the first row of a new file
+    std::string header;  // written above the first row of a new or empty file
     std::string row;     // one whole line, CR LF included
     std::string reason;  // why the last attempt failed
+    // An earlier attempt began the file and left part of the header behind it could not take
+    // back: the header still has to go above this row.
+    bool header_owed = false;
   };
 
   explicit RecordWriter(std::shared_ptr<LogFileOps> ops = nullptr);
@@ -82,19 +88,24 @@ class RecordWriter {
   const std::deque<Pending>& pending() const { return pending_; }
   // Rows that reached their file but whose sync or close failed, as "path: reason".
   const std::vector<std::string>& warnings() const { return warnings_; }
+  // Lines cut short that were ended so the next row starts on a line of its own, and partial
+  // rows that could not be taken back, as "path: what was found".
+  const std::vector<std::string>& repairs() const { return repairs_; }
   LogFileOps& ops() { return *ops_; }
 
   // Called after each row has reached its file (the browser build persists its storage then).
   std::function<void(const std::filesystem::path&)> on_written;
 
  private:
-  // Writes one row; empty on success, else the reason (the file is left as it was).
-  std::string write_row(const Pending& entry, bool& durable, std::string& durable_reason);
+  // Writes one row; empty on success, else the reason. A failed attempt leaves the file as it
+  // was, unless the part written cannot be taken back (that is then noted in repairs_).
+  std::string write_row(Pending& entry, bool& durable, std::string& durable_reason);
   bool flush(const std::filesystem::path& path);
 
   std::shared_ptr<LogFileOps> ops_;
   std::deque<Pending> pending_;
   std::vector<std::string> warnings_;
+  std::vector<std::string> repairs_;
   std::string last_durable_reason_;
 };
 
@@ -122,6 +133,9 @@ class SessionLogger {
   void finish(const std::string& status);
 
   bool active() const { return active_; }
+  // Counts the sessions started by this logger, so that two sessions are told apart even when
+  // their start times are equal.
+  std::uint64_t session_number() const { return session_number_; }
   const std::string& game_key() const { return game_key_; }
   std::optional<TimePoint> started_at() const { return started_at_; }
   const std::filesystem::path& log_dir() const { return log_dir_; }
@@ -143,6 +157,7 @@ class SessionLogger {
   Clock clock_;
   RecordWriter writer_;
   bool active_ = false;
+  std::uint64_t session_number_ = 0;
   std::optional<TimePoint> started_at_;
   std::map<std::string, long long> metrics_;
   std::map<std::string, std::string> metadata_;

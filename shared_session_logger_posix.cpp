@@ -67,7 +67,12 @@ class PosixLogFileOps : public LogFileOps {
   }
 
   std::string open_append(const fs::path& file, Handle& handle) override {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Read access lets the writer see how the file ends; a file it may only write to is still
+    // appended to.
+    int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EACCES) {
+      fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    }
     if (fd < 0) return errno_text(errno);
     struct stat st {};
     if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -89,6 +94,23 @@ class PosixLogFileOps : public LogFileOps {
     struct stat st {};
     if (::fstat(static_cast<int>(handle), &st) != 0) return errno_text(errno);
     bytes = static_cast<std::int64_t>(st.st_size);
+    return {};
+  }
+
+  std::string read_tail(Handle handle, std::int64_t end, std::size_t count,
+                        std::string& tail) override {
+    const std::int64_t from = end > std::int64_t(count) ? end - std::int64_t(count) : 0;
+    tail.assign(static_cast<std::size_t>(end - from), '\0');
+    std::size_t got = 0;
+    while (got < tail.size()) {
+      const ssize_t n = ::pread(static_cast<int>(handle), tail.data() + got, tail.size() - got,
+                                static_cast<off_t>(from) + static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno_text(errno);
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    tail.resize(got);
     return {};
   }
 

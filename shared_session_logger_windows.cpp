@@ -92,9 +92,15 @@ class WindowsLogFileOps : public LogFileOps {
 
   std::string open_append(const fs::path& file, Handle& handle) override {
     // Others may read and append while the file is open; the lock orders the writers.
-    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Read access lets the writer see how the file ends; a file it may only write to is still
+    // appended to.
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+      h = CreateFileW(file.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, share, nullptr,
+                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
     if (h == INVALID_HANDLE_VALUE) return last_error();
     if (GetFileType(h) != FILE_TYPE_DISK) {
       CloseHandle(h);
@@ -116,6 +122,21 @@ class WindowsLogFileOps : public LogFileOps {
     LARGE_INTEGER n{};
     if (!GetFileSizeEx(as_handle(handle), &n)) return last_error();
     bytes = static_cast<std::int64_t>(n.QuadPart);
+    return {};
+  }
+
+  std::string read_tail(Handle handle, std::int64_t end, std::size_t count,
+                        std::string& tail) override {
+    const std::int64_t from = end > std::int64_t(count) ? end - std::int64_t(count) : 0;
+    tail.assign(static_cast<std::size_t>(end - from), '\0');
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(from) & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(from) >> 32);
+    DWORD got = 0;
+    if (!ReadFile(as_handle(handle), tail.data(), static_cast<DWORD>(tail.size()), &got, &at)) {
+      return last_error();
+    }
+    tail.resize(got);
     return {};
   }
 

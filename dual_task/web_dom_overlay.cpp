@@ -395,6 +395,10 @@ class CapturingFileOps : public LogFileOps {
     bytes = 1;  // an existing file: no header in front of the row
     return {};
   }
+  std::string read_tail(Handle, std::int64_t, std::size_t, std::string& tail) override {
+    tail = "\r\n";  // and one that ends its last line
+    return {};
+  }
   std::string write(Handle, const std::string& data) override {
     text += data;
     return {};

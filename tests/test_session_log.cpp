@@ -113,17 +113,37 @@ TEST_F(SessionLogTest, FirstFinishWritesHeaderThenEachFinishOneRow) {
   expect_crlf_lines(file());
 }
 
-TEST_F(SessionLogTest, ExistingEmptyFileGetsNoHeader) {
-  std::ofstream(file()).close();
-  ASSERT_TRUE(fs::exists(file()));
-  SessionLogger log = make_logger();
-  log.start();
-  log.finish("completed");
-  const auto rows = read_csv(file());
-  ASSERT_EQ(rows.size(), 1u);
-  ASSERT_EQ(rows[0].size(), 12u);
-  EXPECT_EQ(rows[0][0], "test_game");
-  EXPECT_EQ(rows[0][5], "ko");  // the default language
+// Whatever the file already ends with, its bytes stay and the new row starts a line of its own;
+// a file with nothing in it gets the header, since rows without it are lost to every reader.
+TEST_F(SessionLogTest, ExistingFileKeepsItsBytesAndTheRowStartsItsOwnLine) {
+  const std::string header = SessionLogger::HEADER;
+  const std::string row =
+      "test_game,completed,2024-03-05T14:03:00,2024-03-05T14:03:00,0,ko,0,0,0,0,0,0\r\n";
+  const std::string torn_row = "test_game,stopped,2024-03-05T1";
+  struct Case {
+    const char* name;
+    std::string before, added;
+    bool line_ended;  // named among the writer's repairs
+  };
+  const Case cases[] = {
+      {"empty file", "", header + row, false},
+      {"header only", header, row, false},
+      {"header without its line end", header.substr(0, header.size() - 2), "\r\n" + row, true},
+      {"row cut short", header + torn_row, "\r\n" + row, true},
+      {"row ending in a bare CR", header + torn_row + "\r", "\n" + row, true},
+      {"NUL bytes after a power loss", header + std::string(4, '\0'), "\r\n" + row, true},
+      {"row ending in a bare LF", header + torn_row + "\n", row, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file());
+    std::ofstream(file(), std::ios::binary) << c.before;
+    SessionLogger log = make_logger();
+    log.start();
+    log.finish("completed");
+    EXPECT_EQ(read_file(file()), c.before + c.added);
+    EXPECT_EQ(log.writer().repairs().size(), c.line_ended ? 1u : 0u);
+  }
 }
 
 TEST_F(SessionLogTest, FinishWithoutOpenSessionWritesNothing) {
@@ -231,7 +251,17 @@ TEST_F(SessionLogTest, FieldsWithCommaOrQuoteAreQuoted) {
 // The real file calls, with any one of them made to fail on demand.
 class FaultyOps : public LogFileOps {
  public:
-  enum class Op { CreateDirectories, Open, Lock, Write, PartialWrite, Sync, Truncate, Close };
+  enum class Op {
+    CreateDirectories,
+    Place,
+    Open,
+    Lock,
+    Write,
+    PartialWrite,
+    Sync,
+    Truncate,
+    Close
+  };
 
   // The next `times` calls of `op` fail with `reason`. A partial write puts half of the text in
   // the file before it fails, as a full disk does.
@@ -246,15 +276,21 @@ class FaultyOps : public LogFileOps {
     return hit(Op::CreateDirectories) ? reason_ : real_->create_directories(dir);
   }
   bool exists(const fs::path& file) override { return real_->exists(file); }
+  // A full disk cannot take the new file holding its header either.
   void place_with_header(const fs::path& file, const std::string& header) override {
-    real_->place_with_header(file, header);
+    if (!place_fails_) real_->place_with_header(file, header);
   }
+  void also_fail_place() { place_fails_ = true; }
   std::string open_append(const fs::path& file, Handle& handle) override {
     return hit(Op::Open) ? reason_ : real_->open_append(file, handle);
   }
   std::string lock(Handle handle) override { return hit(Op::Lock) ? reason_ : real_->lock(handle); }
   std::string size(Handle handle, std::int64_t& bytes) override {
     return real_->size(handle, bytes);
+  }
+  std::string read_tail(Handle handle, std::int64_t end, std::size_t count,
+                        std::string& tail) override {
+    return real_->read_tail(handle, end, count, tail);
   }
   std::string write(Handle handle, const std::string& data) override {
     if (hit(Op::Write)) return reason_;
@@ -288,6 +324,7 @@ class FaultyOps : public LogFileOps {
   int times_ = 0;
   std::string reason_;
   bool truncate_fails_ = false;
+  bool place_fails_ = false;
 };
 
 // Session Z is written, session A meets the fault, session B comes after it; at the end every
@@ -383,24 +420,60 @@ TEST_F(SessionLogTest, EveryFaultEndsWithEachSessionWrittenOnceInOrder) {
   }
 }
 
-// A partial row that cannot be taken back is reported, and the rows before it stay intact.
-TEST_F(SessionLogTest, PartialRowThatCannotBeRemovedIsReported) {
-  auto ops = std::make_shared<FaultyOps>();
-  SessionLogger log(
-      "test_game", dir_.path(), [now = now_] { return *now; }, ops);
-  log.start();
-  log.finish("stopped");
-  const std::string before = read_file(file());
-  ops->fail(FaultyOps::Op::PartialWrite, 1, "No space left on device");
-  ops->also_fail_truncate();
-  log.start();
-  try {
-    log.finish("completed");
-    ADD_FAILURE() << "not reported";
-  } catch (const SessionLogError& e) {
-    EXPECT_NE(e.reason().find("partial row could not be removed"), std::string::npos);
+// A write that fails part-way is taken back; where it cannot be, the fragment stays as it is, is
+// reported, and its line is ended before the row goes in again. Whatever failed, a file the
+// writer began gets its header above the first row.
+TEST_F(SessionLogTest, FailedWritesLeaveHeaderFirstAndWholeRows) {
+  const std::string header = SessionLogger::HEADER;
+  const std::string stopped =
+      "test_game,stopped,2024-03-05T14:03:00,2024-03-05T14:03:00,0,ko,0,0,0,0,0,0\r\n";
+  const std::string completed =
+      "test_game,completed,2024-03-05T14:03:00,2024-03-05T14:03:00,0,ko,0,0,0,0,0,0\r\n";
+  const std::string first_half = (header + completed).substr(0, (header + completed).size() / 2);
+  ASSERT_LT(first_half.size(), header.size()) << "the fragment should end inside the header";
+  struct Case {
+    const char* name;
+    bool earlier_row;     // a row is in the file before the fault
+    bool truncate_fails;  // the fragment cannot be taken back
+    std::string after_fault, after_retry;
+  };
+  const Case cases[] = {
+      {"first write into a new file fails", false, false, "", header + completed},
+      {"first write leaves part of the header behind", false, true, first_half,
+       first_half + "\r\n" + header + completed},
+      {"a later write leaves part of its row behind", true, true,
+       header + stopped + completed.substr(0, completed.size() / 2),
+       header + stopped + completed.substr(0, completed.size() / 2) + "\r\n" + completed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file());
+    auto ops = std::make_shared<FaultyOps>();
+    SessionLogger log(
+        "test_game", dir_.path(), [now = now_] { return *now; }, ops);
+    if (c.earlier_row) {
+      log.start();
+      log.finish("stopped");
+    }
+    ops->also_fail_place();
+    ops->fail(FaultyOps::Op::PartialWrite, 1, "No space left on device");
+    if (c.truncate_fails) ops->also_fail_truncate();
+    log.start();
+    try {
+      log.finish("completed");
+      ADD_FAILURE() << "not reported";
+    } catch (const SessionLogError& e) {
+      EXPECT_EQ(e.reason().find("partial row could not be removed") != std::string::npos,
+                c.truncate_fails)
+          << e.reason();
+    }
+    EXPECT_EQ(read_file(file()), c.after_fault);
+    EXPECT_EQ(log.writer().repairs().size(), c.truncate_fails ? 1u : 0u);
+    EXPECT_TRUE(log.writer().retry());
+    EXPECT_EQ(read_file(file()), c.after_retry);
+    // The fragment is named twice: left behind, then ended before the row went in again.
+    EXPECT_EQ(log.writer().repairs().size(), c.truncate_fails ? 2u : 0u);
   }
-  EXPECT_EQ(read_file(file()).substr(0, before.size()), before);
 }
 
 // Real file-system faults: a directory that can never be made, a directory removed while a
