@@ -9,6 +9,7 @@
 
 #include "../keyboard_nav.h"
 #include "levels.h"
+#include "stop_requests.h"
 
 namespace dual_task {
 
@@ -165,6 +166,12 @@ void ChoiceGame::wait_frame() {
 
 bool ChoiceGame::handle_events() {
   SDL_Event event;
+  if (!web && stop_requested()) {
+    // A hang-up or a failing display closes the program as the close button does.
+    event.type = SDL_QUIT;
+    handle_event(event);
+    return false;
+  }
   while (SDL_PollEvent(&event)) {
     if (!handle_event(event)) {
       // Events behind a close request are dropped, not left for a later frame.

@@ -20,6 +20,8 @@ void Game::_on_trial_answered(const AnswerFacts& facts) {
 }
 
 void Game::_on_session_finished() {
+  // The page makes the report from the files when it shows it; nothing would read a copy here.
+  if (web) return;
   // The report is rebuilt from the files, so sessions of earlier runs count too. A report that
   // cannot be written loses no record: the CSV files hold everything it shows.
   try {

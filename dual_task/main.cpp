@@ -15,6 +15,7 @@
 #include "game.h"
 #include "language.h"
 #include "platform_utils.h"
+#include "stop_requests.h"
 #include "web_dom_overlay.h"
 
 namespace dual_task {
@@ -52,6 +53,10 @@ void report_lost_record(ChoiceGame& game) {
     std::cerr << "세션 기록을 디스크에 확정하지 못했습니다 (session record not synced): " << warning
               << std::endl;
   }
+  for (const std::string& repair : writer.repairs()) {
+    std::cerr << "기록 파일의 끊긴 줄을 마무리했습니다 (record file line ended): " << repair
+              << std::endl;
+  }
 }
 
 // SDL quietly falls back to a window nobody can see when there is no display (over SSH, say).
@@ -76,7 +81,19 @@ std::optional<std::string> missing_display() {
   return why;
 }
 
+// The end of every desktop run, however it came: the open session is finished as stopped, and
+// whatever could not be written is named.
+void finish_and_report(Game& game) {
+  game._finish_session("stopped");
+  report_lost_record(game);
+  if (game.report_error) {
+    std::cerr << "기록 보고서를 쓰지 못했습니다 (progress report not written): "
+              << *game.report_error << std::endl;
+  }
+}
+
 int desktop_main() {
+  watch_hangup();
   init_screen_settings(false);
   prepare_standard_output();
   print_banner();
@@ -88,19 +105,14 @@ int desktop_main() {
   std::unique_ptr<Game> game;
   try {
     game = std::make_unique<Game>();
+    watch_display_loss([&game] { finish_and_report(*game); });
     game->run();
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;
   } catch (...) {
   }
-  if (game) {
-    game->_finish_session("stopped");
-    report_lost_record(*game);
-    if (game->report_error) {
-      std::cerr << "기록 보고서를 쓰지 못했습니다 (progress report not written): "
-                << *game->report_error << std::endl;
-    }
-  }
+  watch_display_loss(nullptr);  // the display is closed below; the records are done here
+  if (game) finish_and_report(*game);
   game.reset();
   SDL_Quit();
   return 0;

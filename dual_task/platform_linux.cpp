@@ -1,6 +1,9 @@
-// Linux desktop: fontconfig finds installed fonts; SDL is steered to PulseAudio.
+// Linux and the other Unix desktops: fontconfig finds installed fonts; SDL is steered to
+// PulseAudio on Linux.
 #include <fontconfig/fontconfig.h>
+#include <sys/utsname.h>
 
+#include <cctype>
 #include <cstdlib>
 
 #include "platform_utils.h"
@@ -8,12 +11,22 @@
 namespace dual_task {
 
 std::string platform_identifier() {
-  return "linux";
+  // The system's own name in lower case ("linux", "freebsd"), so that no other system passes
+  // itself off as Linux.
+  static const std::string name = [] {
+    utsname system{};
+    std::string text = uname(&system) == 0 ? system.sysname : "unix";
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text.empty() ? std::string("unix") : text;
+  }();
+  return name;
 }
 
 void setup_platform_environment() {
   // Presence, not value: a variable set to the empty string is the user's choice.
-  if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "pulseaudio", 0);
+  if (is_linux() && std::getenv("SDL_AUDIODRIVER") == nullptr) {
+    setenv("SDL_AUDIODRIVER", "pulseaudio", 0);
+  }
 }
 
 void prepare_standard_output() {}

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cmath>
 #include <filesystem>
+
+#include "stop_requests.h"
 
 #ifndef DUAL_TASK_DEFAULT_FONT
 #define DUAL_TASK_DEFAULT_FONT "NanumGothicBold.ttf"
@@ -31,6 +34,18 @@ bool is_macos() {
 }
 bool is_linux() {
   return starts_with(platform_identifier(), "linux");
+}
+
+namespace {
+volatile std::sig_atomic_t stop_flag = 0;
+}  // namespace
+
+void request_stop() {
+  stop_flag = 1;
+}
+
+bool stop_requested() {
+  return stop_flag != 0;
 }
 
 std::string get_platform() {

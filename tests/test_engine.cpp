@@ -1,10 +1,13 @@
 // The engine's flow on the real Game object, headless: states, input, timing, sessions.
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
 
+#include "stop_requests.h"
 #include "test_support.h"
 
 using namespace dual_task;
@@ -238,6 +241,29 @@ TEST_F(EngineTest, TerminationSignalActsAsCloseRequest) {
   EXPECT_FALSE(frame(*game));
   ASSERT_EQ(rows().size(), 2u);
   EXPECT_EQ(rows()[1][1], "stopped");
+}
+
+// A hang-up (a closed terminal) is a close request too, and keeps the answers given. Run in a
+// child, since the request, once made, stays for the whole process.
+TEST_F(EngineTest, HangUpActsAsCloseRequest) {
+  start();
+  answer_with_space(*game, correct_index(*game));
+  while (game->state == GameState::Feedback) tick(*game);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    watch_hangup();
+    raise(SIGHUP);
+    const bool closed = !frame(*game) && !game->session_active;
+    _exit(closed ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(rows().size(), 2u);
+  EXPECT_EQ(rows()[1][1], "stopped");
+  EXPECT_EQ(rows()[1][7], "1");
 }
 
 TEST_F(EngineTest, GuideScreenScrollAndExits) {
