@@ -1,5 +1,9 @@
 #include "trial_record.h"
 
+#include <chrono>
+#include <cstdio>
+#include <random>
+
 #include "constants.h"
 #include "platform_utils.h"
 
@@ -8,7 +12,36 @@ namespace dual_task {
 const char* const TRIAL_HEADER =
     "session_started_at,trial_index,level,trial,schedule,rule,previous_rule,transition,"
     "run_position,size,color,shape,options,correct_option,chosen_option,correct,rt_ms,input,"
-    "focus_lost,platform\r\n";
+    "focus_lost,platform,session_id\r\n";
+
+std::string session_key(SessionLogger::TimePoint started_at, const std::string& tag,
+                        std::uint64_t session_number) {
+  const auto since_epoch = started_at.time_since_epoch();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      since_epoch - std::chrono::floor<std::chrono::seconds>(since_epoch))
+                      .count();
+  char fraction[8];
+  std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(ms));
+  return SessionLogger::format_time(started_at) + fraction + "-" + tag + "-" +
+         std::to_string(session_number);
+}
+
+const std::string& process_tag() {
+  static const std::string tag = [] {
+    std::uint32_t value = 0;
+    try {
+      value = std::random_device()();
+    } catch (const std::exception&) {
+      // No system random source: the clock still tells two processes apart in practice.
+      value = static_cast<std::uint32_t>(
+          std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    }
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(value));
+    return std::string(text);
+  }();
+  return tag;
+}
 
 std::string schedule_name(int level_index) {
   const LevelConfig config = get_level_config(level_index);
@@ -43,7 +76,7 @@ std::string trial_csv_row(const TrialRecordRow& r) {
                      f(r.color) + "," + f(r.shape) + "," + f(options) + "," + f(r.correct_option) +
                      "," + f(r.chosen_option) + "," + (r.correct ? "1" : "0") + "," +
                      std::to_string(r.rt_ms) + "," + f(r.input) + "," + (r.focus_lost ? "1" : "0") +
-                     "," + f(r.platform);
+                     "," + f(r.platform) + "," + f(r.session_id);
   return line + "\r\n";
 }
 
@@ -54,8 +87,9 @@ std::filesystem::path TrialRecorder::file_path() const {
 void TrialRecorder::record(const LevelManager& levels, const AnswerFacts& facts) {
   const auto started = log_.started_at();
   if (!log_.active() || !started) return;
-  if (session_ != started) {  // a new session numbers its questions from 1
-    session_ = started;
+  if (session_ != log_.session_number()) {  // a new session numbers its questions from 1
+    session_ = log_.session_number();
+    session_id_ = session_key(*started, process_tag(), session_);
     trial_index_ = 0;
   }
   const int index = levels.current_trial_index();
@@ -86,6 +120,7 @@ void TrialRecorder::record(const LevelManager& levels, const AnswerFacts& facts)
   row.input = facts.input;
   row.focus_lost = facts.focus_lost;
   row.platform = platform_identifier();
+  row.session_id = session_id_;
   log_.writer().append(file_path(), TRIAL_HEADER, trial_csv_row(row));
 }
 

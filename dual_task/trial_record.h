@@ -2,6 +2,7 @@
 // that the cost of a rule change can be measured and followed over weeks.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,6 +27,15 @@ struct RuleStep {
 };
 RuleStep rule_step(const std::vector<std::string>& level_rules, int index);
 
+// A key for the session that no other session shares, even one started in the same second, in
+// this process or another: its start to the millisecond, a random tag drawn once per process and
+// the session's number within the process ("2026-12-16T06:41:21.123-3f9a2c1e-1").
+std::string session_key(SessionLogger::TimePoint started_at, const std::string& process_tag,
+                        std::uint64_t session_number);
+// Eight lower-case hexadecimal digits from the system's random source, the same for the whole
+// run of the program.
+const std::string& process_tag();
+
 struct TrialRecordRow {
   std::string session_started_at;
   int trial_index = 0;
@@ -41,6 +51,7 @@ struct TrialRecordRow {
   std::string input;
   bool focus_lost = false;
   std::string platform;
+  std::string session_id;
 };
 
 // One CR LF-terminated CSV line.
@@ -58,7 +69,8 @@ class TrialRecorder {
 
  private:
   SessionLogger& log_;
-  std::optional<SessionLogger::TimePoint> session_;
+  std::uint64_t session_ = 0;  // the logger's number of the session being numbered
+  std::string session_id_;
   int trial_index_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "local_time.h"
 #include "test_support.h"
 #include "trial_record.h"
 
@@ -126,13 +127,15 @@ TEST_F(TrialRecordGame, WholeGameGivesOneRowPerAnswerMatchingTheSessionRow) {
                           "rt_ms",
                           "input",
                           "focus_lost",
-                          "platform"}));
+                          "platform",
+                          "session_id"}));
   int right = 0, wrong = 0;
   for (std::size_t i = 1; i < rows.size(); ++i) {
     const Row& r = rows[i];
     SCOPED_TRACE("trial row " + std::to_string(i));
-    ASSERT_EQ(r.size(), 20u);
+    ASSERT_EQ(r.size(), 21u);
     EXPECT_EQ(r[0], sessions[1][2]);  // the join key
+    EXPECT_EQ(r[20], rows[1][20]) << "one key for the whole session";
     EXPECT_EQ(r[1], std::to_string(i));
     const int level = static_cast<int>((i - 1) / 6) + 1, trial = static_cast<int>((i - 1) % 6) + 1;
     EXPECT_EQ(r[2], std::to_string(level));
@@ -153,6 +156,7 @@ TEST_F(TrialRecordGame, WholeGameGivesOneRowPerAnswerMatchingTheSessionRow) {
   }
   EXPECT_EQ(std::to_string(right), sessions[1][7]);
   EXPECT_EQ(std::to_string(wrong), sessions[1][8]);
+  EXPECT_EQ(rows[1][20].rfind(sessions[1][2] + ".", 0), 0u) << rows[1][20];
 
   // The finished session is in the rewritten report at once.
   const std::string report = read_file(dir.path() / "velmora_40_dual_task_switching_report.html");
@@ -204,6 +208,40 @@ TEST_F(TrialRecordGame, ResponseTimeRunsFromTheShownFrameToTheEventTimestamp) {
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ((Row{rows[i + 1][16], rows[i + 1][18]}), expected[i]) << "trial " << i + 1;
   }
+}
+
+// Games begun within one second (Space, Esc, Space) share their start time to the second, so
+// each session's rows carry a key of their own, and each numbers its questions from 1.
+TEST_F(TrialRecordGame, GamesStartedInOneSecondHaveTheirOwnKeys) {
+  for (int game_number = 0; game_number < 3; ++game_number) {
+    key(SDLK_SPACE);
+    frame(*game);
+    for (int i = 0; i <= game_number; ++i) answer(correct_index(*game), "key");
+    key(SDLK_ESCAPE);
+    frame(*game);
+  }
+  const auto rows = read_csv(dir.path() / TRIALS_NAME);
+  ASSERT_EQ(rows.size(), 7u);
+  const std::vector<int> game_of_row{0, 1, 1, 2, 2, 2};
+  const std::vector<std::string> index_of_row{"1", "1", "2", "1", "2", "3"};
+  std::vector<std::string> keys;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    ASSERT_EQ(rows[i].size(), 21u);
+    EXPECT_EQ(rows[i][1], index_of_row[i - 1]) << "row " << i;
+    const auto g = static_cast<std::size_t>(game_of_row[i - 1]);
+    if (keys.size() <= g) keys.push_back(rows[i][20]);
+    EXPECT_EQ(rows[i][20], keys[g]) << "row " << i;
+  }
+  EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), 3u);
+
+  // The key: the start to the millisecond, the process's tag, the session's number.
+  EXPECT_EQ(session_key(local_time(14, 3, 0, 900), "0000abcd", 12),
+            "2024-03-05T14:03:00.900-0000abcd-12");
+  EXPECT_EQ(session_key(local_time(23, 59, 59, 5), "0000abcd", 1),
+            "2024-03-05T23:59:59.005-0000abcd-1");
+  EXPECT_EQ(process_tag().size(), 8u);
+  EXPECT_EQ(process_tag().find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_EQ(keys[0].substr(24, 8), process_tag());
 }
 
 // A trial file that cannot be written leaves play and the session row alone; its rows wait and
