@@ -12,7 +12,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <set>
 #include <string_view>
 #include <unordered_map>
 
@@ -47,9 +46,15 @@ const char* const TRIAL_HEADER[] = {"session_started_at",
                                     "rt_ms",
                                     "input",
                                     "focus_lost",
-                                    "platform"};
+                                    "platform",
+                                    "session_id"};
 constexpr std::size_t SESSION_COLUMNS = std::size(SESSION_HEADER);
 constexpr std::size_t TRIAL_COLUMNS = std::size(TRIAL_HEADER);
+// Trial files begun before rows carried their session's id keep this header for good, and the
+// game goes on appending rows with the id under it; either width of row may sit under either
+// header.
+constexpr std::size_t TRIAL_COLUMNS_WITHOUT_ID = TRIAL_COLUMNS - 1;
+constexpr std::size_t MAX_SESSION_ID_BYTES = 100;
 constexpr std::size_t MAX_SKIPPED_EXAMPLES = 20;
 constexpr std::size_t MAX_LINE_BYTES = 16 * 1024;
 // ---------------------------------------------------------------------------------------------
@@ -104,37 +109,48 @@ class LineParser {
   int rows_ = 0;
 };
 
-// Reads the whole file. False with a reason when it cannot be read.
-bool read_whole(const fs::path& path, std::string& out, std::string& reason) {
+// The reason of the last failed call, for the list of what could not be read.
+std::string system_reason(int error) {
+  return error != 0 ? std::strerror(error) : "read failed";
+}
+
+// Reads up to `limit` bytes of the file (all of it for 0). False with the system's reason when
+// it cannot be opened or read.
+bool read_bytes(const fs::path& path, std::size_t limit, std::string& out, std::string& reason) {
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    reason = std::strerror(errno);
+    reason = system_reason(errno);
     return false;
   }
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size > 0) out.resize(static_cast<std::size_t>(size));
-  if (size > 0 && !in.read(out.data(), size)) {
-    reason = "read failed";
-    return false;
+  out.clear();
+  std::error_code size_ec;
+  const std::uintmax_t size = limit == 0 ? fs::file_size(path, size_ec) : 0;
+  if (limit == 0 && !size_ec) out.reserve(static_cast<std::size_t>(size));
+  char buffer[64 * 1024];
+  while (limit == 0 || out.size() < limit) {
+    const std::size_t want =
+        limit == 0 ? sizeof buffer : std::min(sizeof buffer, limit - out.size());
+    errno = 0;
+    in.read(buffer, static_cast<std::streamsize>(want));
+    out.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) {
+      reason = system_reason(errno);
+      return false;
+    }
+    if (!in) break;  // end of the file
   }
-  out.resize(static_cast<std::size_t>(in.gcount() > 0 ? in.gcount() : 0));
   return true;
 }
 
-// The first line of the file, without a byte-order mark (a spreadsheet may add one).
-bool read_first_line(const fs::path& path, std::string& line) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  char buffer[4096];
-  in.read(buffer, sizeof buffer);
-  std::string head(buffer, static_cast<std::size_t>(in.gcount()));
-  if (head.compare(0, 3, "\xEF\xBB\xBF") == 0) head.erase(0, 3);
-  const std::size_t end = head.find('\n');
-  line = head.substr(0, end);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+// The next line of `rest` without its line end, and whether it had one.
+std::string_view take_line(std::string_view& rest, bool& ended) {
+  const std::size_t end = rest.find('\n');
+  ended = end != std::string_view::npos;
+  std::string_view line = rest.substr(0, end);
+  rest.remove_prefix(ended ? end + 1 : rest.size());
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
 }
 
 bool is_digit(char c) {
@@ -211,40 +227,124 @@ struct SessionRowData {
   long long wrong = 0;
 };
 
+enum class FileKind { Unknown, Sessions, Trials };
+
+// One trial row and a digest of all its fields, which tells a copy of the row (the same file
+// gathered twice) from a different row with the same question number.
+struct TrialRow {
+  AnsweredTrial trial;
+  std::uint64_t content = 0;
+};
+
+// The trial rows of one session as the rows name it: by its start time and, in rows written
+// since the id was added, its session id. Rows without an id share the group of their second.
+struct TrialGroup {
+  std::string started_at;
+  std::string session_id;
+  std::vector<TrialRow> rows;
+  // Filled in by settle_group().
+  std::vector<AnsweredTrial> trials;  // one per question, by question number
+  long long conflicting = 0;          // rows left out: one question with different rows
+  long long right = 0;
+  long long wrong = 0;
+};
+
+// A 64-bit digest of the fields and their lengths, eight bytes at a time. Each step is one-to-one
+// in the digest so far, so rows of the same field lengths that differ in one place never share a
+// digest; two other different rows of one question sharing one is too unlikely to matter.
+std::uint64_t row_digest(const std::vector<std::string_view>& fields) {
+  std::uint64_t h = 0;
+  auto mix = [&h](std::uint64_t v) {
+    h = (h ^ v) * 0x9E3779B97F4A7C15ULL;
+    h ^= h >> 32;
+  };
+  for (std::string_view field : fields) {
+    mix(field.size());
+    std::size_t i = 0;
+    for (; i + 8 <= field.size(); i += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, field.data() + i, 8);
+      mix(word);
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, field.data() + i, field.size() - i);
+    mix(tail);
+  }
+  return h;
+}
+
 // Collects rows from all files before the sessions are put together.
 class Loader {
  public:
   explicit Loader(ReportData& data) : data_(data) {}
 
   void read_file(const fs::path& path, const std::string& name) {
-    std::string first;
-    if (!read_first_line(path, first)) {
-      data_.unreadable_files.push_back(name + ": " + std::strerror(errno));
-      return;
-    }
-    std::error_code ec;
-    if (first.empty() && fs::file_size(path, ec) == 0 && !ec) return;  // nothing in it yet
-    const bool parsed = parser_.parse(first.data(), first.size(), fields_);
-    const bool is_sessions = fields_equal(fields_, parsed, SESSION_HEADER, SESSION_COLUMNS);
-    const bool is_trials = fields_equal(fields_, parsed, TRIAL_HEADER, TRIAL_COLUMNS);
-    if (!is_sessions && !is_trials) {
-      data_.unknown_files.push_back(name);
-      return;
-    }
-    std::string text, reason;
-    if (!read_whole(path, text, reason)) {
+    // The header is at the top; a torn copy of it may come first.
+    std::string head, reason;
+    if (!read_bytes(path, 4096, head, reason)) {
       data_.unreadable_files.push_back(name + ": " + reason);
       return;
     }
+    if (head.empty()) return;  // nothing in it yet
+    std::size_t header_lines = 0;
+    const FileKind kind = classify(head, header_lines);
+    if (kind == FileKind::Unknown) {
+      data_.unknown_files.push_back(name);
+      return;
+    }
+    std::string text;
+    if (!read_bytes(path, 0, text, reason)) {
+      data_.unreadable_files.push_back(name + ": " + reason);
+      return;
+    }
+    const bool is_sessions = kind == FileKind::Sessions;
     (is_sessions ? data_.session_files : data_.trial_files).push_back(name);
-    for_each_row(text, name, is_sessions ? SESSION_COLUMNS : TRIAL_COLUMNS,
+    for_each_row(text, name, header_lines, kind,
                  [&] { return is_sessions ? session_row() : trial_row(); });
+    // Counts of this file's session rows become the bar for the files after it.
+    for (const auto& [key, count] : file_session_counts_) {
+      int& most = earlier_session_counts_[key];
+      most = std::max(most, count);
+    }
+    file_session_counts_.clear();
   }
 
   std::vector<SessionRowData> sessions;
-  std::unordered_map<std::string, std::vector<AnsweredTrial>> trials;
+  std::vector<TrialGroup> groups;  // in order of their first row
 
  private:
+  FileKind header_kind(std::string_view line) {
+    if (!parser_.parse(line.data(), line.size(), fields_)) return FileKind::Unknown;
+    if (fields_equal(fields_, true, SESSION_HEADER, SESSION_COLUMNS)) return FileKind::Sessions;
+    if (fields_equal(fields_, true, TRIAL_HEADER, TRIAL_COLUMNS) ||
+        fields_equal(fields_, true, TRIAL_HEADER, TRIAL_COLUMNS_WITHOUT_ID)) {
+      return FileKind::Trials;
+    }
+    return FileKind::Unknown;
+  }
+
+  // What the file is, from its header line, and how many lines the header takes.
+  FileKind classify(std::string_view head, std::size_t& header_lines) {
+    if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);  // a spreadsheet's mark
+    bool ended = false;
+    const std::string_view first = take_line(head, ended);
+    // A header write that failed and could not be taken back leaves its start on a line of its
+    // own; the writer then puts the whole header after it. The old trial header is itself the
+    // start of the new one.
+    if (ended) {
+      const std::string_view second = take_line(head, ended);
+      if (second.size() > first.size() && second.substr(0, first.size()) == first) {
+        const FileKind kind = header_kind(second);
+        if (kind != FileKind::Unknown) {
+          header_lines = 2;
+          return kind;
+        }
+      }
+    }
+    header_lines = 1;
+    return header_kind(first);
+  }
+
   void skip(const std::string& file, long long line, std::string reason) {
     ++data_.malformed_rows;
     if (data_.skipped_examples.size() < MAX_SKIPPED_EXAMPLES) {
@@ -255,8 +355,8 @@ class Loader {
   // Runs `row` on every line after the header whose fields parse; `row` returns a reason when
   // it rejects the row.
   template <typename RowFn>
-  void for_each_row(const std::string& text, const std::string& name, std::size_t columns,
-                    RowFn row) {
+  void for_each_row(const std::string& text, const std::string& name, std::size_t header_lines,
+                    FileKind kind, RowFn row) {
     std::size_t pos = 0;
     long long line = 0;
     while (pos < text.size()) {
@@ -267,21 +367,23 @@ class Loader {
       if (len > 0 && begin[len - 1] == '\r') --len;
       pos = found ? end + 1 : text.size();
       ++line;
-      if (line == 1 || len == 0) continue;  // header, blank line
-      if (!found) {
-        // Every row is written with its line end; without one the file was cut short.
-        skip(name, line, "줄이 끝나지 않았습니다 (파일이 중간에 잘렸을 수 있습니다)");
-        continue;
-      }
+      // A last row without its line end is still a row; one cut short fails the checks below.
+      if (line <= static_cast<long long>(header_lines) || len == 0) continue;
       if (len > MAX_LINE_BYTES) {
         // A row of these files is a few hundred bytes; libcsv grows its field buffer in small
         // steps, so a huge line would cost far more than it could be worth.
         skip(name, line, "줄이 너무 깁니다");
       } else if (!parser_.parse(begin, len, fields_)) {
         skip(name, line, "CSV 형식이 맞지 않습니다");
-      } else if (fields_.size() != columns) {
+      } else if (kind == FileKind::Sessions && fields_.size() != SESSION_COLUMNS) {
         skip(name, line,
-             "칸이 " + std::to_string(columns) + "개여야 하는데 " + std::to_string(fields_.size()) +
+             "칸이 " + std::to_string(SESSION_COLUMNS) + "개여야 하는데 " +
+                 std::to_string(fields_.size()) + "개입니다");
+      } else if (kind == FileKind::Trials && fields_.size() != TRIAL_COLUMNS &&
+                 fields_.size() != TRIAL_COLUMNS_WITHOUT_ID) {
+        skip(name, line,
+             "칸이 " + std::to_string(TRIAL_COLUMNS_WITHOUT_ID) + "개나 " +
+                 std::to_string(TRIAL_COLUMNS) + "개여야 하는데 " + std::to_string(fields_.size()) +
                  "개입니다");
       } else {
         std::string reason = row();
@@ -312,10 +414,14 @@ class Loader {
     for (int i : {9, 10, 11}) {
       if (!parse_int(f[i], unused)) return bad(SESSION_HEADER[i]);
     }
-    // Two copies of one file (gathered twice) must not count a session twice.
+    // Two copies of one file (gathered twice) must not count a session twice. Within one file
+    // a repeated row is another session: two games started and stopped in the same second
+    // without an answer write the same row.
     std::string key;
     for (std::string_view field : f) key.append(field).push_back('\x1f');
-    if (!seen_sessions_.insert(std::move(key)).second) {
+    const int count = ++file_session_counts_[key];
+    const auto earlier = earlier_session_counts_.find(key);
+    if (earlier != earlier_session_counts_.end() && count <= earlier->second) {
       ++data_.duplicate_rows;
       return {};
     }
@@ -357,21 +463,42 @@ class Loader {
     if (!is_one_of(f[17], {"key", "mouse", "touch"})) return bad("input");
     if (f[18] != "0" && f[18] != "1") return bad("focus_lost");
     t.focus_lost = f[18] == "1";
-    if (f[0] != last_key_ || !last_group_) {
-      last_key_ = std::string(f[0]);
-      last_group_ = &trials[last_key_];
+    // The id is the writer's own text; only its presence and a sane length are checked.
+    std::string_view session_id;
+    if (f.size() == TRIAL_COLUMNS) {
+      session_id = f[TRIAL_COLUMNS - 1];
+      if (session_id.empty() || session_id.size() > MAX_SESSION_ID_BYTES) {
+        return bad("session_id");
+      }
     }
-    last_group_->push_back(t);
+    group_of(f[0], session_id).rows.push_back({t, row_digest(f)});
     ++data_.trial_rows;
     return {};
+  }
+
+  // Rows come in runs of one session, so the last group is nearly always the one.
+  TrialGroup& group_of(std::string_view started_at, std::string_view session_id) {
+    if (last_group_ < groups.size() && groups[last_group_].started_at == started_at &&
+        groups[last_group_].session_id == session_id) {
+      return groups[last_group_];
+    }
+    std::string key(started_at);
+    key.push_back('\x1f');
+    key.append(session_id);
+    const auto [it, added] = group_index_.try_emplace(std::move(key), groups.size());
+    if (added)
+      groups.push_back({std::string(started_at), std::string(session_id), {}, {}, 0, 0, 0});
+    last_group_ = it->second;
+    return groups[last_group_];
   }
 
   ReportData& data_;
   LineParser parser_;
   std::vector<std::string_view> fields_;
-  std::set<std::string> seen_sessions_;
-  std::string last_key_;
-  std::vector<AnsweredTrial>* last_group_ = nullptr;
+  std::unordered_map<std::string, int> file_session_counts_;     // rows of the file being read
+  std::unordered_map<std::string, int> earlier_session_counts_;  // most of a row in one file
+  std::unordered_map<std::string, std::size_t> group_index_;
+  std::size_t last_group_ = static_cast<std::size_t>(-1);
 };
 
 bool has_csv_extension(const fs::path& path) {
@@ -381,22 +508,45 @@ bool has_csv_extension(const fs::path& path) {
   return ext == ".csv";
 }
 
-// The .csv files in `dir` and up to two levels below it (folders gathered from several
-// devices), sorted so that the page does not depend on the directory order.
-std::vector<fs::path> csv_files(const fs::path& dir) {
-  std::vector<fs::path> files;
+// Adds the .csv files of `folder` to `files`, and those of the folders below it down to two
+// levels under the top (folders gathered from several devices). Folders reached through a
+// symbolic link are not entered. A folder or file the system will not show is listed with the
+// system's reason.
+void collect_csv_files(const fs::path& top, const fs::path& folder, int level,
+                       std::vector<fs::path>& files, std::vector<std::string>& unreadable) {
+  auto name = [&](const fs::path& p) {
+    return p == top ? top.u8string() : p.lexically_relative(top).generic_u8string();
+  };
   std::error_code ec;
-  fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
-  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+  fs::directory_iterator it(folder, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const fs::directory_entry& entry = *it;
     std::error_code type_ec;
-    if (it->is_directory(type_ec)) {
-      if (it.depth() >= 2) it.disable_recursion_pending();
+    const bool link = entry.is_symlink(type_ec);
+    if (!link && entry.is_directory(type_ec)) {
+      if (level < 2) collect_csv_files(top, entry.path(), level + 1, files, unreadable);
       continue;
     }
-    if (it->is_regular_file(type_ec) && has_csv_extension(it->path())) {
-      files.push_back(it->path());
+    if (!has_csv_extension(entry.path())) continue;
+    const bool regular = entry.is_regular_file(type_ec);
+    // A link to nowhere is no file; any other failure (a loop of links, say) hides one.
+    if (type_ec && type_ec != std::errc::no_such_file_or_directory) {
+      unreadable.push_back(name(entry.path()) + ": " + type_ec.message());
+    } else if (regular) {
+      files.push_back(entry.path());
     }
   }
+  // A missing top folder is no fault: nothing has been written yet.
+  if (ec && !(level == 0 && ec == std::errc::no_such_file_or_directory)) {
+    unreadable.push_back(name(folder) + ": " + ec.message());
+  }
+}
+
+// The .csv files in `dir` and below it, sorted so that the page does not depend on the
+// directory order.
+std::vector<fs::path> csv_files(const fs::path& dir, std::vector<std::string>& unreadable) {
+  std::vector<fs::path> files;
+  collect_csv_files(dir, dir, 0, files, unreadable);
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -413,18 +563,62 @@ std::optional<double> rate(long long part, long long whole) {
   return static_cast<double>(part) / static_cast<double>(whole);
 }
 
-// Sorts one session's trials by index and drops a repeated index (a file gathered twice).
-long long sort_and_dedupe(std::vector<AnsweredTrial>& trials) {
-  std::stable_sort(
-      trials.begin(), trials.end(),
-      [](const AnsweredTrial& a, const AnsweredTrial& b) { return a.trial_index < b.trial_index; });
-  const auto end =
-      std::unique(trials.begin(), trials.end(), [](const AnsweredTrial& a, const AnsweredTrial& b) {
-        return a.trial_index == b.trial_index;
-      });
-  const long long removed = std::distance(end, trials.end());
-  trials.erase(end, trials.end());
-  return removed;
+// Sorts the group's rows by question number. Of rows repeating a question with the same fields
+// one is kept (the rest are copies: a file gathered twice). A question with rows that differ
+// keeps none of them: which one is right cannot be told, and a mix would be neither.
+void settle_group(TrialGroup& g, ReportData& data) {
+  std::sort(g.rows.begin(), g.rows.end(), [](const TrialRow& a, const TrialRow& b) {
+    return a.trial.trial_index != b.trial.trial_index ? a.trial.trial_index < b.trial.trial_index
+                                                      : a.content < b.content;
+  });
+  for (std::size_t i = 0; i < g.rows.size();) {
+    std::size_t j = i, versions = 0;
+    for (; j < g.rows.size() && g.rows[j].trial.trial_index == g.rows[i].trial.trial_index; ++j) {
+      if (j == i || g.rows[j].content != g.rows[j - 1].content) ++versions;
+    }
+    data.duplicate_rows += static_cast<long long>(j - i - versions);
+    if (versions == 1) {
+      g.trials.push_back(g.rows[i].trial);
+      (g.rows[i].trial.correct ? g.right : g.wrong)++;
+    } else {
+      g.conflicting += static_cast<long long>(versions);
+    }
+    i = j;
+  }
+  data.conflicting_rows += g.conflicting;
+  g.rows = {};
+}
+
+// For the session rows of one start time, in the order they were read, the trial group each
+// one gets (an index into `groups`), from `candidates`: the groups with that start time in order
+// of their first row. A row first takes a group whose right and wrong answers match its own
+// counts; then one with no more of either (a trial row can be lost to a failed write, never
+// added); a group with no usable row left comes last.
+std::vector<std::optional<std::size_t>> pair_groups(const std::vector<const SessionRowData*>& rows,
+                                                    const std::vector<std::size_t>& candidates,
+                                                    const std::vector<TrialGroup>& groups,
+                                                    std::vector<bool>& taken) {
+  std::vector<std::optional<std::size_t>> match(rows.size());
+  auto pass = [&](auto fits) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (match[r]) continue;
+      for (std::size_t g : candidates) {
+        if (!taken[g] && fits(*rows[r], groups[g])) {
+          match[r] = g;
+          taken[g] = true;
+          break;
+        }
+      }
+    }
+  };
+  pass([](const SessionRowData& row, const TrialGroup& g) {
+    return !g.trials.empty() && g.right == row.correct && g.wrong == row.wrong;
+  });
+  pass([](const SessionRowData& row, const TrialGroup& g) {
+    return !g.trials.empty() && g.right <= row.correct && g.wrong <= row.wrong;
+  });
+  pass([](const SessionRowData&, const TrialGroup& g) { return g.trials.empty(); });
+  return match;
 }
 
 void summarize_trials(std::vector<AnsweredTrial>& trials, SessionSummary& s) {
@@ -502,40 +696,64 @@ ReportData load_report_data(const fs::path& dir) {
   ReportData data;
   data.dir = dir;
   Loader loader(data);
-  for (const fs::path& file : csv_files(dir)) {
+  for (const fs::path& file : csv_files(dir, data.unreadable_files)) {
     loader.read_file(file, file.lexically_relative(dir).generic_u8string());
   }
+  std::sort(data.unreadable_files.begin(), data.unreadable_files.end());
 
-  std::stable_sort(
-      loader.sessions.begin(), loader.sessions.end(),
-      [](const SessionRowData& a, const SessionRowData& b) { return a.started_at < b.started_at; });
-  for (SessionRowData& row : loader.sessions) {
-    SessionSummary s;
-    s.started_at = row.started_at;
-    s.has_session_row = true;
-    s.status = std::move(row.status);
-    s.duration_seconds = row.duration;
-    s.correct = row.correct;
-    s.wrong = row.wrong;
-    s.accuracy = rate(row.correct, row.correct + row.wrong);
-    // The trials join the first session row with their start time; the key is to the second,
-    // so a second session row with the same start (another device) keeps only its totals.
-    const auto group = loader.trials.find(s.started_at);
-    if (group != loader.trials.end()) {
-      data.duplicate_rows += sort_and_dedupe(group->second);
-      summarize_trials(group->second, s);
-      loader.trials.erase(group);
+  std::vector<TrialGroup>& groups = loader.groups;
+  std::unordered_map<std::string, std::vector<std::size_t>> groups_at;  // by start time
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    settle_group(groups[g], data);
+    groups_at[groups[g].started_at].push_back(g);
+  }
+  std::vector<bool> taken(groups.size());
+
+  // Sorting keeps the rows of one start time in the order they were read.
+  std::vector<SessionRowData>& rows = loader.sessions;
+  std::stable_sort(rows.begin(), rows.end(), [](const SessionRowData& a, const SessionRowData& b) {
+    return a.started_at < b.started_at;
+  });
+  for (std::size_t first = 0; first < rows.size();) {
+    // Several rows may share a start time: games started within one second, or on two devices.
+    std::vector<const SessionRowData*> same;
+    for (std::size_t r = first; r < rows.size() && rows[r].started_at == rows[first].started_at;
+         ++r) {
+      same.push_back(&rows[r]);
     }
-    data.sessions.push_back(std::move(s));
+    const auto candidates = groups_at.find(rows[first].started_at);
+    const std::vector<std::optional<std::size_t>> match =
+        candidates == groups_at.end() ? std::vector<std::optional<std::size_t>>(same.size())
+                                      : pair_groups(same, candidates->second, groups, taken);
+    for (std::size_t k = 0; k < same.size(); ++k) {
+      const SessionRowData& row = *same[k];
+      SessionSummary s;
+      s.started_at = row.started_at;
+      s.has_session_row = true;
+      s.status = row.status;
+      s.duration_seconds = row.duration;
+      s.correct = row.correct;
+      s.wrong = row.wrong;
+      s.accuracy = rate(row.correct, row.correct + row.wrong);
+      if (match[k]) {
+        TrialGroup& g = groups[*match[k]];
+        summarize_trials(g.trials, s);
+        s.conflicting_rows = static_cast<int>(g.conflicting);
+      }
+      data.sessions.push_back(std::move(s));
+    }
+    first += same.size();
   }
   // Trials whose session row is missing (lost, or not yet written) still make a session.
-  for (auto& [started_at, trials] : loader.trials) {
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (taken[g] || groups[g].trials.empty()) continue;
     SessionSummary s;
-    s.started_at = started_at;
-    data.duplicate_rows += sort_and_dedupe(trials);
-    for (const AnsweredTrial& t : trials) (t.correct ? s.correct : s.wrong)++;
+    s.started_at = groups[g].started_at;
+    s.correct = groups[g].right;
+    s.wrong = groups[g].wrong;
     s.accuracy = rate(s.correct, s.correct + s.wrong);
-    summarize_trials(trials, s);
+    summarize_trials(groups[g].trials, s);
+    s.conflicting_rows = static_cast<int>(groups[g].conflicting);
     data.sessions.push_back(std::move(s));
   }
   std::stable_sort(

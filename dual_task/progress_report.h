@@ -72,6 +72,7 @@ struct SessionSummary {
   long long correct = 0;  // from the session row, or counted from the trials without one
   long long wrong = 0;
   int trial_rows = 0;                  // trial rows joined to this session
+  int conflicting_rows = 0;            // its trial rows left out: one question, different rows
   std::optional<double> accuracy;      // 0..1; none when nothing was answered
   std::optional<double> median_rt_ms;  // correct, unflagged trials within the bounds
   SwitchCost switch_cost;
@@ -91,18 +92,20 @@ struct ReportData {
   std::vector<SessionSummary> sessions;    // oldest first
   std::vector<std::string> session_files;  // names relative to dir
   std::vector<std::string> trial_files;
-  std::vector<std::string> unknown_files;  // .csv files with neither header
-  std::vector<std::string> unreadable_files;
-  long long session_rows = 0;  // rows used
+  std::vector<std::string> unknown_files;     // .csv files with neither header
+  std::vector<std::string> unreadable_files;  // files and folders, "name: system's reason"
+  long long session_rows = 0;                 // rows used
   long long trial_rows = 0;
   long long malformed_rows = 0;
-  long long foreign_rows = 0;                // session rows of other games of the family
-  long long duplicate_rows = 0;              // the same row met again (a file gathered twice)
+  long long foreign_rows = 0;      // session rows of other games of the family
+  long long duplicate_rows = 0;    // the same row met again (a file gathered twice)
+  long long conflicting_rows = 0;  // trial rows giving one question of a session differently
   std::vector<SkippedRow> skipped_examples;  // the first few malformed rows
 };
 
 // Reads every session and trial CSV file in `dir` and below it, telling the files apart by
-// their header line. Never throws for what the files contain; an unreadable file is listed.
+// their header line. Never throws for what the files contain; a file or folder that cannot be
+// read is listed with the system's reason.
 ReportData load_report_data(const std::filesystem::path& dir);
 
 std::string render_progress_report(const ReportData& data);

@@ -537,6 +537,13 @@ void append_last_session(std::string& out, const SessionSummary& s) {
        std::to_string(answered) + "문제 중 " + std::to_string(s.correct) +
            "문제를 맞혔습니다. 정답률은 <strong>" + percent(*s.accuracy) + "%</strong>입니다.",
        "big");
+  if (s.trial_rows == 0 && s.conflicting_rows > 0) {
+    para(out,
+         "이 연습은 같은 문제에 서로 다른 기록이 남아 있어서 걸린 시간과 전환 비용은 알 수 "
+         "없습니다.");
+    out += "</section>";
+    return;
+  }
   if (s.trial_rows == 0) {
     para(
         out,
@@ -671,8 +678,8 @@ void append_about(std::string& out, const ReportData& data) {
 }
 
 void append_files(std::string& out, const ReportData& data) {
-  const bool problems =
-      data.malformed_rows > 0 || !data.unreadable_files.empty() || !data.unknown_files.empty();
+  const bool problems = data.malformed_rows > 0 || data.conflicting_rows > 0 ||
+                        !data.unreadable_files.empty() || !data.unknown_files.empty();
   out += std::string("<section id=\"files\" class=\"long\"><h2>") +
          (problems ? "읽은 파일과 읽지 못한 기록" : "읽은 파일") + "</h2>";
   auto list = [&](const char* label, const std::vector<std::string>& names) {
@@ -695,6 +702,12 @@ void append_files(std::string& out, const ReportData& data) {
     para(out, "두 번 들어 있는 기록 " + std::to_string(data.duplicate_rows) +
                   "줄은 한 번만 셌습니다 (같은 파일을 두 번 모은 경우).");
   }
+  if (data.conflicting_rows > 0) {
+    para(out,
+         "같은 연습의 같은 문제에 서로 다른 기록이 있어 뺀 줄: <strong id=\"conflicting-count\">" +
+             std::to_string(data.conflicting_rows) +
+             "</strong>개 (어느 쪽이 맞는지 알 수 없습니다).");
+  }
   if (!data.skipped_examples.empty()) {
     out += "<p>뺀 줄";
     if (data.malformed_rows > static_cast<long long>(data.skipped_examples.size())) {
@@ -708,7 +721,7 @@ void append_files(std::string& out, const ReportData& data) {
     out += "</ul>";
   }
   list("형식을 알 수 없어 읽지 않은 CSV 파일:", data.unknown_files);
-  list("열 수 없었던 파일:", data.unreadable_files);
+  list("열 수 없었던 파일이나 폴더와 그 까닭:", data.unreadable_files);
   out += "</section>";
 }
 
@@ -739,15 +752,24 @@ std::string render_progress_report(const ReportData& data) {
                   esc(long_date(sessions.front().started_at)) + "부터 " +
                   esc(long_date(sessions.back().started_at)) + "까지).");
   }
-  if (data.malformed_rows > 0 || !data.unreadable_files.empty()) {
-    para(
-        out,
-        "형식이 맞지 않아 읽지 못한 줄이 " + std::to_string(data.malformed_rows) + "개" +
-            (data.unreadable_files.empty()
-                 ? std::string()
-                 : ", 열 수 없었던 파일이 " + std::to_string(data.unreadable_files.size()) + "개") +
-            " 있습니다. 그 줄은 빼고 계산했습니다. 자세한 것은 맨 아래에 있습니다.",
-        "notice");
+  if (data.malformed_rows > 0 || !data.unreadable_files.empty() || data.conflicting_rows > 0) {
+    std::vector<std::string> counts;
+    if (data.malformed_rows > 0 || !data.unreadable_files.empty()) {
+      counts.push_back("형식이 맞지 않아 읽지 못한 줄이 " + std::to_string(data.malformed_rows) +
+                       "개");
+    }
+    if (!data.unreadable_files.empty()) {
+      counts.push_back("열 수 없었던 파일이나 폴더가 " +
+                       std::to_string(data.unreadable_files.size()) + "개");
+    }
+    if (data.conflicting_rows > 0) {
+      counts.push_back("같은 문제에 서로 다른 기록이 있어 쓰지 않은 줄이 " +
+                       std::to_string(data.conflicting_rows) + "개");
+    }
+    std::string text;
+    for (const std::string& c : counts) text += (text.empty() ? "" : ", ") + c;
+    para(out, text + " 있습니다. 그 줄은 빼고 계산했습니다. 자세한 것은 맨 아래에 있습니다.",
+         "notice");
   }
 
   if (!sessions.empty()) {

@@ -5,6 +5,8 @@
 //
 // Exit status: 0 written; 1 the report could not be written; 2 wrong usage or <dir> is not a
 // directory; 3 no session or trial file of this game was found in <dir>.
+// A file or folder that could not be read is named on standard error with the system's reason,
+// whatever the exit status.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -64,9 +66,11 @@ int main(int argc, char** argv) {
     std::printf("%s\n", out.u8string().c_str());
     std::printf(
         "%zu sessions from %zu session and %zu trial files; %lld session rows, %lld trial "
-        "rows; %lld malformed rows skipped, %lld rows of other games, %lld duplicates\n",
+        "rows; %lld malformed rows skipped, %lld rows of other games, %lld duplicates, %lld "
+        "conflicting trial rows left out\n",
         data.sessions.size(), data.session_files.size(), data.trial_files.size(), data.session_rows,
-        data.trial_rows, data.malformed_rows, data.foreign_rows, data.duplicate_rows);
+        data.trial_rows, data.malformed_rows, data.foreign_rows, data.duplicate_rows,
+        data.conflicting_rows);
     for (const dual_task::SkippedRow& row : data.skipped_examples) {
       std::fprintf(stderr, "skipped %s line %lld: %s\n", row.file.c_str(), row.line,
                    row.reason.c_str());

@@ -1,12 +1,17 @@
 // The progress report: switch cost with its exclusions, rows that cannot be used, the page built
 // from the CSV files, writing it, and the command-line program.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,6 +37,11 @@ const char* const TRIAL_HEADER =
     "session_started_at,trial_index,level,trial,schedule,rule,previous_rule,transition,"
     "run_position,size,color,shape,options,correct_option,chosen_option,correct,rt_ms,input,"
     "focus_lost,platform\r\n";
+// The header of trial files begun since rows carry their session's id.
+const char* const TRIAL_HEADER_WITH_ID =
+    "session_started_at,trial_index,level,trial,schedule,rule,previous_rule,transition,"
+    "run_position,size,color,shape,options,correct_option,chosen_option,correct,rt_ms,input,"
+    "focus_lost,platform,session_id\r\n";
 
 // One answered question of a fixture: F(irst), R(epeat) or S(witch), right or wrong, time,
 // focus lost.
@@ -42,8 +52,10 @@ struct Step {
   bool focus_lost = false;
 };
 
-// Trial rows for the steps, six to a level; a switch alternates colour and shape.
-std::string trial_rows(const std::string& started_at, const std::vector<Step>& steps) {
+// Trial rows for the steps, six to a level; a switch alternates colour and shape. With a session
+// id the rows carry it in a last column.
+std::string trial_rows(const std::string& started_at, const std::vector<Step>& steps,
+                       const std::string& session_id = "") {
   std::string out;
   std::string rule = "color", previous;
   int run = 0;
@@ -59,10 +71,28 @@ std::string trial_rows(const std::string& started_at, const std::vector<Step>& s
            std::to_string(i % 6 + 1) + ",alternating," + rule + "," + previous + "," + transition +
            "," + std::to_string(run) + ",큰,빨강,세모,\"" + options + "\"," + answer + "," +
            (s.correct ? answer : std::string("파랑")) + "," + (s.correct ? "1" : "0") + "," +
-           std::to_string(s.rt) + ",mouse," + (s.focus_lost ? "1" : "0") + ",linux\r\n";
+           std::to_string(s.rt) + ",mouse," + (s.focus_lost ? "1" : "0") + ",linux" +
+           (session_id.empty() ? "" : "," + session_id) + "\r\n";
     previous = rule;
   }
   return out;
+}
+
+// A game's answers: `right` right ones, then `wrong` wrong ones, all taking `rt` ms.
+std::vector<Step> answers(int right, int wrong, int rt = 900) {
+  std::vector<Step> steps;
+  for (int i = 0; i < right + wrong; ++i) {
+    steps.push_back({i % 6 == 0 ? 'F' : (i % 2 ? 'S' : 'R'), i < right, rt});
+  }
+  return steps;
+}
+
+// A session row of this game.
+std::string session_row(const std::string& started_at, long long correct, long long wrong,
+                        long long duration = 60, const char* status = "completed") {
+  return std::string("velmora_40_dual_task_switching,") + status + "," + started_at + "," +
+         started_at + "," + std::to_string(duration) + ",ko,0," + std::to_string(correct) + "," +
+         std::to_string(wrong) + ",0,0," + std::to_string(correct) + "\r\n";
 }
 
 std::vector<AnsweredTrial> trials_of(const std::vector<Step>& steps) {
@@ -191,7 +221,7 @@ TEST_F(ReportFiles, ReportFromFilesWithMalformedAndForeignRows) {
   write(
       "velmora_40_dual_task_switching_sessions.csv",
       std::string(SESSION_HEADER) + "velmora_40_dual_task_switching,stopped," + early +
-          ",2026-03-01T09:31:00,60,ko,0,5,1,0,0,5\r\n" +
+          ",2026-03-01T09:31:00,60,ko,0,6,1,0,0,5\r\n" +
           "velmora_40_dual_task_switching,completed," + old +
           ",2026-02-20T15:10:00,600,ko,0,90,30,0,0,90\r\n" +
           "velmora_40_dual_task_switching,completed,2026-02-21T15:00:00,2026-02-21T15:10:00\r\n" +  // cut short
@@ -202,7 +232,7 @@ TEST_F(ReportFiles, ReportFromFilesWithMalformedAndForeignRows) {
           "velmora_12_other_game,completed,2026-02-23T15:00:00,2026-02-23T15:10:00,600,ko,0,1,1,0,"
           "0,1\r\n" +
           "velmora_40_dual_task_switching,\"<script>alert(1)</script>\"," + known +
-          ",2026-03-02T10:12:00,720,ko,0,22,5,0,0,22\r\n");
+          ",2026-03-02T10:12:00,720,ko,0,23,5,0,0,22\r\n");
   // The same session file gathered a second time from another folder: nothing counts twice.
   write("tablet/sessions copy.csv",
         read_file(dir() / "velmora_40_dual_task_switching_sessions.csv"));
@@ -240,7 +270,7 @@ TEST_F(ReportFiles, ReportFromFilesWithMalformedAndForeignRows) {
   const dual_task::SessionSummary& last = data.sessions[2];
   EXPECT_EQ(last.trial_rows, static_cast<int>(KNOWN_SESSION.size()));
   EXPECT_DOUBLE_EQ(*last.switch_cost.cost_ms, 500);
-  EXPECT_NEAR(*last.accuracy, 22.0 / 27, 1e-9);  // from the session row
+  EXPECT_NEAR(*last.accuracy, 23.0 / 28, 1e-9);  // from the session row
 
   const std::string html = dual_task::render_progress_report(data);
   EXPECT_NE(html.find("<strong id=\"malformed-count\">9</strong>"), std::string::npos);
@@ -328,6 +358,374 @@ TEST_F(ReportFiles, CommandLineProgram) {
   EXPECT_EQ(run(d), 0);
   EXPECT_TRUE(fs::exists(dir() / dual_task::REPORT_FILE_NAME));
   EXPECT_EQ(run(d + " " + d + "/no/such/dir/out.html"), 1);
+}
+
+struct ProgramRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs dual_task_report with `args`, its output going to files in `scratch`. Root reads past
+// permission bits, so with `unprivileged` a run as root becomes user 65534 (nobody) first; status
+// 77 when it cannot.
+ProgramRun run_report_program(const std::vector<std::string>& args, const fs::path& scratch,
+                              bool unprivileged) {
+  const std::string program = std::string(GAME_DIR) + "/dual_task_report";
+  const std::string out = (scratch / "stdout").string(), err = (scratch / "stderr").string();
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (out_fd < 0 || err_fd < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) _exit(126);
+    if (unprivileged && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+      _exit(77);
+    }
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  ProgramRun run;
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+    run.status = WEXITSTATUS(status);
+  }
+  run.out = read_file(out);
+  run.err = read_file(err);
+  return run;
+}
+
+// Games started within one second: each session row gets its own trials. Rows of one start time
+// are in file order; groups are in the order their first row appears.
+TEST_F(ReportFiles, SessionsOfOneSecondEachGetTheirOwnTrials) {
+  const std::string second = "2026-12-16T06:41:21";
+  struct Group {
+    std::string session_id;  // empty: rows from before the id was written
+    int right, wrong;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> rows;  // right and wrong answers of each session row
+    std::vector<Group> groups;
+    std::vector<int> paired;        // per session row: the group it gets, or -1
+    bool says_no_trials_were_kept;  // the last session's note that it has no trial rows
+  };
+  const std::vector<Case> cases = {
+      {"two games, each with its id",
+       {{5, 1}, {20, 3}},
+       {{"a", 5, 1}, {"b", 20, 3}},
+       {0, 1},
+       false},
+      {"trials of the second game written first",
+       {{5, 1}, {20, 3}},
+       {{"b", 20, 3}, {"a", 5, 1}},
+       {1, 0},
+       false},
+      {"Space, Esc, Space: the first game answered nothing",
+       {{0, 0}, {10, 2}},
+       {{"b", 10, 2}},
+       {-1, 0},
+       false},
+      {"the same from a version that wrote no id",
+       {{0, 0}, {10, 2}},
+       {{"", 10, 2}},
+       {-1, 0},
+       false},
+      // A lost row leaves the first game's group within the counts of both rows: the group
+      // that matches a row exactly goes to it first.
+      {"a trial row lost to a failed write",
+       {{6, 1}, {4, 1}},
+       {{"b", 4, 1}, {"a", 5, 1}},
+       {1, 0},
+       false},
+      {"more answers than the row counts are another game's", {{2, 0}}, {{"a", 3, 0}}, {-1}, false},
+      {"a game whose session row is missing", {{3, 0}}, {{"a", 3, 0}, {"b", 2, 2}}, {0}, false},
+      {"a session row with no trials is still said so",
+       {{3, 0}, {4, 0}},
+       {{"a", 3, 0}},
+       {0, -1},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string sessions = SESSION_HEADER, trials = TRIAL_HEADER_WITH_ID;
+    // The durations tell the session rows apart.
+    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+      sessions += session_row(second, c.rows[r].first, c.rows[r].second, 60 * (r + 1));
+    }
+    for (const Group& g : c.groups) {
+      trials += trial_rows(second, answers(g.right, g.wrong), g.session_id);
+    }
+    write("velmora_40_dual_task_switching_sessions.csv", sessions);
+    write("velmora_40_dual_task_switching_trials.csv", trials);
+
+    const dual_task::ReportData data = dual_task::load_report_data(dir());
+    EXPECT_EQ(data.malformed_rows, 0);
+    // The session rows in file order, then each group no row took, in file order.
+    std::vector<int> expected_trial_rows;
+    std::vector<bool> taken(c.groups.size());
+    for (int g : c.paired) {
+      expected_trial_rows.push_back(g < 0 ? 0 : c.groups[g].right + c.groups[g].wrong);
+      if (g >= 0) taken[g] = true;
+    }
+    for (std::size_t g = 0; g < c.groups.size(); ++g) {
+      if (!taken[g]) {
+        expected_trial_rows.push_back(c.groups[g].right + c.groups[g].wrong);
+      }
+    }
+    ASSERT_EQ(data.sessions.size(), expected_trial_rows.size());
+    for (std::size_t k = 0; k < data.sessions.size(); ++k) {
+      const dual_task::SessionSummary& s = data.sessions[k];
+      const bool row = k < c.rows.size();
+      EXPECT_EQ(s.has_session_row, row) << k;
+      if (row) {
+        EXPECT_EQ(s.duration_seconds, 60 * static_cast<long long>(k + 1)) << k;
+      }
+      EXPECT_EQ(s.trial_rows, expected_trial_rows[k]) << k;
+    }
+    const std::string html = dual_task::render_progress_report(data);
+    EXPECT_EQ(html.find("이전 판에서 한 연습") != std::string::npos, c.says_no_trials_were_kept);
+  }
+}
+
+// Rows with and without the id column, under the old header and under the new one.
+TEST_F(ReportFiles, TrialRowsWithAndWithoutTheSessionId) {
+  const std::string plain = "2026-12-16T06:40:00", with_id = "2026-12-16T06:41:21",
+                    long_id = "2026-12-16T06:42:00";
+  const std::string id = "2026-12-16T06:41:21.123-3f9a2c1e-1";
+  // One 21-field row to damage: its line without the line end.
+  std::string one = trial_rows(with_id, answers(1, 0), id);
+  one.resize(one.size() - 2);
+  const std::string without_id_field = one.substr(0, one.rfind(','));
+  const std::vector<std::string> bad_rows = {
+      without_id_field + ",\r\n",                                        // an empty id
+      without_id_field + "," + std::string(101, 'x') + "\r\n",           // an id too long
+      one + ",x\r\n",                                                    // a column too many
+      without_id_field.substr(0, without_id_field.rfind(',')) + "\r\n",  // one too few
+  };
+  for (const char* header : {TRIAL_HEADER, TRIAL_HEADER_WITH_ID}) {
+    SCOPED_TRACE(header);
+    std::string trials = std::string(header) + trial_rows(plain, answers(3, 1)) +
+                         trial_rows(with_id, answers(5, 0), id) +
+                         trial_rows(long_id, answers(2, 0), std::string(100, 'x'));
+    for (const std::string& row : bad_rows) trials += row;
+    write("velmora_40_dual_task_switching_trials.csv", trials);
+
+    const dual_task::ReportData data = dual_task::load_report_data(dir());
+    EXPECT_EQ(data.trial_files,
+              std::vector<std::string>{"velmora_40_dual_task_switching_trials.csv"});
+    EXPECT_EQ(data.trial_rows, 4 + 5 + 2);
+    EXPECT_EQ(data.malformed_rows, static_cast<long long>(bad_rows.size()));
+    ASSERT_EQ(data.skipped_examples.size(), bad_rows.size());
+    EXPECT_NE(data.skipped_examples[0].reason.find("session_id"), std::string::npos);
+    EXPECT_NE(data.skipped_examples[1].reason.find("session_id"), std::string::npos);
+    ASSERT_EQ(data.sessions.size(), 3u);
+    EXPECT_EQ(data.sessions[0].trial_rows, 4);
+    EXPECT_EQ(data.sessions[0].wrong, 1);
+    EXPECT_EQ(data.sessions[1].trial_rows, 5);
+    EXPECT_EQ(data.sessions[2].trial_rows, 2);
+  }
+}
+
+// One question of one session written twice with different answers: neither answer is used.
+TEST_F(ReportFiles, ConflictingTrialRowsAreLeftOutAndCounted) {
+  const std::string first = "2026-12-16T06:41:21", later = "2026-12-17T09:00:00";
+  const std::vector<Step> steps = answers(10, 2);
+  const std::string rows = trial_rows(first, steps, "a");
+  // The third question again, answered wrong and slower.
+  std::vector<Step> other = steps;
+  other[2] = {other[2].kind, false, 4321};
+  const std::string other_rows = trial_rows(first, other, "a");
+  std::size_t at = 0;
+  for (int line = 0; line < 2; ++line) at = other_rows.find('\n', at) + 1;
+  const std::string other_third = other_rows.substr(at, other_rows.find('\n', at) + 1 - at);
+  write("a/velmora_40_dual_task_switching_trials.csv",
+        std::string(TRIAL_HEADER_WITH_ID) + rows + other_third);
+  // The same file gathered again: its copies are duplicates, not more conflicts.
+  write("b/velmora_40_dual_task_switching_trials.csv",
+        read_file(dir() / "a/velmora_40_dual_task_switching_trials.csv"));
+  // Two devices of the old version started in the same second and asked the same two questions;
+  // only one device's session row was gathered.
+  write("c/velmora_40_dual_task_switching_trials.csv", std::string(TRIAL_HEADER) +
+                                                           trial_rows(later, answers(2, 0, 800)) +
+                                                           trial_rows(later, answers(2, 0, 1700)));
+  write("velmora_40_dual_task_switching_sessions.csv",
+        std::string(SESSION_HEADER) + session_row(first, 10, 2) + session_row(later, 2, 0));
+
+  const dual_task::ReportData data = dual_task::load_report_data(dir());
+  EXPECT_EQ(data.malformed_rows, 0);
+  EXPECT_EQ(data.conflicting_rows, 2 + 4);
+  EXPECT_EQ(data.duplicate_rows, static_cast<long long>(steps.size()) + 1);
+  ASSERT_EQ(data.sessions.size(), 2u);
+  const dual_task::SessionSummary& s = data.sessions[0];
+  EXPECT_EQ(s.trial_rows, static_cast<int>(steps.size()) - 1);
+  EXPECT_EQ(s.conflicting_rows, 2);
+  // The summaries are those of the other questions alone.
+  std::vector<AnsweredTrial> kept = trials_of(steps);
+  kept.erase(kept.begin() + 2);
+  const dual_task::SwitchCost expected = dual_task::compute_switch_cost(kept);
+  EXPECT_EQ(s.switch_cost.repeat_error_trials, expected.repeat_error_trials);
+  EXPECT_EQ(s.switch_cost.switch_error_trials, expected.switch_error_trials);
+  EXPECT_EQ(s.switch_cost.repeat_rt_trials, expected.repeat_rt_trials);
+  EXPECT_EQ(s.switch_cost.switch_rt_trials, expected.switch_rt_trials);
+  EXPECT_EQ(s.rule_trials[0] + s.rule_trials[1] + s.rule_trials[2], s.trial_rows);
+  // Every row of the later session conflicts: the page says why it has no times.
+  EXPECT_EQ(data.sessions[1].trial_rows, 0);
+  EXPECT_EQ(data.sessions[1].conflicting_rows, 4);
+
+  const std::string html = dual_task::render_progress_report(data);
+  EXPECT_NE(html.find("<strong id=\"conflicting-count\">6</strong>"), std::string::npos);
+  EXPECT_NE(html.find("같은 문제에 서로 다른 기록이 있어 쓰지 않은 줄이 6개 있습니다"),
+            std::string::npos);
+  EXPECT_NE(html.find("같은 문제에 서로 다른 기록이 남아 있어서"), std::string::npos);
+  EXPECT_EQ(html.find("이전 판에서 한 연습"), std::string::npos);
+
+  TempDir scratch;
+  const ProgramRun run = run_report_program(
+      {dir().string(), (scratch.path() / "report.html").string()}, scratch.path(), false);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("6 conflicting trial rows left out"), std::string::npos) << run.out;
+}
+
+// A session row met again counts once only when another file holds it as often: two games
+// started and stopped in the same second without an answer write the same row to one file.
+TEST_F(ReportFiles, SameSessionRowsInOneFileAreSessionsAndAcrossFilesCopies) {
+  struct Case {
+    const char* what;
+    std::vector<int> copies;  // of the one row, in each file in reading order
+    long long rows, duplicates;
+  };
+  const std::vector<Case> cases = {
+      {"twice in one file", {2}, 2, 0},
+      {"a file gathered twice", {1, 1}, 1, 1},
+      {"a file of two such rows gathered twice", {2, 2}, 2, 2},
+      {"a later file with one more", {1, 2}, 2, 1},
+      {"a later file with one fewer", {2, 1}, 2, 1},
+      {"three copies of one file", {1, 1, 1}, 1, 2},
+  };
+  const std::string row = session_row("2026-12-16T06:41:21", 0, 0, 0, "stopped");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir());
+    for (std::size_t f = 0; f < c.copies.size(); ++f) {
+      std::string text = SESSION_HEADER;
+      for (int k = 0; k < c.copies[f]; ++k) text += row;
+      write("f" + std::to_string(f) + "/sessions.csv", text);
+    }
+    const dual_task::ReportData data = dual_task::load_report_data(dir());
+    EXPECT_EQ(data.session_rows, c.rows);
+    EXPECT_EQ(data.duplicate_rows, c.duplicates);
+    EXPECT_EQ(data.sessions.size(), static_cast<std::size_t>(c.rows));
+  }
+}
+
+// What the first lines and the last line end of a file may look like.
+TEST_F(ReportFiles, HeaderAndLastLineShapes) {
+  const std::string started = "2026-12-16T06:41:21";
+  const std::string session = session_row(started, 5, 1);
+  const std::string session_unended = session.substr(0, session.size() - 2);
+  const std::string trials = trial_rows(started, answers(5, 1));
+  const std::string trials_with_id = trial_rows(started, answers(5, 1), "a");
+  const std::string trials_unended = trials.substr(0, trials.size() - 2);
+  enum Kind { Sessions, Trials, Unknown };
+  struct Case {
+    const char* what;
+    std::string text;
+    Kind kind;
+    long long rows;
+  };
+  const std::string session_header = SESSION_HEADER;
+  const std::vector<Case> cases = {
+      {"a session row without a last line end", session_header + session_unended, Sessions, 1},
+      {"trial rows without a last line end", TRIAL_HEADER + trials_unended, Trials, 6},
+      {"a torn header above the whole one", "game,status,star\r\n" + session_header + session,
+       Sessions, 1},
+      {"an empty line above the header", "\r\n" + session_header + session, Sessions, 1},
+      // The old trial header is the start of the new one.
+      {"the old trial header above the new one",
+       std::string(TRIAL_HEADER) + TRIAL_HEADER_WITH_ID + trials_with_id, Trials, 6},
+      {"a first line that is not the start of the header",
+       "game,stat,x\r\n" + session_header + session, Unknown, 0},
+      {"a torn header with no header after it", "game,status,star\r\n" + session, Unknown, 0},
+  };
+  const std::string name = "velmora_40_dual_task_switching_sessions.csv";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(name, c.text);
+    const dual_task::ReportData data = dual_task::load_report_data(dir());
+    const std::vector<std::string> listed{name}, none;
+    EXPECT_EQ(data.session_files, c.kind == Sessions ? listed : none);
+    EXPECT_EQ(data.trial_files, c.kind == Trials ? listed : none);
+    EXPECT_EQ(data.unknown_files, c.kind == Unknown ? listed : none);
+    EXPECT_EQ(c.kind == Sessions ? data.session_rows : data.trial_rows, c.rows);
+    EXPECT_EQ(data.malformed_rows, 0);
+    EXPECT_EQ(data.sessions.size(), c.rows > 0 ? 1u : 0u);
+  }
+}
+
+// A folder or file the report cannot read is named with the system's reason: on the page and on
+// standard error, also when nothing else was found.
+TEST_F(ReportFiles, UnreadableFoldersAndFilesAreNamed) {
+  TempDir scratch;
+  fs::permissions(scratch.path(), fs::perms::all);  // the program may run as nobody
+  fs::permissions(dir(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  const fs::path page = scratch.path() / "report.html";
+  write("velmora_40_dual_task_switching_sessions.csv",
+        std::string(SESSION_HEADER) + session_row("2026-12-16T06:41:21", 5, 1));
+  fs::permissions(dir() / "velmora_40_dual_task_switching_sessions.csv",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                      fs::perms::others_read);
+  write("locked/velmora_40_dual_task_switching_trials.csv", TRIAL_HEADER);
+  write("device2/secret.csv", SESSION_HEADER);
+  fs::create_symlink("loop.csv", dir() / "loop.csv");  // a link to itself hides what it is
+  fs::permissions(dir() / "locked", fs::perms::none);
+  fs::permissions(dir() / "device2/secret.csv", fs::perms::none);
+  const std::string denied = std::strerror(EACCES), loop = std::strerror(ELOOP);
+  const std::vector<std::string> everything = {
+      "could not read device2/secret.csv: " + denied,
+      "could not read locked: " + denied,
+      "could not read loop.csv: " + loop,
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    int status;
+    std::vector<std::string> named;
+  };
+  const std::vector<Case> cases = {
+      {"beside a session file", [] {}, 0, everything},
+      {"with nothing else found",
+       [&] { fs::remove(dir() / "velmora_40_dual_task_switching_sessions.csv"); }, 3, everything},
+      {"the folder itself",
+       [&] { fs::permissions(dir(), fs::perms::none); },
+       3,
+       {"could not read " + dir().string() + ": " + denied}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    const ProgramRun run =
+        run_report_program({dir().string(), page.string()}, scratch.path(), true);
+    if (run.status == 77) GTEST_SKIP() << "running as root and cannot give up root for user 65534";
+    EXPECT_EQ(run.status, c.status) << run.err;
+    for (const std::string& line : c.named) {
+      EXPECT_NE(run.err.find("dual_task_report: " + line + "\n"), std::string::npos) << line << "\n"
+                                                                                     << run.err;
+    }
+    if (c.status == 0) {
+      const std::string html = read_file(page);
+      for (const std::string& line : c.named) {
+        const std::string name = line.substr(std::strlen("could not read "));
+        EXPECT_NE(html.find("<li><code>" + name + "</code></li>"), std::string::npos) << name;
+      }
+      EXPECT_NE(html.find("열 수 없었던 파일이나 폴더가 3개"), std::string::npos);
+    }
+  }
+  fs::permissions(dir(), fs::perms::owner_all);
+  fs::permissions(dir() / "locked", fs::perms::owner_all);
 }
 
 }  // namespace
