@@ -210,8 +210,8 @@ std::string SessionLogger::csv_field(const std::string& value) {
   return quoted + "\"";
 }
 
-void SessionLogger::finish(const std::string& status) {
-  if (!active_ || !started_at_) return;
+std::string SessionLogger::row_for(const std::string& status) const {
+  if (!active_ || !started_at_) return {};
   const TimePoint ended = clock_();
   const auto exact = std::chrono::duration<double>(ended - *started_at_).count();
   const long long duration = static_cast<long long>(exact);  // truncates toward zero
@@ -226,8 +226,12 @@ void SessionLogger::finish(const std::string& status) {
                     std::to_string(duration) + "," +
                     csv_field(lang == metadata_.end() ? "ko" : lang->second);
   for (const char* key : COUNTERS) row += "," + counter(key);
-  row += "\r\n";
+  return row + "\r\n";
+}
 
+void SessionLogger::finish(const std::string& status) {
+  if (!active_ || !started_at_) return;
+  std::string row = row_for(status);
   // The row is fixed now: whatever happens to the file, this session is over and a new game
   // opens a new one.
   active_ = false;

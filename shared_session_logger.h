@@ -131,6 +131,9 @@ class SessionLogger {
   // that cannot be written waits in the writer and is tried again at the next write and at
   // retry(); the failure is thrown as SessionLogError after the session has been closed.
   void finish(const std::string& status);
+  // The row, CR LF included, that finish(status) would write at this moment; empty when no
+  // session is open.
+  std::string row_for(const std::string& status) const;
 
   bool active() const { return active_; }
   // Counts the sessions started by this logger, so that two sessions are told apart even when

@@ -377,52 +377,9 @@ ChoiceGame& apply_web_dom_overlay(ChoiceGame& game, const std::string& bundle) {
   return game;
 }
 
-namespace {
-
-// File operations that reach no file: they keep what would have been appended to it.
-class CapturingFileOps : public LogFileOps {
- public:
-  std::string text;
-  std::string create_directories(const std::filesystem::path&) override { return {}; }
-  bool exists(const std::filesystem::path&) override { return true; }
-  void place_with_header(const std::filesystem::path&, const std::string&) override {}
-  std::string open_append(const std::filesystem::path&, Handle& handle) override {
-    handle = 1;
-    return {};
-  }
-  std::string lock(Handle) override { return {}; }
-  std::string size(Handle, std::int64_t& bytes) override {
-    bytes = 1;  // an existing file: no header in front of the row
-    return {};
-  }
-  std::string read_tail(Handle, std::int64_t, std::size_t, std::string& tail) override {
-    tail = "\r\n";  // and one that ends its last line
-    return {};
-  }
-  std::string write(Handle, const std::string& data) override {
-    text += data;
-    return {};
-  }
-  std::string sync(Handle) override { return {}; }
-  std::string truncate(Handle, std::int64_t) override { return {}; }
-  void unlock(Handle) override {}
-  std::string close(Handle) override { return {}; }
-};
-
-}  // namespace
-
 std::string stopped_row_preview(const SessionLogger& logger) {
-  if (!logger.active()) return {};
-  // A copy finishes instead, so the row is made by the very code that would make it.
-  SessionLogger copy = logger;
-  auto capture = std::make_shared<CapturingFileOps>();
-  copy.writer() = RecordWriter(capture);
-  try {
-    copy.finish("stopped");
-  } catch (const SessionLogError&) {
-    return {};
-  }
-  return capture->text.empty() ? std::string() : SessionLogger::HEADER + capture->text;
+  const std::string row = logger.row_for("stopped");
+  return row.empty() ? std::string() : SessionLogger::HEADER + row;
 }
 
 WebOverlay* overlay_of(ChoiceGame& game) {
