@@ -29,6 +29,7 @@ struct Rect {
   int bottom() const { return y + h; }
   int centerx() const { return x + floor_half(w); }
   int centery() const { return y + floor_half(h); }
+  Point center() const { return {centerx(), centery()}; }
   Rect inflate(int dw, int dh) const {
     return {x - floor_half(dw), y - floor_half(dh), w + dw, h + dh};
   }

@@ -35,6 +35,8 @@ class LevelManager : public LevelManagerBase {
   void next_level() override { ++current_level_; }
   LevelInfo get_level_info() const override;
   int current_level() const override { return current_level_; }
+  // Correct answers in the current level.
+  int score() const { return score_; }
   int get_total_levels() const;
 
   const std::vector<SwitchTrial>& trials() const { return trials_; }

@@ -124,6 +124,7 @@ TEST(LevelManager, ProgressScoreAndLevelInfo) {
   EXPECT_TRUE(lm.check_answer(correct));
   EXPECT_TRUE(lm.check_answer(correct));  // answering twice counts twice
   EXPECT_EQ(lm.get_level_info().score, 2);
+  EXPECT_EQ(lm.score(), 2);
 
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(lm.next_trial());
   const Trial* sixth = &lm.get_current_trial();

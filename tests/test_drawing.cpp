@@ -124,6 +124,21 @@ Font* FontTest::font_ = nullptr;
 
 // ---- draw_rounded_rect -----------------------------------------------------------------------
 
+// Derived values of a rectangle round every half down, negative sizes included.
+TEST(RectGeometry, HalvesRoundDown) {
+  struct Case {
+    Rect r;
+    Point center;
+  };
+  const Case cases[] = {
+      {{3, 5, 7, 9}, {6, 9}}, {{0, 0, 8, 2}, {4, 1}}, {{-5, -5, -3, -1}, {-7, -6}}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.r.center(), c.center) << c.r.x << "," << c.r.y << " " << c.r.w << "x" << c.r.h;
+    EXPECT_EQ(c.r.center(), (Point{c.r.centerx(), c.r.centery()}));
+    EXPECT_EQ(c.r.inflate(4, 6).center(), c.center);
+  }
+}
+
 TEST(RoundedRect, FillCoversExactlyTheQuarterCircleShape) {
   struct Case {
     Rect rect;
