@@ -98,41 +98,8 @@ readonly SDL2_IMAGE_FLAGS=(-DSDL2IMAGE_VENDORED=ON -DSDL2IMAGE_BACKEND_STB=ON
 log() { printf '[%s-deps] %s\n' "$TARGET" "$*"; }
 die() { log "error: $*"; exit 1; }
 
-# apt-get that waits while another apt/dpkg holds the locks instead of failing.
-apt_get_waiting() {
-    local err attempt
-    err=$(mktemp)
-    for attempt in $(seq 1 90); do
-        if apt-get -o DPkg::Lock::Timeout=60 "$@" 2>"$err"; then
-            cat "$err"
-            rm -f "$err"
-            return 0
-        fi
-        cat "$err"
-        if ! grep -qiE 'could not get lock|unable to (acquire|lock)|is another process using it' "$err"; then
-            rm -f "$err"
-            return 1
-        fi
-        log "apt is busy (attempt $attempt); waiting"
-        sleep 10
-    done
-    rm -f "$err"
-    return 1
-}
-
-install_host_packages() {
-    local missing=() pkg
-    for pkg in "${HOST_PACKAGES[@]}"; do
-        if [[ $(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null) != installed ]]; then
-            missing+=("$pkg")
-        fi
-    done
-    ((${#missing[@]} == 0)) && return 0
-    [[ $EUID -eq 0 ]] || die "missing packages (${missing[*]}); run as root to install them"
-    log "installing: ${missing[*]}"
-    apt_get_waiting update -q
-    apt_get_waiting install -y -q --no-install-recommends "${missing[@]}"
-}
+# shellcheck source=scripts/lib/packages.sh
+source "$ROOT/scripts/lib/packages.sh"
 
 # --- private deb-src index -------------------------------------------------
 # The machine has no deb-src entries and /etc/apt must stay untouched, so a
@@ -256,7 +223,7 @@ build_all() {
 }
 
 # --- main ------------------------------------------------------------------
-install_host_packages
+ensure_packages "${HOST_PACKAGES[@]}"
 mkdir -p "$CACHE_ROOT"
 
 # One build at a time per cache; a second caller waits and then finds the result.

@@ -21,26 +21,13 @@ SITE=$BUILD_DIR/site
 
 log() { printf '[build-web] %s\n' "$*" >&2; }
 
-installed() { [[ $(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null) == installed ]]; }
-
-apt_install() {
-    export DEBIAN_FRONTEND=noninteractive
-    local sudo=()
-    [[ $EUID -eq 0 ]] || sudo=(sudo)
-    log "installing: $*"
-    # Other builds on the machine may hold apt's locks for a while: wait for them.
-    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
-    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "$@"
-}
+# shellcheck source=scripts/lib/packages.sh
+source scripts/lib/packages.sh
 
 # cmake and make drive the build, emscripten compiles, nodejs runs emcc's optimiser.
-missing=()
-for pkg in emscripten nodejs cmake make; do
-    installed "$pkg" || missing+=("$pkg")
-done
+ensure_packages emscripten nodejs cmake make
 # Some nodejs packages bring their own npm; Debian's npm is needed only when there is none.
-command -v npm >/dev/null 2>&1 || installed npm || missing+=(npm)
-((${#missing[@]} == 0)) || apt_install "${missing[@]}"
+command -v npm >/dev/null 2>&1 || ensure_packages npm
 
 # Debian's emcc runs the first python3 on PATH; a version-manager shim there slows every call.
 if [[ -z ${EMSDK_PYTHON:-} && -x /usr/bin/python3 ]]; then

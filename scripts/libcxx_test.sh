@@ -7,15 +7,9 @@ cd "$(dirname "$0")/.."
 BUILD=${LIBCXX_BUILD_DIR:-build-libcxx}
 JOBS=${LIBCXX_BUILD_JOBS:-2}
 
-installed() { [[ $(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null) == installed ]]; }
-missing=()
-for pkg in clang libc++-dev libc++abi-dev googletest; do installed "$pkg" || missing+=("$pkg"); done
-if ((${#missing[@]})); then
-    echo "installing: ${missing[*]}" >&2
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get -o DPkg::Lock::Timeout=600 update -q
-    apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=scripts/lib/packages.sh
+source scripts/lib/packages.sh
+ensure_packages clang libc++-dev libc++abi-dev googletest
 
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -27,7 +21,7 @@ cmake --build "$BUILD" -j"$JOBS" --target dual_task unit_tests make_screenshots
 for program in "$BUILD/dual_task/dual_task" "$BUILD/tests/unit_tests"; do
     needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
     if grep -q '^libstdc++' <<<"$needed" || ! grep -q '^libc++\.' <<<"$needed"; then
-        echo "$program does not use libc++ alone: $(echo $needed)" >&2
+        echo "$program does not use libc++ alone: ${needed//$'\n'/ }" >&2
         exit 1
     fi
 done
@@ -38,7 +32,12 @@ done
 ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" -E '^GoldenImages\.'
 
 
-# The macOS platform file is plain C++ against SDL: at least it must compile here.
-clang++ -std=c++17 -stdlib=libc++ -Wall -Wextra -Werror -fsyntax-only \
-    $(pkg-config --cflags sdl2 SDL2_ttf) -Idual_task -I. dual_task/platform_macos.cpp
-echo "libc++ build passed; dual_task/platform_macos.cpp compiles" >&2
+# The macOS platform files are plain C++ against SDL and POSIX: at least they must compile here.
+read -ra sdl_flags <<<"$(pkg-config --cflags sdl2 SDL2_ttf)"
+macos_sources=(dual_task/platform_macos.cpp dual_task/stop_signals_posix.cpp
+    dual_task/display_loss_none.cpp)
+for source in "${macos_sources[@]}"; do
+    clang++ -std=c++17 -stdlib=libc++ -Wall -Wextra -Werror -fsyntax-only \
+        "${sdl_flags[@]}" -Idual_task -I. "$source"
+done
+echo "libc++ build passed; ${macos_sources[*]} compile" >&2

@@ -14,13 +14,9 @@ log() { printf '[report-test] %s\n' "$*" >&2; }
 
 cmake --build "$BUILD" -j"$(nproc)" --target dual_task_report make_report_sample >/dev/null
 
-installed() { [[ $(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null) == installed ]]; }
-if ! installed chromium; then
-    log "installing chromium"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get -o DPkg::Lock::Timeout=600 update -q
-    apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends chromium
-fi
+# shellcheck source=scripts/lib/packages.sh
+source scripts/lib/packages.sh
+ensure_packages chromium
 if ! (cd tests/web && npm ls --silent playwright-core >/dev/null 2>&1); then
     log "installing playwright-core"
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
@@ -31,4 +27,4 @@ trap 'rm -rf "$WORK"' EXIT
 "$BUILD"/tests/make_report_sample "$WORK/logs" 14
 printf 'not,a,"row\r\n' >>"$WORK/logs/velmora_40_dual_task_switching_trials.csv"
 "$BUILD"/dual_task/dual_task_report "$WORK/logs" "$WORK/report.html"
-EXPECT_MALFORMED=1 node tests/web/report.mjs "$WORK/report.html" $SHOT
+EXPECT_MALFORMED=1 node tests/web/report.mjs "$WORK/report.html" ${SHOT:+"$SHOT"}

@@ -12,13 +12,10 @@ log() { printf '[web-test] %s\n' "$*" >&2; }
 
 bash scripts/build_web.sh
 
-installed() { [[ $(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null) == installed ]]; }
-if ! installed chromium || ! command -v python3 >/dev/null 2>&1; then
-    log "installing chromium and python3"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get -o DPkg::Lock::Timeout=600 update -q
-    apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends chromium python3
-fi
+# shellcheck source=scripts/lib/packages.sh
+source scripts/lib/packages.sh
+ensure_packages chromium
+command -v python3 >/dev/null 2>&1 || ensure_packages python3
 
 # playwright-core drives the system's Chromium; it downloads no browser of its own.
 if ! (cd tests/web && npm ls --silent playwright-core >/dev/null 2>&1); then

@@ -22,18 +22,10 @@ fail() { log "FAIL: $*"; exit 1; }
 step_start=$SECONDS
 timed() { log "$1 took $((SECONDS - step_start)) s"; step_start=$SECONDS; }
 
-installed() { [[ $(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null) == installed ]]; }
-missing=()
-for pkg in g++-mingw-w64-x86-64 mingw-w64-tools wine64 wine nsis imagemagick xvfb xdotool \
-           x11-utils googletest cmake make; do
-    installed "$pkg" || missing+=("$pkg")
-done
-if ((${#missing[@]})); then
-    log "installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get -o DPkg::Lock::Timeout=600 update -q
-    apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=scripts/lib/packages.sh
+source scripts/lib/packages.sh
+ensure_packages g++-mingw-w64-x86-64 mingw-w64-tools wine64 wine nsis imagemagick xvfb xdotool \
+    x11-utils googletest cmake make
 timed "packages"
 
 PREFIX=$(bash scripts/build_deps.sh mingw | tail -n 1)
@@ -53,8 +45,8 @@ timed "program build"
 
 EXE=$BUILD/dual_task/dual_task.exe
 # One program that needs nothing but Windows' own DLLs.
-dlls=$(x86_64-w64-mingw32-objdump -p "$EXE" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
-log "imports: $(echo $dlls)"
+dlls=$(x86_64-w64-mingw32-objdump -p "$EXE" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort -u)
+log "imports: ${dlls//$'\n'/ }"
 for dll in $dlls; do
     case $dll in
         kernel32.dll | user32.dll | gdi32.dll | winmm.dll | imm32.dll | ole32.dll | oleaut32.dll | \
@@ -89,7 +81,8 @@ cleanup() {
 }
 trap cleanup EXIT
 for _ in $(seq 1 100); do [[ -s $WORK/displayfd ]] && break; sleep 0.1; done
-export DISPLAY=:$(head -n1 "$WORK/displayfd")
+DISPLAY=:$(head -n1 "$WORK/displayfd")
+export DISPLAY
 log "Xvfb on $DISPLAY"
 
 wineboot -i >"$WORK/wineboot.log" 2>&1 || true
@@ -98,8 +91,12 @@ wineserver -w
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 timed "wine prefix"
 
-USER_DIR=$(ls -d "$WINEPREFIX"/drive_c/users/*/ | grep -v '/Public/$' | head -n1)
-USER_DIR=${USER_DIR%/}
+USER_DIR=
+for dir in "$WINEPREFIX"/drive_c/users/*/; do
+    [[ $dir == */Public/ ]] && continue
+    USER_DIR=${dir%/}
+    break
+done
 # Wine links Desktop, Documents and the like to the Unix home; the installer's desktop shortcut
 # belongs inside the prefix, not in the home of whoever runs the tests.
 for folder in "$USER_DIR"/*; do
@@ -211,8 +208,14 @@ for i in 1 2; do
         fail "trial row $i: ${trials[$i]}"
 done
 REPORT="$PORTABLE/session_logs/velmora_40_dual_task_switching_report.html"
-[[ -s $REPORT ]] && grep -qi '<html' "$REPORT" || fail "no progress report beside the records"
-if ls "$PORTABLE/session_logs" | grep -E '\.new\.|\.tmp'; then fail "temporary files left in session_logs"; fi
+if ! { [[ -s $REPORT ]] && grep -qi '<html' "$REPORT"; }; then
+    fail "no progress report beside the records"
+fi
+leftovers=$(find "$PORTABLE/session_logs" -maxdepth 1 \( -name '*.new.*' -o -name '*.tmp*' \))
+if [[ -n $leftovers ]]; then
+    printf '%s\n' "$leftovers" >&2
+    fail "temporary files left in session_logs"
+fi
 # The report program, given folder and file names in Korean.
 LOGS_WIN=$(winepath -w "$PORTABLE/session_logs")
 (cd "$PORTABLE/dual_task" && wine dual_task_report.exe "$LOGS_WIN" "$LOGS_WIN\\보고서.html") >"$WORK/report.txt" 2>&1 ||
