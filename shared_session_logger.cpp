@@ -229,14 +229,22 @@ std::string SessionLogger::row_for(const std::string& status) const {
   return row + "\r\n";
 }
 
+void SessionLogger::abandon() {
+  close_session();
+}
+
+void SessionLogger::close_session() {
+  active_ = false;
+  started_at_.reset();
+  metrics_.clear();
+  metadata_.clear();
+}
+
 void SessionLogger::finish(const std::string& status) {
   if (!active_ || !started_at_) return;
   std::string row = row_for(status);
   // The row is fixed now: whatever happens to the file, this session is over and a new game
   // opens a new one.
-  active_ = false;
-  started_at_.reset();
-  metrics_.clear();
-  metadata_.clear();
+  close_session();
   writer_.append(file_path(), HEADER, std::move(row));
 }

@@ -131,6 +131,8 @@ class SessionLogger {
   // that cannot be written waits in the writer and is tried again at the next write and at
   // retry(); the failure is thrown as SessionLogError after the session has been closed.
   void finish(const std::string& status);
+  // Closes the open session without a row: another writer has recorded it.
+  void abandon();
   // The row, CR LF included, that finish(status) would write at this moment; empty when no
   // session is open.
   std::string row_for(const std::string& status) const;
@@ -155,6 +157,8 @@ class SessionLogger {
   static std::string csv_field(const std::string& value);
 
  private:
+  void close_session();
+
   std::string game_key_;
   std::filesystem::path log_dir_;
   Clock clock_;

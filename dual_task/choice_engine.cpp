@@ -70,7 +70,7 @@ ChoiceGame::ChoiceGame(GameIdentity identity_, EngineOptions options)
   level_manager =
       options.make_level_manager ? options.make_level_manager() : std::make_unique<LevelManager>();
   ui_renderer = std::make_unique<UIRenderer>(screen, language_manager.get());
-  screen_ops = ui_renderer.get();
+  text_sink_ = make_board_text_sink(*this, web);
   session_logger = std::make_unique<SessionLogger>(identity.SESSION_NAME, options.log_dir);
   _reset_web_content_blocks();
 }
@@ -97,7 +97,7 @@ bool ChoiceGame::step_frame() {
   update();
   // A still screen costs next to nothing: it stays on the window until its picture changes.
   // The browser overlay decides for itself, since the page needs its texts every frame.
-  if (draw_hook || _picture_changed()) draw();
+  if (overlay_ || _picture_changed()) draw();
   return running;
 }
 
@@ -333,9 +333,13 @@ void ChoiceGame::_pointer_pressed(int x, int y) {
   }
 }
 
+void ChoiceGame::set_overlay(std::unique_ptr<EngineOverlay> overlay) {
+  overlay_ = std::move(overlay);
+}
+
 void ChoiceGame::update() {
-  if (update_hook) {
-    update_hook();
+  if (overlay_) {
+    overlay_->update(*this);
   } else {
     _own_update();
   }
@@ -483,6 +487,48 @@ void ChoiceGame::_finish_session(const std::string& status) {
     session_log_error = e.what();
   }
   _on_session_finished();
+}
+
+void ChoiceGame::reset_start_fields() {
+  total_score = 0;
+  total_trials = 0;
+  license_scroll_offset = 0;
+  summary_lines.clear();
+  feedback_text.clear();
+  feedback_timer = 0;
+}
+
+void ChoiceGame::open_guide_from_top() {
+  license_scroll_offset = 0;
+  state = GameState::License;
+}
+
+void ChoiceGame::continue_after_level() {
+  if (!level_manager) return;
+  if (level_manager->is_last_level()) {
+    state = GameState::GameComplete;
+    _finish_session("completed");
+    return;
+  }
+  _go_next_level();
+}
+
+void ChoiceGame::return_to_menu(const std::optional<std::string>& finish_status) {
+  if (finish_status) _finish_session(*finish_status);
+  license_scroll_offset = 0;
+  feedback_text.clear();
+  feedback_timer = 0;
+  summary_lines.clear();
+  state = GameState::Menu;
+}
+
+void ChoiceGame::abandon_session() {
+  if (!session_active) return;
+  session_active = false;
+  session_logger->abandon();
+  feedback_text.clear();
+  feedback_timer = 0;
+  state = GameState::Menu;
 }
 
 }  // namespace dual_task

@@ -59,11 +59,37 @@ using ContentBlock = StyleEntries;
 SDL_Surface* load_icon(const std::string& name, int max_size);
 std::map<std::pair<std::string, int>, SurfacePtr>& _IMAGE_CACHE();
 
-// Something attached to a game for its lifetime (the browser overlay).
-class GameAttachment {
+class ChoiceGame;
+
+// The one place where a page plugs into a game (the browser overlay): it runs each frame's update
+// and drawing around the engine's own, and takes the renderer's screen texts. The game owns it.
+class EngineOverlay {
  public:
-  virtual ~GameAttachment() = default;
+  virtual ~EngineOverlay() = default;
+  // The frame's update; calls game._own_update() for the engine's part.
+  virtual void update(ChoiceGame& game) = 0;
+  // The frame's drawing; calls game._own_draw() for the engine's part.
+  virtual void draw(ChoiceGame& game) = 0;
+  // Where the renderer's screen operations go while the overlay is installed.
+  virtual ScreenOps& screen_ops() = 0;
 };
+
+// Where the board's texts go: drawn on the canvas on the desktop; handed to the page as content
+// blocks in the browser, whose canvas carries shapes only.
+class BoardTextSink {
+ public:
+  virtual ~BoardTextSink() = default;
+  // A text centred in `rect`: the prompt, the study screens' lines.
+  virtual void center_text(const Rect& rect, const std::string& text, const Font& font,
+                           int font_size, int weight) = 0;
+  // An option button and its label.
+  virtual void option_button(const Rect& rect, const std::string& label) = 0;
+  // The prompt in words, when its picture could not be loaded.
+  virtual void prompt_without_picture(const Rect& rect, const std::string& prompt) = 0;
+};
+
+// The board text sink of a game: on the canvas, or to the page in web mode.
+std::unique_ptr<BoardTextSink> make_board_text_sink(ChoiceGame& game, bool web);
 
 class ChoiceGame {
  public:
@@ -80,9 +106,6 @@ class ChoiceGame {
   std::unique_ptr<LanguageManager> language_manager;
   std::unique_ptr<LevelManagerBase> level_manager;
   std::unique_ptr<UIRenderer> ui_renderer;
-  // The renderer's screen operations as the engine calls them; the browser overlay points this
-  // at its capturing operations.
-  ScreenOps* screen_ops = nullptr;
 
   GameState state = GameState::Menu;
   int feedback_timer = 0;
@@ -111,11 +134,11 @@ class ChoiceGame {
   std::optional<Uint32> trial_shown_at_ms;
   bool trial_focus_lost = false;
 
-  // Replacement points for the browser overlay: when set, update() and draw() call these,
-  // which in turn run the engine's own _own_update() and _own_draw().
-  std::function<void()> update_hook;
-  std::function<void()> draw_hook;
-  std::unique_ptr<GameAttachment> attachment;
+  // Installs the overlay for the rest of the game's life.
+  void set_overlay(std::unique_ptr<EngineOverlay> overlay);
+  EngineOverlay* overlay() const { return overlay_.get(); }
+  // The screen operations the frame is drawn with: the overlay's, else the renderer's.
+  ScreenOps& screen_ops() { return overlay_ ? overlay_->screen_ops() : *ui_renderer; }
 
   bool level_study_active() const {
     return !study_screens.empty() && study_index < static_cast<int>(study_screens.size());
@@ -157,6 +180,20 @@ class ChoiceGame {
   void _advance_study();
   void _ensure_session_started();
   void _finish_session(const std::string& status);
+
+  // What the page's actions do, as engine operations: only the engine writes its own fields.
+  // Clears the running totals and what the summaries, the feedback and the guide leave behind.
+  void reset_start_fields();
+  // The guide, from its top.
+  void open_guide_from_top();
+  // After a level summary: the next level, or after the last the game summary ("completed").
+  void continue_after_level();
+  // Back to the start screen, clearing what the summaries, the feedback and the guide leave;
+  // an open session is first finished with `finish_status` when one is given.
+  void return_to_menu(const std::optional<std::string>& finish_status);
+  // The open session was recorded elsewhere (another page stored its row): it is closed without
+  // a row of its own, and the game goes back to the start screen.
+  void abandon_session();
   // Called once a frame has been handed to the screen.
   void _frame_presented();
   // What a game of the family adds at an answer and after a session's end; nothing by default.
@@ -165,6 +202,8 @@ class ChoiceGame {
 
   // Drawing of the gameplay screen and its parts.
   void _draw_gameplay();
+  void _draw_study_prompt(const Trial& trial);
+  void _draw_options(const Trial& trial);
   void _draw_study_screen();
   void _draw_center_text(const Rect& rect, const std::string& text, const Font& font, int font_size,
                          int weight = 800);
@@ -176,6 +215,8 @@ class ChoiceGame {
   WebPage* page() const { return page_; }
 
  private:
+  friend class CanvasTextSink;
+  friend class PageTextSink;
   // Everything the picture of a frame is drawn from; equal keys draw equal pixels.
   struct PictureKey {
     GameState state = GameState::Menu;
@@ -196,6 +237,8 @@ class ChoiceGame {
   void _press(const SDL_Event& event);
   void _note_window_event(const SDL_WindowEvent& event);
   WebPage* page_ = nullptr;
+  std::unique_ptr<EngineOverlay> overlay_;
+  std::unique_ptr<BoardTextSink> text_sink_;
   // The input event being handled: its timestamp and kind.
   Uint32 input_timestamp_ = 0;
   const char* input_kind_ = "key";

@@ -14,9 +14,69 @@ int half(int v) {
 }
 }  // namespace
 
+// The desktop's board texts: drawn on the canvas like everything else.
+class CanvasTextSink : public BoardTextSink {
+ public:
+  explicit CanvasTextSink(ChoiceGame& game) : game_(game) {}
+  void center_text(const Rect& rect, const std::string& text, const Font& font, int, int) override {
+    draw_wrapped_text(game_.canvas_, text, font, COLORS.BLACK, rect);
+  }
+  void option_button(const Rect& rect, const std::string& label) override {
+    draw_button(game_.canvas_, rect, label, game_.ui_renderer->font_medium, COLORS.WHITE,
+                COLORS.PANEL_BORDER, COLORS.BLACK);
+  }
+  void prompt_without_picture(const Rect& rect, const std::string& prompt) override {
+    draw_wrapped_text(game_.canvas_, prompt, game_.ui_renderer->font_medium, COLORS.BLACK, rect);
+  }
+
+ private:
+  ChoiceGame& game_;
+};
+
+// The browser's board texts: content blocks for the page, over a canvas that shows only the
+// shapes.
+class PageTextSink : public BoardTextSink {
+ public:
+  explicit PageTextSink(ChoiceGame& game) : game_(game) {}
+  void center_text(const Rect& rect, const std::string& text, const Font&, int font_size,
+                   int weight) override {
+    game_._add_web_content_block(rect, text,
+                                 {{"fontSize", font_size},
+                                  {"fontWeight", weight},
+                                  {"color", black()},
+                                  {"paddingX", 16},
+                                  {"paddingY", 10},
+                                  {"lineHeight", 1.25}});
+  }
+  void option_button(const Rect& rect, const std::string& label) override {
+    draw_button(game_.canvas_, rect, std::string(), game_.ui_renderer->font_medium, COLORS.WHITE,
+                COLORS.PANEL_BORDER, COLORS.BLACK);
+    game_._add_web_content_block(rect, label,
+                                 {{"fontSize", screen_settings().FONT_SIZE_MEDIUM},
+                                  {"fontWeight", 800},
+                                  {"color", black()},
+                                  {"paddingX", 14},
+                                  {"paddingY", 8},
+                                  {"lineHeight", 1.15}});
+  }
+  // The page shows no words in place of a missing picture.
+  void prompt_without_picture(const Rect&, const std::string&) override {}
+
+ private:
+  static StyleValue black() {
+    return std::vector<int>{COLORS.BLACK.r, COLORS.BLACK.g, COLORS.BLACK.b};
+  }
+  ChoiceGame& game_;
+};
+
+std::unique_ptr<BoardTextSink> make_board_text_sink(ChoiceGame& game, bool web) {
+  if (web) return std::make_unique<PageTextSink>(game);
+  return std::make_unique<CanvasTextSink>(game);
+}
+
 void ChoiceGame::draw() {
-  if (draw_hook) {
-    draw_hook();
+  if (overlay_) {
+    overlay_->draw(*this);
   } else {
     _own_draw();
   }
@@ -39,22 +99,22 @@ void ChoiceGame::_own_draw(bool paint) {
   }
   switch (state) {
     case GameState::Menu:
-      screen_ops->draw_menu();
+      screen_ops().draw_menu();
       break;
     case GameState::Playing:
     case GameState::Feedback:
       _draw_gameplay();
-      if (feedback_timer > 0) screen_ops->draw_feedback(feedback_text, feedback_color);
+      if (feedback_timer > 0) screen_ops().draw_feedback(feedback_text, feedback_color);
       break;
     case GameState::LevelComplete:
-      screen_ops->draw_level_complete(summary_lines, false);
+      screen_ops().draw_level_complete(summary_lines, false);
       break;
     case GameState::GameComplete:
-      screen_ops->draw_game_complete(
+      screen_ops().draw_game_complete(
           {"전체 점수 " + std::to_string(total_score) + " / " + std::to_string(total_trials)});
       break;
     case GameState::License:
-      screen_ops->draw_license(license_scroll_offset);
+      screen_ops().draw_license(license_scroll_offset);
       break;
   }
   if (!paint) return;
@@ -73,11 +133,11 @@ void ChoiceGame::_draw_gameplay() {
   const Trial& trial = level_manager->get_current_trial();
   const LevelInfo info = level_manager->get_level_info();
   const LanguageManager& lang = *language_manager;
-  screen_ops->draw_top_bar({lang.get_text("level") + " " + std::to_string(info.level),
-                            lang.get_text("question") + " " + std::to_string(info.question) +
-                                " / " + std::to_string(info.total_questions)},
-                           lang.get_text(study_phase ? "study_now" : "pick_answer"),
-                           {lang.get_text("score") + " " + std::to_string(info.score)});
+  screen_ops().draw_top_bar({lang.get_text("level") + " " + std::to_string(info.level),
+                             lang.get_text("question") + " " + std::to_string(info.question) +
+                                 " / " + std::to_string(info.total_questions)},
+                            lang.get_text(study_phase ? "study_now" : "pick_answer"),
+                            {lang.get_text("score") + " " + std::to_string(info.score)});
   draw_panel(canvas_, *board_rect, COLORS.WHITE, COLORS.PANEL_BORDER, 24, 2);
 
   const ScreenSettings& s = screen_settings();
@@ -86,24 +146,34 @@ void ChoiceGame::_draw_gameplay() {
     SDL_Surface* picture = load_icon(trial.image, std::min(300, board_rect->h - 24));
     if (picture) {
       blit_centered(canvas_, picture, board_rect->centerx(), board_rect->centery());
-    } else if (!web) {
-      draw_wrapped_text(canvas_, trial.prompt, ui.font_medium, COLORS.BLACK, *prompt_rect);
+    } else {
+      text_sink_->prompt_without_picture(*prompt_rect, trial.prompt);
     }
   } else {
     _draw_center_text(*prompt_rect, trial.prompt, ui.font_medium, s.FONT_SIZE_MEDIUM, 800);
   }
 
   if (study_phase) {
-    const Rect study{board_rect->x, board_rect->bottom() + 26, board_rect->w,
-                     static_cast<int>(s.FONT_SIZE_MEDIUM * 2.2)};
-    draw_panel(canvas_, study, COLORS.SOFT_BLUE, COLORS.PANEL_BORDER, 18, 2);
-    _draw_center_text(study, trial.study_text, ui.font_medium, s.FONT_SIZE_MEDIUM, 800);
-    const Rect hint{board_rect->x, study.bottom() + 18, board_rect->w,
-                    static_cast<int>(s.FONT_SIZE_SMALL * 1.8)};
-    _draw_center_text(hint, lang.get_text("study_continue"), ui.font_small, s.FONT_SIZE_SMALL, 700);
-    return;
+    _draw_study_prompt(trial);
+  } else {
+    _draw_options(trial);
   }
+}
 
+void ChoiceGame::_draw_study_prompt(const Trial& trial) {
+  const ScreenSettings& s = screen_settings();
+  const UIRenderer& ui = *ui_renderer;
+  const Rect study{board_rect->x, board_rect->bottom() + 26, board_rect->w,
+                   static_cast<int>(s.FONT_SIZE_MEDIUM * 2.2)};
+  draw_panel(canvas_, study, COLORS.SOFT_BLUE, COLORS.PANEL_BORDER, 18, 2);
+  _draw_center_text(study, trial.study_text, ui.font_medium, s.FONT_SIZE_MEDIUM, 800);
+  const Rect hint{board_rect->x, study.bottom() + 18, board_rect->w,
+                  static_cast<int>(s.FONT_SIZE_SMALL * 1.8)};
+  _draw_center_text(hint, language_manager->get_text("study_continue"), ui.font_small,
+                    s.FONT_SIZE_SMALL, 700);
+}
+
+void ChoiceGame::_draw_options(const Trial& trial) {
   for (std::size_t i = 0; i < option_rects.size(); ++i) {
     const Rect& r = option_rects[i];
     const std::string label = i < trial.options.size() ? trial.options[i] : std::string();
@@ -116,16 +186,7 @@ void ChoiceGame::_draw_gameplay() {
       }
       continue;
     }
-    draw_button(canvas_, r, web ? std::string() : label, ui.font_medium, COLORS.WHITE,
-                COLORS.PANEL_BORDER, COLORS.BLACK);
-    _add_web_content_block(
-        r, label,
-        {{"fontSize", s.FONT_SIZE_MEDIUM},
-         {"fontWeight", 800},
-         {"color", std::vector<int>{COLORS.BLACK.r, COLORS.BLACK.g, COLORS.BLACK.b}},
-         {"paddingX", 14},
-         {"paddingY", 8},
-         {"lineHeight", 1.15}});
+    text_sink_->option_button(r, label);
   }
   if (!option_rects.empty()) {
     const int focus =
@@ -142,7 +203,7 @@ void ChoiceGame::_draw_study_screen() {
   const int text_line = static_cast<int>(s.FONT_SIZE_MEDIUM * 1.6);
   const int small_line = static_cast<int>(s.FONT_SIZE_SMALL * 1.8);
   const LevelInfo info = level_manager->get_level_info();
-  screen_ops->draw_top_bar(
+  screen_ops().draw_top_bar(
       {lang.get_text("level") + " " + std::to_string(info.level)}, lang.get_text("study_now"),
       {std::to_string(study_index + 1) + " / " + std::to_string(study_screens.size())});
   const Rect& base = *board_rect;  // set when the level started
@@ -185,18 +246,7 @@ void ChoiceGame::_draw_study_screen() {
 
 void ChoiceGame::_draw_center_text(const Rect& rect, const std::string& text, const Font& font,
                                    int font_size, int weight) {
-  if (web) {
-    _add_web_content_block(
-        rect, text,
-        {{"fontSize", font_size},
-         {"fontWeight", weight},
-         {"color", std::vector<int>{COLORS.BLACK.r, COLORS.BLACK.g, COLORS.BLACK.b}},
-         {"paddingX", 16},
-         {"paddingY", 10},
-         {"lineHeight", 1.25}});
-    return;
-  }
-  draw_wrapped_text(canvas_, text, font, COLORS.BLACK, rect);
+  text_sink_->center_text(rect, text, font, font_size, weight);
 }
 
 StyleValue ChoiceGame::_css_color(const StyleValue& value) {

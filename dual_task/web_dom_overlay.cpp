@@ -270,32 +270,17 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
 namespace {
 
 void _reset_start_fields(ChoiceGame& game) {
-  game.total_score = 0;
-  game.total_trials = 0;
-  game.license_scroll_offset = 0;
-  game.summary_lines.clear();
-  game.feedback_text.clear();
-  game.feedback_timer = 0;
+  game.reset_start_fields();
 }
 
 void _advance_level(ChoiceGame& game) {
-  if (!game.level_manager) return;
-  if (game.level_manager->is_last_level()) {
-    game.state = GameState::GameComplete;
-    game._finish_session("completed");
-    return;
-  }
-  game.level_manager->next_level();
-  game.start_level(game.level_manager->current_level());
+  game.continue_after_level();
 }
 
+// A finished game's session was written when its summary was shown.
 void _go_menu(ChoiceGame& game) {
-  if (game.state != GameState::GameComplete) game._finish_session("stopped");
-  game.license_scroll_offset = 0;
-  game.feedback_text.clear();
-  game.feedback_timer = 0;
-  game.summary_lines.clear();
-  game.state = GameState::Menu;
+  const bool finished = game.state == GameState::GameComplete;
+  game.return_to_menu(finished ? std::nullopt : std::optional<std::string>("stopped"));
 }
 
 }  // namespace
@@ -308,8 +293,7 @@ void _handle_action(ChoiceGame& game, const std::string& action, BrowserOverlayB
     game.start_level(0);
   } else if (action == "guide" && state == GameState::Menu) {
     // The page's own button for what the I key does on the start screen.
-    game.license_scroll_offset = 0;
-    game.state = GameState::License;
+    game.open_guide_from_top();
   } else if (action == "next" && state == GameState::LevelComplete) {
     _advance_level(game);
   } else if (action == "menu" &&
@@ -351,29 +335,24 @@ void WebOverlay::draw_license(int) {
   _nivra_overlay_capture.modal = _capture_license();
 }
 
-void WebOverlay::wrapped_update() {
-  _handle_action(game_, bridge.consume_action(), bridge);
-  game_._own_update();
+void WebOverlay::update(ChoiceGame& game) {
+  _handle_action(game, bridge.consume_action(), bridge);
+  game._own_update();
 }
 
-void WebOverlay::wrapped_draw() {
+void WebOverlay::draw(ChoiceGame& game) {
   _nivra_overlay_capture = CaptureRecord();
-  game_._reset_web_content_blocks();
+  game._reset_web_content_blocks();
   // The page gets the frame's texts every frame (it may have appeared only now); the canvas is
   // painted again only when its picture changes.
-  game_._own_draw(game_._picture_changed());
-  bridge.sync(_build_payload(game_, _nivra_overlay_capture));
+  game._own_draw(game._picture_changed());
+  bridge.sync(_build_payload(game, _nivra_overlay_capture));
 }
 
 ChoiceGame& apply_web_dom_overlay(ChoiceGame& game, const std::string& bundle) {
   (void)bundle;  // no game-info capture is registered for this game's bundle
   if (!game.web) return game;
-  auto overlay = std::make_unique<WebOverlay>(game, game.page());
-  WebOverlay* raw = overlay.get();
-  game.attachment = std::move(overlay);
-  game.screen_ops = raw;
-  game.update_hook = [raw] { raw->wrapped_update(); };
-  game.draw_hook = [raw] { raw->wrapped_draw(); };
+  game.set_overlay(std::make_unique<WebOverlay>(game, game.page()));
   return game;
 }
 
@@ -383,7 +362,7 @@ std::string stopped_row_preview(const SessionLogger& logger) {
 }
 
 WebOverlay* overlay_of(ChoiceGame& game) {
-  return dynamic_cast<WebOverlay*>(game.attachment.get());
+  return dynamic_cast<WebOverlay*>(game.overlay());
 }
 
 }  // namespace dual_task

@@ -69,8 +69,8 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture);
 void _handle_action(ChoiceGame& game, const std::string& action, BrowserOverlayBridge& bridge);
 
 // The overlay installed on a game: the capturing screen operations, the frame's capture record
-// and the bridge. It lives as long as the game.
-class WebOverlay : public ScreenOps, public GameAttachment {
+// and the bridge. The game owns it.
+class WebOverlay : public ScreenOps, public EngineOverlay {
  public:
   WebOverlay(ChoiceGame& game, WebPage* page);
   CaptureRecord _nivra_overlay_capture;
@@ -85,8 +85,11 @@ class WebOverlay : public ScreenOps, public GameAttachment {
   void draw_game_complete(const std::vector<std::string>& summary_lines) override;
   void draw_license(int scroll_offset) override;
 
-  void wrapped_update();
-  void wrapped_draw();
+  // Before the engine's update, one action from the page.
+  void update(ChoiceGame& game) override;
+  // The engine's drawing with the texts captured, then the payload handed to the page.
+  void draw(ChoiceGame& game) override;
+  ScreenOps& screen_ops() override { return *this; }
 
  private:
   ChoiceGame& game_;

@@ -242,11 +242,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* dual_task_stopped_row_preview() {
 extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_session_taken() {
   using dual_task::g_run;
   if (!g_run || !g_run->game || !g_run->game->session_active) return;
-  dual_task::Game& game = *g_run->game;
-  game.session_active = false;
-  game.feedback_text.clear();
-  game.feedback_timer = 0;
-  game.state = dual_task::GameState::Menu;
+  g_run->game->abandon_session();
 }
 
 // The progress report page made from every record file in the log directory, as one malloc'd

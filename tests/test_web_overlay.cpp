@@ -308,6 +308,26 @@ TEST_F(WebTest, GuideActionOpensTheGuideFromTheStartScreenOnly) {
   EXPECT_EQ(page.focus_calls, focused);
 }
 
+// A session whose row another page stored is closed here without a row of its own, in the
+// logger too, so the next game starts a session of its own.
+TEST_F(WebTest, SessionTakenElsewhereClosesWithoutARow) {
+  frame(*game);
+  act("start");
+  answer(correct_index(*game));
+  game->abandon_session();
+  EXPECT_FALSE(game->session_active);
+  EXPECT_FALSE(game->session_logger->active());
+  EXPECT_EQ(game->state, GameState::Menu);
+  game->_finish_session("stopped");  // the entry's teardown finds nothing open
+  EXPECT_FALSE(fs::exists(dir.path() / CSV_NAME));
+  act("start");
+  key(SDLK_ESCAPE);
+  frame(*game);
+  const auto rows = read_csv(dir.path() / CSV_NAME);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1][7], "0") << "the abandoned session's answer leaked into the next row";
+}
+
 TEST_F(WebTest, StoppedRowPreviewIsTheRowEscWritesAndLeavesTheSessionOpen) {
   frame(*game);
   EXPECT_EQ(stopped_row_preview(*game->session_logger), "");
@@ -364,8 +384,8 @@ TEST(WebOverlay, DesktopGameIsLeftUnchanged) {
   FakePage page;
   auto game = make_game(dir.path(), 3, /*web=*/false, &page);
   apply_web_dom_overlay(*game, "velmora_40");
-  EXPECT_EQ(game->screen_ops, game->ui_renderer.get());
-  EXPECT_FALSE(game->update_hook);
+  EXPECT_EQ(&game->screen_ops(), static_cast<ScreenOps*>(game->ui_renderer.get()));
+  EXPECT_EQ(game->overlay(), nullptr);
   drain();
   frames(*game, 3);
   key(SDLK_SPACE);
