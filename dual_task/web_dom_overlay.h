@@ -105,7 +105,4 @@ WebOverlay* overlay_of(ChoiceGame& game);
 // hidden into the back-forward cache leaves this row behind in case it is never shown again.
 std::string stopped_row_preview(const SessionLogger& logger);
 
-// The browser entry: builds the game, installs the overlay and runs one frame per browser frame.
-void run_web();
-
 }  // namespace dual_task

@@ -1,7 +1,6 @@
 // The browser build's entry and its page object, reached through the page's global window.
 // Every call into the page is guarded inside the JavaScript, so a missing or throwing page
-// never stops the game.
-#ifdef __EMSCRIPTEN__
+// never stops the game. Compiled into the browser build only.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -9,14 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "entry.h"
 #include "game.h"
 #include "progress_report.h"
 #include "web_dom_overlay.h"
-
-namespace dual_task {
-void print_banner();
-void report_lost_record(ChoiceGame& game);
-}  // namespace dual_task
 
 // clang-format off
 EM_JS(int, js_has_game_ui, (), {
@@ -172,10 +167,7 @@ struct WebRun {
 WebRun* g_run = nullptr;
 
 void teardown(WebRun* run) {
-  if (run->game) {
-    run->game->_finish_session("stopped");
-    report_lost_record(*run->game);
-  }
+  if (run->game) finish_and_report(*run->game);
   run->game.reset();
   SDL_Quit();
 }
@@ -262,4 +254,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dual_task_page_closing() {
   g_run->game->_finish_session("stopped");
   return g_run->game->session_logger->writer().pending().empty() ? 1 : 0;
 }
-#endif
+
+// What the page takes from the program rather than copying: the logical screen that content
+// block rectangles are given in, and the record files' names. One malloc'd JSON text.
+extern "C" EMSCRIPTEN_KEEPALIVE char* dual_task_page_settings() {
+  const dual_task::ScreenSettings& s = dual_task::screen_settings();
+  const std::string json =
+      "{\"screenWidth\": " + std::to_string(s.SCREEN_WIDTH) +
+      ", \"screenHeight\": " + std::to_string(s.SCREEN_HEIGHT) +
+      ", \"sessionsFile\": " + dual_task::json_string(dual_task::SESSIONS_FILE_NAME) +
+      ", \"trialsFile\": " + dual_task::json_string(dual_task::TRIALS_FILE_NAME) + "}";
+  char* out = static_cast<char*>(std::malloc(json.size() + 1));
+  if (out) std::memcpy(out, json.c_str(), json.size() + 1);
+  return out;
+}

@@ -1,0 +1,65 @@
+// The start-up banner and the end of a run, shared by the desktop and browser entries.
+#include "entry.h"
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "constants.h"
+#include "game.h"
+#include "language.h"
+#include "platform_utils.h"
+
+namespace dual_task {
+
+void print_banner() {
+  const std::string rule(60, '=');
+  std::cout << rule << "\n"
+            << GAME_TITLE << "\n"
+            << GAME_SUBTITLE << "\n"
+            << rule << "\n"
+            << "현재 플랫폼: " << get_platform() << std::endl;
+}
+
+// A record that could not be written is never lost silently: each file with rows still
+// unwritten is named with the reason, and so is every row that was written but not synced.
+void report_lost_record(ChoiceGame& game) {
+  RecordWriter& writer = game.session_logger->writer();
+  writer.retry();
+  std::vector<std::pair<std::string, std::pair<std::string, int>>> lost;  // path, reason, rows
+  for (const RecordWriter::Pending& p : writer.pending()) {
+    auto it = std::find_if(lost.begin(), lost.end(),
+                           [&](const auto& l) { return l.first == p.path.u8string(); });
+    if (it == lost.end()) {
+      lost.push_back({p.path.u8string(), {p.reason, 1}});
+    } else {
+      ++it->second.second;
+    }
+  }
+  for (const auto& [path, why] : lost) {
+    std::cerr << "세션 기록을 저장하지 못했습니다 (session record not saved): " << path << ": "
+              << why.first << " (" << why.second << (why.second == 1 ? " row)" : " rows)")
+              << std::endl;
+  }
+  for (const std::string& warning : writer.warnings()) {
+    std::cerr << "세션 기록을 디스크에 확정하지 못했습니다 (session record not synced): " << warning
+              << std::endl;
+  }
+  for (const std::string& repair : writer.repairs()) {
+    std::cerr << "기록 파일의 끊긴 줄을 마무리했습니다 (record file line ended): " << repair
+              << std::endl;
+  }
+}
+
+void finish_and_report(Game& game) {
+  game._finish_session("stopped");
+  report_lost_record(game);
+  if (game.report_error) {
+    std::cerr << "기록 보고서를 쓰지 못했습니다 (progress report not written): "
+              << *game.report_error << std::endl;
+  }
+}
+
+}  // namespace dual_task
