@@ -183,92 +183,111 @@ bool ChoiceGame::handle_events() {
 }
 
 bool ChoiceGame::handle_event(const SDL_Event& event) {
-  if (event.type == SDL_QUIT) {
-    _finish_session("stopped");
-    return false;
-  }
-  if (event.type == SDL_KEYDOWN) {
-    if (event.key.repeat) return true;  // a held key is one press
-    input_timestamp_ = event.key.timestamp;
-    input_kind_ = "key";
-    const SDL_Keycode key = event.key.keysym.sym;
-    const bool confirm = key == SDLK_SPACE || key == SDLK_RETURN;
-    switch (state) {
-      case GameState::Menu:
-        if (key == SDLK_i) {
-          state = GameState::License;
-        } else if (confirm) {
-          _start_new_game();
-        }
-        break;
-      case GameState::Playing:
-        if (key == SDLK_ESCAPE) {
-          _finish_session("stopped");
-          state = GameState::Menu;
-        } else if (key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_UP || key == SDLK_DOWN) {
-          if (!level_study_active() && !study_phase) {
-            const Direction d = key == SDLK_LEFT    ? Direction::Left
-                                : key == SDLK_RIGHT ? Direction::Right
-                                : key == SDLK_UP    ? Direction::Up
-                                                    : Direction::Down;
-            keyboard_focus_index = move_rect_focus(option_rects, keyboard_focus_index, d);
-          }
-        } else if (confirm) {
-          if (level_study_active()) {
-            _advance_study();
-          } else if (study_phase) {
-            study_phase = false;
-          } else {
-            _handle_choice(keyboard_focus_index);
-          }
-        }
-        break;
-      case GameState::Feedback:
-        if (key == SDLK_ESCAPE) {
-          _finish_session("stopped");
-          state = GameState::Menu;
-        }
-        break;
-      case GameState::LevelComplete:
-        if (confirm) _go_next_level();
-        break;
-      case GameState::GameComplete:
-        if (confirm) state = GameState::Menu;
-        break;
-      case GameState::License:
-        if (key == SDLK_ESCAPE) state = GameState::Menu;
-        break;
-    }
-    return true;
-  }
-  if (event.type == SDL_WINDOWEVENT) {
-    _note_window_event(event.window);
-    window_event_ = true;  // exposed, resized or moved: present the picture again
-    return true;
-  }
-  if (event.type == SDL_MOUSEBUTTONDOWN) {
-    // A finger also arrives as a synthesized left button; the finger event alone counts.
-    if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
-      input_timestamp_ = event.button.timestamp;
-      input_kind_ = "mouse";
-      _press(event);
-    }
-    return true;
-  }
-  if (event.type == SDL_FINGERDOWN) {
-    if (event.tfinger.touchId != SDL_MOUSE_TOUCHID) {
-      input_timestamp_ = event.tfinger.timestamp;
-      input_kind_ = "touch";
-      _press(event);
-    }
-    return true;
-  }
-  if (event.type == SDL_MOUSEWHEEL && state == GameState::License) {
-    const int amount =
-        event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-    license_scroll_offset = std::max(0, license_scroll_offset - amount);
+  switch (event.type) {
+    case SDL_QUIT:
+      _finish_session("stopped");
+      return false;
+    case SDL_KEYDOWN:
+      _key_pressed(event.key);
+      break;
+    case SDL_WINDOWEVENT:
+      _note_window_event(event.window);
+      window_event_ = true;  // exposed, resized or moved: present the picture again
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      // A finger also arrives as a synthesized left button; the finger event alone counts.
+      if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+        _press(event, event.button.timestamp, "mouse");
+      }
+      break;
+    case SDL_FINGERDOWN:
+      if (event.tfinger.touchId != SDL_MOUSE_TOUCHID) {
+        _press(event, event.tfinger.timestamp, "touch");
+      }
+      break;
+    case SDL_MOUSEWHEEL:
+      if (state == GameState::License) _scroll_guide(event.wheel);
+      break;
+    default:
+      break;
   }
   return true;
+}
+
+namespace {
+std::optional<Direction> arrow_direction(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LEFT:
+      return Direction::Left;
+    case SDLK_RIGHT:
+      return Direction::Right;
+    case SDLK_UP:
+      return Direction::Up;
+    case SDLK_DOWN:
+      return Direction::Down;
+    default:
+      return std::nullopt;
+  }
+}
+}  // namespace
+
+void ChoiceGame::_key_pressed(const SDL_KeyboardEvent& event) {
+  if (event.repeat) return;  // a held key is one press
+  input_timestamp_ = event.timestamp;
+  input_kind_ = "key";
+  const SDL_Keycode key = event.keysym.sym;
+  if (key == SDLK_ESCAPE) {
+    _escape();
+  } else if (key == SDLK_i && state == GameState::Menu) {
+    state = GameState::License;
+  } else if (const auto direction = arrow_direction(key)) {
+    const bool options_shown = state == GameState::Playing && !level_study_active() && !study_phase;
+    if (options_shown) {
+      keyboard_focus_index = move_rect_focus(option_rects, keyboard_focus_index, *direction);
+    }
+  } else if (key == SDLK_SPACE || key == SDLK_RETURN) {
+    _activate(keyboard_focus_index);
+  }
+}
+
+void ChoiceGame::_escape() {
+  if (state == GameState::Playing || state == GameState::Feedback) {
+    _finish_session("stopped");
+    state = GameState::Menu;
+  } else if (state == GameState::License) {
+    state = GameState::Menu;
+  }
+}
+
+void ChoiceGame::_activate(std::optional<int> option) {
+  switch (state) {
+    case GameState::Menu:
+      _start_new_game();
+      break;
+    case GameState::Playing:
+      if (level_study_active()) {
+        _advance_study();
+      } else if (study_phase) {
+        study_phase = false;
+      } else if (option) {
+        _handle_choice(*option);
+      }
+      break;
+    case GameState::LevelComplete:
+      _go_next_level();
+      break;
+    case GameState::GameComplete:
+      state = GameState::Menu;
+      break;
+    case GameState::Feedback:
+    case GameState::License:
+      break;
+  }
+}
+
+void ChoiceGame::_scroll_guide(const SDL_MouseWheelEvent& wheel) {
+  const int amount = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+  license_scroll_offset = std::max(0, license_scroll_offset - amount);
 }
 
 void ChoiceGame::_note_window_event(const SDL_WindowEvent& event) {
@@ -297,40 +316,24 @@ void ChoiceGame::_frame_presented() {
   }
 }
 
-void ChoiceGame::_press(const SDL_Event& event) {
+void ChoiceGame::_press(const SDL_Event& event, Uint32 timestamp, const char* kind) {
+  input_timestamp_ = timestamp;
+  input_kind_ = kind;
   const auto pos = get_touch_pos(event, screen, web, page_);
   if (pos) _pointer_pressed(pos->x, pos->y);
 }
 
 void ChoiceGame::_pointer_pressed(int x, int y) {
-  switch (state) {
-    case GameState::Menu:
-      _start_new_game();
-      break;
-    case GameState::Playing:
-      if (level_study_active()) {
-        _advance_study();
-      } else if (study_phase) {
-        study_phase = false;
-      } else {
-        for (std::size_t i = 0; i < option_rects.size(); ++i) {
-          if (option_rects[i].contains(x, y)) {
-            _handle_choice(static_cast<int>(i));
-            break;
-          }
-        }
-      }
-      break;
-    case GameState::LevelComplete:
-      _go_next_level();
-      break;
-    case GameState::GameComplete:
-    case GameState::License:
-      state = GameState::Menu;
-      break;
-    case GameState::Feedback:
-      break;
+  // A press anywhere leaves the guide, which has no button of its own on the desktop.
+  if (state == GameState::License) {
+    state = GameState::Menu;
+    return;
   }
+  std::optional<int> hit;
+  for (std::size_t i = 0; i < option_rects.size() && !hit; ++i) {
+    if (option_rects[i].contains(x, y)) hit = static_cast<int>(i);
+  }
+  _activate(hit);
 }
 
 void ChoiceGame::set_overlay(std::unique_ptr<EngineOverlay> overlay) {

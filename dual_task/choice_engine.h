@@ -234,7 +234,13 @@ class ChoiceGame {
     bool operator==(const PictureKey& o) const;
   };
   PictureKey _picture_key() const;
-  void _press(const SDL_Event& event);
+  // One path from a key or a press to what it does: the option is the focused one for a key,
+  // the one under a press (none when it hit none).
+  void _activate(std::optional<int> option);
+  void _key_pressed(const SDL_KeyboardEvent& event);
+  void _escape();
+  void _scroll_guide(const SDL_MouseWheelEvent& wheel);
+  void _press(const SDL_Event& event, Uint32 timestamp, const char* kind);
   void _note_window_event(const SDL_WindowEvent& event);
   WebPage* page_ = nullptr;
   std::unique_ptr<EngineOverlay> overlay_;
