@@ -640,6 +640,65 @@ void summarize_trials(std::vector<AnsweredTrial>& trials, SessionSummary& s) {
   s.switch_cost = compute_switch_cost(trials);
 }
 
+// A session from its row, with the trials of the group paired with it, if any.
+SessionSummary session_of_row(const SessionRowData& row, TrialGroup* group) {
+  SessionSummary s;
+  s.started_at = row.started_at;
+  s.has_session_row = true;
+  s.status = row.status;
+  s.duration_seconds = row.duration;
+  s.correct = row.correct;
+  s.wrong = row.wrong;
+  s.accuracy = rate(row.correct, row.correct + row.wrong);
+  if (group) {
+    summarize_trials(group->trials, s);
+    s.conflicting_rows = static_cast<int>(group->conflicting);
+  }
+  return s;
+}
+
+// A session whose row is missing (lost, or not yet written), from its trials alone.
+SessionSummary session_of_trials(TrialGroup& group) {
+  SessionSummary s;
+  s.started_at = group.started_at;
+  s.correct = group.right;
+  s.wrong = group.wrong;
+  s.accuracy = rate(s.correct, s.correct + s.wrong);
+  summarize_trials(group.trials, s);
+  s.conflicting_rows = static_cast<int>(group.conflicting);
+  return s;
+}
+
+// Adds a session for each session row, oldest first, each paired with one of the trial groups of
+// its start time where one fits. Returns which groups were paired.
+std::vector<bool> add_row_sessions(std::vector<SessionRowData>& rows,
+                                   std::vector<TrialGroup>& groups, ReportData& data) {
+  std::vector<bool> taken(groups.size());
+  std::unordered_map<std::string, std::vector<std::size_t>> groups_at;  // by start time
+  for (std::size_t g = 0; g < groups.size(); ++g) groups_at[groups[g].started_at].push_back(g);
+  // Sorting keeps the rows of one start time in the order they were read.
+  std::stable_sort(rows.begin(), rows.end(), [](const SessionRowData& a, const SessionRowData& b) {
+    return a.started_at < b.started_at;
+  });
+  for (std::size_t first = 0; first < rows.size();) {
+    // Several rows may share a start time: games started within one second, or on two devices.
+    std::vector<const SessionRowData*> same;
+    for (std::size_t r = first; r < rows.size() && rows[r].started_at == rows[first].started_at;
+         ++r) {
+      same.push_back(&rows[r]);
+    }
+    const auto candidates = groups_at.find(rows[first].started_at);
+    const std::vector<std::optional<std::size_t>> match =
+        candidates == groups_at.end() ? std::vector<std::optional<std::size_t>>(same.size())
+                                      : pair_groups(same, candidates->second, groups, taken);
+    for (std::size_t k = 0; k < same.size(); ++k) {
+      data.sessions.push_back(session_of_row(*same[k], match[k] ? &groups[*match[k]] : nullptr));
+    }
+    first += same.size();
+  }
+  return taken;
+}
+
 }  // namespace
 
 std::optional<double> median(std::vector<double> values) {
@@ -702,59 +761,12 @@ ReportData load_report_data(const fs::path& dir) {
   std::sort(data.unreadable_files.begin(), data.unreadable_files.end());
 
   std::vector<TrialGroup>& groups = loader.groups;
-  std::unordered_map<std::string, std::vector<std::size_t>> groups_at;  // by start time
+  for (TrialGroup& g : groups) settle_group(g, data);
+  const std::vector<bool> taken = add_row_sessions(loader.sessions, groups, data);
+  // Trials whose session row is missing still make a session.
   for (std::size_t g = 0; g < groups.size(); ++g) {
-    settle_group(groups[g], data);
-    groups_at[groups[g].started_at].push_back(g);
-  }
-  std::vector<bool> taken(groups.size());
-
-  // Sorting keeps the rows of one start time in the order they were read.
-  std::vector<SessionRowData>& rows = loader.sessions;
-  std::stable_sort(rows.begin(), rows.end(), [](const SessionRowData& a, const SessionRowData& b) {
-    return a.started_at < b.started_at;
-  });
-  for (std::size_t first = 0; first < rows.size();) {
-    // Several rows may share a start time: games started within one second, or on two devices.
-    std::vector<const SessionRowData*> same;
-    for (std::size_t r = first; r < rows.size() && rows[r].started_at == rows[first].started_at;
-         ++r) {
-      same.push_back(&rows[r]);
-    }
-    const auto candidates = groups_at.find(rows[first].started_at);
-    const std::vector<std::optional<std::size_t>> match =
-        candidates == groups_at.end() ? std::vector<std::optional<std::size_t>>(same.size())
-                                      : pair_groups(same, candidates->second, groups, taken);
-    for (std::size_t k = 0; k < same.size(); ++k) {
-      const SessionRowData& row = *same[k];
-      SessionSummary s;
-      s.started_at = row.started_at;
-      s.has_session_row = true;
-      s.status = row.status;
-      s.duration_seconds = row.duration;
-      s.correct = row.correct;
-      s.wrong = row.wrong;
-      s.accuracy = rate(row.correct, row.correct + row.wrong);
-      if (match[k]) {
-        TrialGroup& g = groups[*match[k]];
-        summarize_trials(g.trials, s);
-        s.conflicting_rows = static_cast<int>(g.conflicting);
-      }
-      data.sessions.push_back(std::move(s));
-    }
-    first += same.size();
-  }
-  // Trials whose session row is missing (lost, or not yet written) still make a session.
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    if (taken[g] || groups[g].trials.empty()) continue;
-    SessionSummary s;
-    s.started_at = groups[g].started_at;
-    s.correct = groups[g].right;
-    s.wrong = groups[g].wrong;
-    s.accuracy = rate(s.correct, s.correct + s.wrong);
-    summarize_trials(groups[g].trials, s);
-    s.conflicting_rows = static_cast<int>(groups[g].conflicting);
-    data.sessions.push_back(std::move(s));
+    if (!taken[g] && !groups[g].trials.empty())
+      data.sessions.push_back(session_of_trials(groups[g]));
   }
   std::stable_sort(
       data.sessions.begin(), data.sessions.end(),

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 
 #include "progress_report.h"
 
@@ -14,6 +13,58 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Text
 
+// One ASCII character as HTML text: markup characters escaped, tab and newline made spaces, other
+// control characters dropped.
+void append_ascii(std::string& out, unsigned char c) {
+  switch (c) {
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    case '"':
+      out += "&quot;";
+      break;
+    case '\'':
+      out += "&#39;";
+      break;
+    default:
+      if (c >= 0x20 && c != 0x7F)
+        out += static_cast<char>(c);
+      else if (c == '\t' || c == '\n')
+        out += ' ';
+  }
+}
+
+// Length of the well-formed multi-byte UTF-8 sequence at s[i] (no overlong forms, no
+// surrogates), or 0 when there is none.
+std::size_t utf8_length(const unsigned char* s, std::size_t i, std::size_t n) {
+  const unsigned char c = s[i];
+  std::size_t len = 0;
+  unsigned lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  }
+  if (len == 0 || i + len > n) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    const unsigned b = s[i + k];
+    if (!(k == 1 ? (b >= lo && b <= hi) : (b >= 0x80 && b <= 0xBF))) return 0;
+  }
+  return len;
+}
+
 // Appends `text` as HTML text: markup characters escaped, control characters dropped and
 // invalid UTF-8 replaced, so no file content can break out of its place on the page.
 void append_escaped(std::string& out, const std::string& text) {
@@ -21,53 +72,10 @@ void append_escaped(std::string& out, const std::string& text) {
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
-    const unsigned char c = s[i];
-    if (c < 0x80) {
-      switch (c) {
-        case '&':
-          out += "&amp;";
-          break;
-        case '<':
-          out += "&lt;";
-          break;
-        case '>':
-          out += "&gt;";
-          break;
-        case '"':
-          out += "&quot;";
-          break;
-        case '\'':
-          out += "&#39;";
-          break;
-        default:
-          if (c >= 0x20 && c != 0x7F)
-            out += static_cast<char>(c);
-          else if (c == '\t' || c == '\n')
-            out += ' ';
-      }
+    if (s[i] < 0x80) {
+      append_ascii(out, s[i]);
       ++i;
-      continue;
-    }
-    // A well-formed multi-byte sequence (no overlong forms, no surrogates) is copied as is.
-    std::size_t len = 0;
-    unsigned lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    }
-    bool ok = len > 0 && i + len <= n;
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      const unsigned b = s[i + k];
-      ok = k == 1 ? (b >= lo && b <= hi) : (b >= 0x80 && b <= 0xBF);
-    }
-    if (ok) {
+    } else if (const std::size_t len = utf8_length(s, i, n)) {
       out.append(text, i, len);
       i += len;
     } else {
@@ -122,6 +130,8 @@ std::string axis_date(const std::string& t, bool with_year) {
   if (with_year) return t.substr(0, 4) + "." + t.substr(5, 2) + "." + t.substr(8, 2);
   return std::to_string(part(t, 5, 2)) + "월 " + std::to_string(part(t, 8, 2)) + "일";
 }
+
+constexpr const char* RULE_WORDS[] = {"색깔", "모양", "크기"};  // by Rule
 
 std::string status_words(const SessionSummary& s) {
   if (!s.has_session_row) return "알 수 없음";  // trials without their session row
@@ -192,21 +202,37 @@ Slots make_slots(const std::vector<SessionSummary>& sessions) {
 
 enum class Marker { Circle, Square, Triangle };
 
-struct Series {
-  std::string name;
-  std::vector<std::optional<double>> values;  // one per session, in chart units
+// What a chart's value axis measures, which sets its labels and its range.
+enum class Axis {
+  Percent,            // 0 to 100
+  Seconds,            // from zero to a little above the largest value
+  SecondsDifference,  // may fall below zero, so zero gets its own line
+};
+
+// One line of a chart: what it shows of each session, in the axis' units, and how it is drawn.
+struct Line {
+  const char* name;
+  std::optional<double> (*value)(const SessionSummary&);
   const char* color;
   const char* dash;  // stroke-dasharray, empty for a solid line
   Marker marker;
 };
 
-struct ChartSpec {
-  std::string id;
-  std::string title;
-  std::vector<Series> series;
-  std::function<std::string(double)> tick_label;
-  bool fixed_0_100 = false;  // percentages
-  bool zero_line = false;    // differences, which may fall below zero
+// One chart and the page section around it.
+struct Chart {
+  const char* section_id;
+  const char* heading;
+  const char* explanation;
+  const char* id;
+  const char* title;
+  Axis axis;
+  std::vector<Line> lines;
+};
+
+// A line's values along the date axis.
+struct Series {
+  const Line& line;
+  std::vector<std::optional<double>> values;  // one per slot
 };
 
 // Colours from the game's palette, darkened where a thin line on white needs more contrast.
@@ -221,6 +247,10 @@ constexpr const char* DOTTED = "3 9";
 // The drawing's own units; the page scales it to its width (about 700 px on A4), so the labels'
 // size is chosen to stay near 24 px on paper.
 constexpr double W = 900, H = 520, LEFT = 150, RIGHT = 870, TOP = 28, BOTTOM = 430;
+
+std::string tick_label(Axis axis, double v) {
+  return axis == Axis::Percent ? fixed(v, 0) + "%" : fixed(v, 1) + "초";
+}
 
 // Width of a label at a font size, near enough to keep labels apart: Hangul is square, digits and
 // punctuation about half as wide.
@@ -239,6 +269,19 @@ double text_width(const std::string& text, double size) {
   return width;
 }
 
+// Scale
+
+// Where a slot and a value fall in the drawing.
+struct Scale {
+  std::size_t slots;
+  double y_min, y_max, step;  // the value axis and its grid step
+
+  double x(std::size_t i) const {
+    return LEFT + (RIGHT - LEFT) * (i + 0.5) / static_cast<double>(slots);
+  }
+  double y(double v) const { return BOTTOM - (BOTTOM - TOP) * (v - y_min) / (y_max - y_min); }
+};
+
 double nice_step(double span) {
   const double raw = span / 5.0;
   const double mag = std::pow(10.0, std::floor(std::log10(raw)));
@@ -247,6 +290,125 @@ double nice_step(double span) {
   }
   return 10.0 * mag;
 }
+
+// The lowest and the highest value of all the lines; none when no line has a value.
+std::optional<std::pair<double, double>> value_range(const std::vector<Series>& series) {
+  std::optional<std::pair<double, double>> range;
+  for (const Series& s : series) {
+    for (const auto& v : s.values) {
+      if (!v) continue;
+      range = range ? std::make_pair(std::min(range->first, *v), std::max(range->second, *v))
+                    : std::make_pair(*v, *v);
+    }
+  }
+  return range;
+}
+
+// Percentages always run from 0 to 100; other values get round steps that take in zero, so a
+// line's height compares with its distance from nothing.
+Scale make_scale(Axis axis, std::pair<double, double> range, std::size_t slots) {
+  if (axis == Axis::Percent) return {slots, 0, 100, 20};
+  const double lo = std::min(range.first, 0.0);
+  double hi = std::max(range.second, 0.0);
+  if (hi - lo < 1e-9) hi = lo + 1;
+  Scale scale{slots, 0, 0, nice_step(hi - lo)};
+  scale.y_min = std::floor(lo / scale.step) * scale.step;
+  scale.y_max = std::ceil(hi / scale.step) * scale.step;
+  if (scale.y_max - scale.y_min < scale.step) scale.y_max = scale.y_min + scale.step;
+  return scale;
+}
+
+// Grid
+
+// Horizontal lines with their value labels, the zero line where values may fall below zero, and
+// the two axes.
+void append_grid(std::string& out, Axis axis, const Scale& scale) {
+  char buffer[512];
+  for (double v = scale.y_min; v <= scale.y_max + scale.step / 1000; v += scale.step) {
+    std::snprintf(buffer, sizeof buffer,
+                  "<path d=\"M%.1f,%.1fH%.1f\" stroke=\"%s\" stroke-width=\"2\"/>"
+                  "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" fill=\"%s\">",
+                  LEFT, scale.y(v), RIGHT, GRID, LEFT - 14, scale.y(v) + 11, INK);
+    out += buffer;
+    append_escaped(out, tick_label(axis, v));
+    out += "</text>";
+  }
+  if (axis == Axis::SecondsDifference) {
+    std::snprintf(buffer, sizeof buffer,
+                  "<path d=\"M%.1f,%.1fH%.1f\" stroke=\"%s\" stroke-width=\"3\"/>", LEFT,
+                  scale.y(0), RIGHT, INK);
+    out += buffer;
+  }
+  std::snprintf(buffer, sizeof buffer,
+                "<path d=\"M%.1f,%.1fV%.1fH%.1f\" stroke=\"%s\" stroke-width=\"3\" fill=\"none\"/>",
+                LEFT, TOP, BOTTOM, RIGHT, INK);
+  out += buffer;
+}
+
+// Labels
+
+struct DateLabel {
+  std::size_t i;  // slot
+  std::string text;
+  double x0, x1;  // the ink's extent
+  const char* anchor;
+};
+
+// A date centred under its slot, or starting or ending there where centred would run off the
+// drawing.
+DateLabel make_date_label(const Slots& slots, const Scale& scale, std::size_t i, bool with_year) {
+  DateLabel l{i, axis_date(slots.dates[i], with_year), 0, 0, "middle"};
+  const double width = text_width(l.text, 32);
+  const double x = scale.x(i);
+  l.x0 = x - width / 2;
+  l.x1 = x + width / 2;
+  if (l.x0 < LEFT - 20) {
+    l.anchor = "start";
+    l.x0 = x;
+    l.x1 = x + width;
+  }
+  if (l.x1 > W - 4) {
+    l.anchor = "end";
+    l.x0 = x - width;
+    l.x1 = x;
+  }
+  return l;
+}
+
+// The most evenly spread labels, first and last included, that fit without touching.
+std::vector<DateLabel> place_date_labels(const Slots& slots, const Scale& scale) {
+  const std::size_t n = slots.dates.size();
+  const bool with_year =
+      n > 0 && slots.dates.front().substr(0, 4) != slots.dates.back().substr(0, 4);
+  for (std::size_t wanted = std::min<std::size_t>(n, 6); wanted >= 1; --wanted) {
+    std::vector<DateLabel> labels;
+    bool fit = true;
+    for (std::size_t k = 0; k < wanted && fit; ++k) {
+      const std::size_t i = wanted == 1 ? n - 1 : k * (n - 1) / (wanted - 1);
+      labels.push_back(make_date_label(slots, scale, i, with_year));
+      fit = labels.size() < 2 || labels[labels.size() - 2].x1 + 24 <= labels.back().x0;
+    }
+    if (fit) return labels;
+  }
+  return {};
+}
+
+// Dates under the axis, each with a tick.
+void append_date_labels(std::string& out, const Slots& slots, const Scale& scale) {
+  char buffer[512];
+  for (const DateLabel& l : place_date_labels(slots, scale)) {
+    const double x = scale.x(l.i);
+    std::snprintf(buffer, sizeof buffer,
+                  "<path d=\"M%.1f,%.1fV%.1f\" stroke=\"%s\" stroke-width=\"3\"/>"
+                  "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"%s\" fill=\"%s\">",
+                  x, BOTTOM, BOTTOM + 12, INK, x, BOTTOM + 52, l.anchor, INK);
+    out += buffer;
+    append_escaped(out, l.text);
+    out += "</text>";
+  }
+}
+
+// Series
 
 void append_marker(std::string& out, Marker m, double x, double y, double r, const char* color) {
   char buffer[256];
@@ -270,161 +432,59 @@ void append_marker(std::string& out, Marker m, double x, double y, double r, con
   out += buffer;
 }
 
-void append_legend(std::string& out, const std::vector<Series>& series) {
+void append_legend(std::string& out, const std::vector<Line>& lines) {
   out += "<ul class=\"legend\">";
-  for (const Series& s : series) {
+  for (const Line& line : lines) {
     out += "<li><svg width=\"100\" height=\"40\" viewBox=\"0 0 100 40\" aria-hidden=\"true\">";
     out += "<path d=\"M4,20H96\" stroke=\"";
-    out += s.color;
+    out += line.color;
     out += "\" stroke-width=\"5\" stroke-linecap=\"round\" fill=\"none\"";
-    if (*s.dash) out += std::string(" stroke-dasharray=\"") + s.dash + "\"";
+    if (*line.dash) out += std::string(" stroke-dasharray=\"") + line.dash + "\"";
     out += "/>";
-    append_marker(out, s.marker, 50, 20, 10, s.color);
+    append_marker(out, line.marker, 50, 20, 10, line.color);
     out += "</svg>";
-    append_escaped(out, s.name);
+    append_escaped(out, line.name);
     out += "</li>";
   }
   out += "</ul>";
 }
 
-void append_chart(std::string& out, const ChartSpec& spec, const Slots& slots) {
-  const std::size_t n = slots.dates.size();
-  double lo = 0, hi = 0;
-  bool any = false;
-  for (const Series& s : spec.series) {
-    for (const auto& v : s.values) {
-      if (!v) continue;
-      lo = any ? std::min(lo, *v) : *v;
-      hi = any ? std::max(hi, *v) : *v;
-      any = true;
-    }
-  }
-  if (!any) {
-    out += "<p class=\"empty\">아직 그릴 자료가 없습니다.</p>";
-    return;
-  }
-  append_legend(out, spec.series);
-
-  double y_min, y_max, step;
-  if (spec.fixed_0_100) {
-    y_min = 0, y_max = 100, step = 20;
-  } else {
-    lo = std::min(lo, 0.0);
-    hi = std::max(hi, 0.0);
-    if (hi - lo < 1e-9) hi = lo + 1;
-    step = nice_step(hi - lo);
-    y_min = std::floor(lo / step) * step;
-    y_max = std::ceil(hi / step) * step;
-    if (y_max - y_min < step) y_max = y_min + step;
-  }
-  auto X = [&](std::size_t i) {
-    return LEFT + (RIGHT - LEFT) * (i + 0.5) / static_cast<double>(n);
-  };
-  auto Y = [&](double v) { return BOTTOM - (BOTTOM - TOP) * (v - y_min) / (y_max - y_min); };
-
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer,
-                "<svg class=\"chart\" id=\"%s\" viewBox=\"0 0 %.0f %.0f\" role=\"img\" "
-                "aria-label=\"",
-                spec.id.c_str(), W, H);
-  out += buffer;
-  append_escaped(out, spec.title);
-  out += "\" font-size=\"32\" font-family=\"inherit\"><title>";
-  append_escaped(out, spec.title);
-  out += "</title>";
-
-  // Horizontal grid with the value labels.
-  for (double v = y_min; v <= y_max + step / 1000; v += step) {
-    std::snprintf(buffer, sizeof buffer,
-                  "<path d=\"M%.1f,%.1fH%.1f\" stroke=\"%s\" stroke-width=\"2\"/>"
-                  "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" fill=\"%s\">",
-                  LEFT, Y(v), RIGHT, GRID, LEFT - 14, Y(v) + 11, INK);
-    out += buffer;
-    append_escaped(out, spec.tick_label(v));
-    out += "</text>";
-  }
-  if (spec.zero_line) {
-    std::snprintf(buffer, sizeof buffer,
-                  "<path d=\"M%.1f,%.1fH%.1f\" stroke=\"%s\" stroke-width=\"3\"/>", LEFT, Y(0),
-                  RIGHT, INK);
-    out += buffer;
-  }
-  std::snprintf(buffer, sizeof buffer,
-                "<path d=\"M%.1f,%.1fV%.1fH%.1f\" stroke=\"%s\" stroke-width=\"3\" fill=\"none\"/>",
-                LEFT, TOP, BOTTOM, RIGHT, INK);
-  out += buffer;
-
-  // Dates under the axis: the first and the last session, and between them as many evenly
-  // spread ones as fit without touching.
-  const bool with_year =
-      n > 0 && slots.dates.front().substr(0, 4) != slots.dates.back().substr(0, 4);
-  struct Label {
-    std::size_t i;
-    std::string text;
-    double x0, x1;
-    const char* anchor;
-  };
-  auto make_label = [&](std::size_t i) {
-    Label l{i, axis_date(slots.dates[i], with_year), 0, 0, "middle"};
-    const double width = text_width(l.text, 32);
-    const double x = X(i);
-    l.x0 = x - width / 2;
-    l.x1 = x + width / 2;
-    if (l.x0 < LEFT - 20) l.anchor = "start", l.x0 = x, l.x1 = x + width;
-    if (l.x1 > W - 4) l.anchor = "end", l.x0 = x - width, l.x1 = x;
-    return l;
-  };
-  // The most evenly spread labels, first and last included, that fit without touching.
-  std::vector<Label> placed;
-  for (std::size_t wanted = std::min<std::size_t>(n, 6); wanted >= 1 && placed.empty(); --wanted) {
-    std::vector<Label> labels;
-    bool fit = true;
-    for (std::size_t k = 0; k < wanted && fit; ++k) {
-      labels.push_back(make_label(wanted == 1 ? n - 1 : k * (n - 1) / (wanted - 1)));
-      fit = labels.size() < 2 || labels[labels.size() - 2].x1 + 24 <= labels.back().x0;
-    }
-    if (fit) placed = std::move(labels);
-  }
-  for (const Label& l : placed) {
-    const double x = X(l.i);
-    std::snprintf(buffer, sizeof buffer,
-                  "<path d=\"M%.1f,%.1fV%.1f\" stroke=\"%s\" stroke-width=\"3\"/>"
-                  "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"%s\" fill=\"%s\">",
-                  x, BOTTOM, BOTTOM + 12, INK, x, BOTTOM + 52, l.anchor, INK);
-    out += buffer;
-    append_escaped(out, l.text);
-    out += "</text>";
-  }
-
+// A line with a marker at each value; thinner lines and smaller markers as the slots crowd.
+void append_series(std::string& out, const Series& s, const Scale& scale) {
+  const std::size_t n = scale.slots;
   const double r = n <= 20 ? 10 : n <= 60 ? 8 : n <= 200 ? 5 : 3.5;
   const double line_width = n <= 60 ? 5 : 3;
-  for (const Series& s : spec.series) {
-    // The line breaks where a session has no value, so nothing is drawn that was not measured.
-    std::string d;
-    bool pen_down = false;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!s.values[i]) {
-        pen_down = false;
-        continue;
-      }
-      std::snprintf(buffer, sizeof buffer, "%c%.1f,%.1f", pen_down ? 'L' : 'M', X(i),
-                    Y(*s.values[i]));
-      d += buffer;
-      pen_down = true;
+  // The line breaks where a slot has no value, so nothing is drawn that was not measured.
+  char buffer[512];
+  std::string d;
+  bool pen_down = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!s.values[i]) {
+      pen_down = false;
+      continue;
     }
-    out += "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + s.color + "\" stroke-width=\"" +
-           fixed(line_width, 0) + "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"";
-    if (*s.dash) out += std::string(" stroke-dasharray=\"") + s.dash + "\"";
-    out += "/>";
-    for (std::size_t i = 0; i < n; ++i) {
-      if (s.values[i]) append_marker(out, s.marker, X(i), Y(*s.values[i]), r, s.color);
-    }
+    std::snprintf(buffer, sizeof buffer, "%c%.1f,%.1f", pen_down ? 'L' : 'M', scale.x(i),
+                  scale.y(*s.values[i]));
+    d += buffer;
+    pen_down = true;
   }
-  out += "</svg>";
+  out += "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + s.line.color + "\" stroke-width=\"" +
+         fixed(line_width, 0) + "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"";
+  if (*s.line.dash) out += std::string(" stroke-dasharray=\"") + s.line.dash + "\"";
+  out += "/>";
+  for (std::size_t i = 0; i < n; ++i) {
+    if (s.values[i])
+      append_marker(out, s.line.marker, scale.x(i), scale.y(*s.values[i]), r, s.line.color);
+  }
+}
 
-  // The same in words: first and last value of each line.
+// Notes
+
+// The same in words: first and last value of each line.
+void append_chart_note(std::string& out, Axis axis, const std::vector<Series>& series,
+                       const Slots& slots) {
   out += "<p class=\"chart-note\">";
-  for (const Series& s : spec.series) {
+  for (const Series& s : series) {
     std::optional<double> first, last;
     int count = 0;
     for (const auto& v : s.values) {
@@ -434,32 +494,55 @@ void append_chart(std::string& out, const ChartSpec& spec, const Slots& slots) {
       ++count;
     }
     if (!first) continue;
-    append_escaped(out, s.name);
-    out += count == 1 ? ": " + spec.tick_label(*first)
-                      : ": 처음 " + spec.tick_label(*first) + " → 마지막 " + spec.tick_label(*last);
+    append_escaped(out, s.line.name);
+    out += count == 1
+               ? ": " + tick_label(axis, *first)
+               : ": 처음 " + tick_label(axis, *first) + " → 마지막 " + tick_label(axis, *last);
     out += " (" + std::to_string(count) + slots.count_word + "). ";
   }
   out += "</p>";
 }
 
-std::string percent_label(double v) {
-  return fixed(v, 0) + "%";
-}
-std::string seconds_label(double v) {
-  return fixed(v, 1) + "초";
+// The whole chart: legend, drawing and note, or a line saying there is nothing to draw yet.
+void append_chart(std::string& out, const Chart& chart, const std::vector<Series>& series,
+                  const Slots& slots) {
+  const auto range = value_range(series);
+  if (!range) {
+    out += "<p class=\"empty\">아직 그릴 자료가 없습니다.</p>";
+    return;
+  }
+  append_legend(out, chart.lines);
+  const Scale scale = make_scale(chart.axis, *range, slots.dates.size());
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer,
+                "<svg class=\"chart\" id=\"%s\" viewBox=\"0 0 %.0f %.0f\" role=\"img\" "
+                "aria-label=\"",
+                chart.id, W, H);
+  out += buffer;
+  append_escaped(out, chart.title);
+  out += "\" font-size=\"32\" font-family=\"inherit\"><title>";
+  append_escaped(out, chart.title);
+  out += "</title>";
+  append_grid(out, chart.axis, scale);
+  append_date_labels(out, slots, scale);
+  for (const Series& s : series) append_series(out, s, scale);
+  out += "</svg>";
+  append_chart_note(out, chart.axis, series, slots);
 }
 
+// The charts' lines
+
 // Each slot's value: the mean of its sessions' values, none when no session has one.
-template <typename Fn>
-std::vector<std::optional<double>> values_of(const std::vector<SessionSummary>& sessions,
-                                             const Slots& slots, Fn fn) {
+std::vector<std::optional<double>> values_of(const Line& line,
+                                             const std::vector<SessionSummary>& sessions,
+                                             const Slots& slots) {
   std::vector<std::optional<double>> values;
   values.reserve(slots.members.size());
   for (const auto& members : slots.members) {
     double sum = 0;
     int count = 0;
     for (std::size_t i : members) {
-      if (const std::optional<double> v = fn(sessions[i])) {
+      if (const std::optional<double> v = line.value(sessions[i])) {
         sum += *v;
         ++count;
       }
@@ -473,6 +556,59 @@ std::optional<double> scaled(const std::optional<double>& v, double factor) {
   if (!v) return std::nullopt;
   return *v * factor;
 }
+
+std::optional<double> accuracy_percent(const SessionSummary& s) {
+  return scaled(s.accuracy, 100);
+}
+std::optional<double> repeat_seconds(const SessionSummary& s) {
+  return scaled(s.switch_cost.repeat_median_ms, 0.001);
+}
+std::optional<double> switch_seconds(const SessionSummary& s) {
+  return scaled(s.switch_cost.switch_median_ms, 0.001);
+}
+std::optional<double> switch_cost_seconds(const SessionSummary& s) {
+  return scaled(s.switch_cost.cost_ms, 0.001);
+}
+template <Rule R>
+std::optional<double> rule_percent(const SessionSummary& s) {
+  return scaled(s.rule_accuracy[static_cast<int>(R)], 100);
+}
+
+const Chart CHARTS[] = {
+    {"accuracy",
+     "정답률",
+     "연습마다 맞힌 문제의 비율입니다. 가로축은 연습한 날짜 순서입니다.",
+     "chart-accuracy",
+     "연습마다의 정답률",
+     Axis::Percent,
+     {{"정답률", accuracy_percent, VIOLET, "", Marker::Circle}}},
+    {"response-time",
+     "걸린 시간",
+     "답을 고르기까지 걸린 보통 시간입니다. 같은 규칙이 이어진 문제와 규칙이 바뀐 문제를 따로 "
+     "그렸습니다. 점이 없는 날은 자료가 모자라 계산하지 않은 날입니다.",
+     "chart-response-time",
+     "같은 규칙 문제와 바뀐 규칙 문제에 걸린 보통 시간",
+     Axis::Seconds,
+     {{"같은 규칙이 이어진 문제", repeat_seconds, VIOLET, "", Marker::Circle},
+      {"규칙이 바뀐 문제", switch_seconds, RED, DASHED, Marker::Square}}},
+    {"switch-cost",
+     "전환 비용: 규칙이 바뀔 때 더 걸린 시간",
+     "규칙이 바뀐 문제에서 같은 규칙 문제보다 더 걸린 시간입니다. 0에 가까울수록 규칙이 "
+     "바뀌어도 빨리 따라간 것입니다.",
+     "chart-switch-cost",
+     "연습마다의 전환 비용",
+     Axis::SecondsDifference,
+     {{"전환 비용", switch_cost_seconds, GREEN, "", Marker::Triangle}}},
+    {"rule-accuracy",
+     "물은 것별 정답률 (색깔 / 모양 / 크기)",
+     "색깔, 모양, 크기를 물은 문제마다 맞힌 비율입니다. 크기는 15단계부터 나옵니다.",
+     "chart-rule-accuracy",
+     "물은 것별 정답률",
+     Axis::Percent,
+     {{RULE_WORDS[0], rule_percent<Rule::Color>, VIOLET, "", Marker::Circle},
+      {RULE_WORDS[1], rule_percent<Rule::Shape>, RED, DASHED, Marker::Square},
+      {RULE_WORDS[2], rule_percent<Rule::Size>, GREEN, DOTTED, Marker::Triangle}}},
+};
 
 // ---------------------------------------------------------------------------------------------
 // Page
@@ -524,52 +660,31 @@ void para(std::string& out, const std::string& html_text, const char* cls = null
   out += "</p>";
 }
 
-void append_last_session(std::string& out, const SessionSummary& s) {
-  out += "<section id=\"last\" class=\"summary\"><h2>마지막 연습</h2>";
-  para(out, esc(long_date(s.started_at)) + "에 한 연습입니다.");
-  const long long answered = s.correct + s.wrong;
-  if (answered == 0) {
-    para(out, "이 연습에서는 답한 문제가 없습니다.");
-    out += "</section>";
-    return;
+// The switch cost of one session in words, with the two times it compares.
+std::string switch_cost_words(const SwitchCost& c) {
+  const double cost = *c.cost_ms;
+  std::string words;
+  if (std::abs(cost) < 50) {
+    words = "규칙이 바뀐 문제와 같은 규칙이 이어진 문제에서 걸린 시간이 거의 같았습니다.";
+  } else if (cost > 0) {
+    words = "규칙이 바뀐 문제에서 보통 <strong>" + seconds(cost) + "초</strong> 더 걸렸습니다.";
+  } else {
+    words =
+        "규칙이 바뀐 문제에서 오히려 보통 <strong>" + seconds(-cost) + "초</strong> 덜 걸렸습니다.";
   }
-  para(out,
-       std::to_string(answered) + "문제 중 " + std::to_string(s.correct) +
-           "문제를 맞혔습니다. 정답률은 <strong>" + percent(*s.accuracy) + "%</strong>입니다.",
-       "big");
-  if (s.trial_rows == 0 && s.conflicting_rows > 0) {
-    para(out,
-         "이 연습은 같은 문제에 서로 다른 기록이 남아 있어서 걸린 시간과 전환 비용은 알 수 "
-         "없습니다.");
-    out += "</section>";
-    return;
-  }
-  if (s.trial_rows == 0) {
-    para(
-        out,
-        "이 연습은 문제마다 남긴 기록이 없어서 (이전 판에서 한 연습) 걸린 시간과 전환 비용은 알 수 "
-        "없습니다.");
-    out += "</section>";
-    return;
-  }
+  return words + " (같은 규칙 " + seconds(*c.repeat_median_ms) + "초, 바뀐 규칙 " +
+         seconds(*c.switch_median_ms) + "초)";
+}
+
+// What the session's trial rows tell: time taken, switch cost, error rates, accuracy per rule.
+void append_trial_findings(std::string& out, const SessionSummary& s) {
   if (s.median_rt_ms) {
     para(out,
          "답을 고르는 데 보통 <strong>" + seconds(*s.median_rt_ms) + "초</strong> 걸렸습니다.");
   }
   const SwitchCost& c = s.switch_cost;
   if (c.cost_ms) {
-    const double cost = *c.cost_ms;
-    std::string words;
-    if (std::abs(cost) < 50) {
-      words = "규칙이 바뀐 문제와 같은 규칙이 이어진 문제에서 걸린 시간이 거의 같았습니다.";
-    } else if (cost > 0) {
-      words = "규칙이 바뀐 문제에서 보통 <strong>" + seconds(cost) + "초</strong> 더 걸렸습니다.";
-    } else {
-      words = "규칙이 바뀐 문제에서 오히려 보통 <strong>" + seconds(-cost) +
-              "초</strong> 덜 걸렸습니다.";
-    }
-    para(out, words + " (같은 규칙 " + seconds(*c.repeat_median_ms) + "초, 바뀐 규칙 " +
-                  seconds(*c.switch_median_ms) + "초)");
+    para(out, switch_cost_words(c));
   } else {
     para(out,
          "규칙이 바뀔 때 얼마나 더 걸리는지 알기에는 자료가 부족합니다. 같은 규칙이 이어진 "
@@ -582,7 +697,6 @@ void append_last_session(std::string& out, const SessionSummary& s) {
     para(out, "틀린 비율은 같은 규칙이 이어진 문제에서 " + percent(*c.repeat_error_rate) +
                   "%, 규칙이 바뀐 문제에서 " + percent(*c.switch_error_rate) + "%였습니다.");
   }
-  static const char* const RULE_WORDS[] = {"색깔", "모양", "크기"};
   std::string rules;
   for (int r = 0; r < 3; ++r) {
     if (!s.rule_accuracy[r]) continue;
@@ -590,16 +704,42 @@ void append_last_session(std::string& out, const SessionSummary& s) {
     rules += std::string(RULE_WORDS[r]) + " " + percent(*s.rule_accuracy[r]) + "%";
   }
   if (!rules.empty()) para(out, "물은 것에 따라 맞힌 비율: " + rules + ".");
+}
+
+void append_last_session(std::string& out, const SessionSummary& s) {
+  out += "<section id=\"last\" class=\"summary\"><h2>마지막 연습</h2>";
+  para(out, esc(long_date(s.started_at)) + "에 한 연습입니다.");
+  const long long answered = s.correct + s.wrong;
+  if (answered == 0) {
+    para(out, "이 연습에서는 답한 문제가 없습니다.");
+  } else {
+    para(out,
+         std::to_string(answered) + "문제 중 " + std::to_string(s.correct) +
+             "문제를 맞혔습니다. 정답률은 <strong>" + percent(*s.accuracy) + "%</strong>입니다.",
+         "big");
+    if (s.trial_rows > 0) {
+      append_trial_findings(out, s);
+    } else if (s.conflicting_rows > 0) {
+      para(out,
+           "이 연습은 같은 문제에 서로 다른 기록이 남아 있어서 걸린 시간과 전환 비용은 알 수 "
+           "없습니다.");
+    } else {
+      para(out,
+           "이 연습은 문제마다 남긴 기록이 없어서 (이전 판에서 한 연습) 걸린 시간과 전환 비용은 "
+           "알 수 없습니다.");
+    }
+  }
   out += "</section>";
 }
 
-void append_chart_section(std::string& out, const char* id, const char* heading,
-                          const std::string& explanation, const ChartSpec& spec,
-                          const Slots& slots) {
-  out += std::string("<section id=\"") + id + "\"><h2>" + heading + "</h2>";
-  para(out, explanation);
+void append_chart_section(std::string& out, const Chart& chart,
+                          const std::vector<SessionSummary>& sessions, const Slots& slots) {
+  out += std::string("<section id=\"") + chart.section_id + "\"><h2>" + chart.heading + "</h2>";
+  para(out, chart.explanation);
   if (slots.per_point) para(out, slots.per_point);
-  append_chart(out, spec, slots);
+  std::vector<Series> series;
+  for (const Line& line : chart.lines) series.push_back({line, values_of(line, sessions, slots)});
+  append_chart(out, chart, series, slots);
   out += "</section>";
 }
 
@@ -725,12 +865,7 @@ void append_files(std::string& out, const ReportData& data) {
   out += "</section>";
 }
 
-}  // namespace
-
-std::string render_progress_report(const ReportData& data) {
-  const std::vector<SessionSummary>& sessions = data.sessions;
-  std::string out;
-  out.reserve(4096 + sessions.size() * 1500);
+void append_head(std::string& out) {
   out +=
       "<!DOCTYPE html>\n<html lang=\"ko\"><head><meta charset=\"utf-8\">"
       // Nothing on this page may be fetched from anywhere.
@@ -740,6 +875,10 @@ std::string render_progress_report(const ReportData& data) {
       "<title>키르담 연습 기록</title><style>";
   out += STYLE;
   out += "</style></head><body><main>";
+}
+
+// The page's opening: what it is, and how many sessions it covers.
+void append_intro(std::string& out, const std::vector<SessionSummary>& sessions) {
   out += "<h1>키르담 연습 기록</h1>";
   para(out,
        "키르담으로 연습한 기록입니다. 이 기록은 연습을 돌아보기 위한 것이며, 치매나 다른 병을 "
@@ -752,93 +891,45 @@ std::string render_progress_report(const ReportData& data) {
                   esc(long_date(sessions.front().started_at)) + "부터 " +
                   esc(long_date(sessions.back().started_at)) + "까지).");
   }
-  if (data.malformed_rows > 0 || !data.unreadable_files.empty() || data.conflicting_rows > 0) {
-    std::vector<std::string> counts;
-    if (data.malformed_rows > 0 || !data.unreadable_files.empty()) {
-      counts.push_back("형식이 맞지 않아 읽지 못한 줄이 " + std::to_string(data.malformed_rows) +
-                       "개");
-    }
-    if (!data.unreadable_files.empty()) {
-      counts.push_back("열 수 없었던 파일이나 폴더가 " +
-                       std::to_string(data.unreadable_files.size()) + "개");
-    }
-    if (data.conflicting_rows > 0) {
-      counts.push_back("같은 문제에 서로 다른 기록이 있어 쓰지 않은 줄이 " +
-                       std::to_string(data.conflicting_rows) + "개");
-    }
-    std::string text;
-    for (const std::string& c : counts) text += (text.empty() ? "" : ", ") + c;
-    para(out, text + " 있습니다. 그 줄은 빼고 계산했습니다. 자세한 것은 맨 아래에 있습니다.",
-         "notice");
-  }
+}
 
+// A notice near the top when some of the records were left out, so the numbers below are not
+// taken for the whole story; the details are in the files section.
+void append_left_out_notice(std::string& out, const ReportData& data) {
+  const bool unread = data.malformed_rows > 0 || !data.unreadable_files.empty();
+  if (!unread && data.conflicting_rows <= 0) return;
+  std::vector<std::string> counts;
+  if (unread) {
+    counts.push_back("형식이 맞지 않아 읽지 못한 줄이 " + std::to_string(data.malformed_rows) +
+                     "개");
+  }
+  if (!data.unreadable_files.empty()) {
+    counts.push_back("열 수 없었던 파일이나 폴더가 " +
+                     std::to_string(data.unreadable_files.size()) + "개");
+  }
+  if (data.conflicting_rows > 0) {
+    counts.push_back("같은 문제에 서로 다른 기록이 있어 쓰지 않은 줄이 " +
+                     std::to_string(data.conflicting_rows) + "개");
+  }
+  std::string text;
+  for (const std::string& c : counts) text += (text.empty() ? "" : ", ") + c;
+  para(out, text + " 있습니다. 그 줄은 빼고 계산했습니다. 자세한 것은 맨 아래에 있습니다.",
+       "notice");
+}
+
+}  // namespace
+
+std::string render_progress_report(const ReportData& data) {
+  const std::vector<SessionSummary>& sessions = data.sessions;
+  std::string out;
+  out.reserve(4096 + sessions.size() * 1500);
+  append_head(out);
+  append_intro(out, sessions);
+  append_left_out_notice(out, data);
   if (!sessions.empty()) {
     append_last_session(out, sessions.back());
     const Slots slots = make_slots(sessions);
-
-    ChartSpec accuracy{"chart-accuracy", "연습마다의 정답률", {}, percent_label, true, false};
-    accuracy.series.push_back(
-        {"정답률",
-         values_of(sessions, slots,
-                   [](const SessionSummary& s) { return scaled(s.accuracy, 100); }),
-         VIOLET, "", Marker::Circle});
-    append_chart_section(out, "accuracy", "정답률",
-                         "연습마다 맞힌 문제의 비율입니다. 가로축은 연습한 날짜 순서입니다.",
-                         accuracy, slots);
-
-    ChartSpec rt{"chart-response-time",
-                 "같은 규칙 문제와 바뀐 규칙 문제에 걸린 보통 시간",
-                 {},
-                 seconds_label,
-                 false,
-                 false};
-    rt.series.push_back({"같은 규칙이 이어진 문제",
-                         values_of(sessions, slots,
-                                   [](const SessionSummary& s) {
-                                     return scaled(s.switch_cost.repeat_median_ms, 0.001);
-                                   }),
-                         VIOLET, "", Marker::Circle});
-    rt.series.push_back({"규칙이 바뀐 문제",
-                         values_of(sessions, slots,
-                                   [](const SessionSummary& s) {
-                                     return scaled(s.switch_cost.switch_median_ms, 0.001);
-                                   }),
-                         RED, DASHED, Marker::Square});
-    append_chart_section(out, "response-time", "걸린 시간",
-                         "답을 고르기까지 걸린 보통 시간입니다. 같은 규칙이 이어진 문제와 규칙이 "
-                         "바뀐 문제를 따로 그렸습니다. 점이 없는 날은 자료가 모자라 계산하지 않은 "
-                         "날입니다.",
-                         rt, slots);
-
-    ChartSpec cost{"chart-switch-cost", "연습마다의 전환 비용", {}, seconds_label, false, true};
-    cost.series.push_back(
-        {"전환 비용",
-         values_of(sessions, slots,
-                   [](const SessionSummary& s) { return scaled(s.switch_cost.cost_ms, 0.001); }),
-         GREEN, "", Marker::Triangle});
-    append_chart_section(
-        out, "switch-cost", "전환 비용: 규칙이 바뀔 때 더 걸린 시간",
-        "규칙이 바뀐 문제에서 같은 규칙 문제보다 더 걸린 시간입니다. 0에 가까울수록 "
-        "규칙이 바뀌어도 빨리 따라간 것입니다.",
-        cost, slots);
-
-    ChartSpec rules{"chart-rule-accuracy", "물은 것별 정답률", {}, percent_label, true, false};
-    static const char* const NAMES[] = {"색깔", "모양", "크기"};
-    static const char* const COLORS[] = {VIOLET, RED, GREEN};
-    static const char* const DASHES[] = {"", DASHED, DOTTED};
-    static const Marker MARKERS[] = {Marker::Circle, Marker::Square, Marker::Triangle};
-    for (int r = 0; r < 3; ++r) {
-      rules.series.push_back(
-          {NAMES[r],
-           values_of(sessions, slots,
-                     [r](const SessionSummary& s) { return scaled(s.rule_accuracy[r], 100); }),
-           COLORS[r], DASHES[r], MARKERS[r]});
-    }
-    append_chart_section(out, "rule-accuracy", "물은 것별 정답률 (색깔 / 모양 / 크기)",
-                         "색깔, 모양, 크기를 물은 문제마다 맞힌 비율입니다. 크기는 15단계부터 "
-                         "나옵니다.",
-                         rules, slots);
-
+    for (const Chart& chart : CHARTS) append_chart_section(out, chart, sessions, slots);
     append_table(out, sessions);
   }
   append_about(out, data);
