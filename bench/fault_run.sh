@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Longer fault run of the real desktop program: RUNS runs of SESSIONS games each, on a virtual
+# X display, while open, write (failing or cut short), fsync and ftruncate of the record files
+# fail at random (libfiu) with probability P; after every run the session_logs folder is
+# checked against what the game named lost on its standard error (tests/program/check_logs.py).
+#
+#   bench/fault_run.sh [runs, default 10] [seed, default random] [sessions, default 6] [p, 0.3]
+#   GAME=build-dir/dual_task bench/fault_run.sh ...   (default build-program/dual_task)
+#
+# Run i uses seed SEED+i for both the keys played and libfiu's draws, so a failing run is
+# replayed with: bench/fault_run.sh 1 <its seed>; closely, since how short a write is cut is
+# not seeded (SHORT=no leaves short writes out, and then a run replays exactly).
+# KEEP=1 keeps the runs' folders.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs="${1:-10}"
+seed="${2:-$((RANDOM * 32768 + RANDOM))}"
+sessions="${3:-6}"
+p="${4:-0.3}"
+short=short
+if [ "${SHORT:-yes}" = no ]; then short=""; fi
+# shellcheck source=tests/program/lib.sh
+source tests/program/lib.sh
+GAME_SRC="$(game_dir_of "${GAME:-build-program/dual_task}")"
+need_tools Xvfb xdotool python3 fiu-run
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/fault-run.XXXXXX")"
+echo "fault run: $runs runs of $sessions games, failure probability $p," \
+  "seeds $seed..$((seed + runs - 1))"
+
+declare -A total=()
+keys=(sessions_written sessions_lost trial_rows trials_lost unsynced partial)
+for k in "${keys[@]}"; do total[$k]=0; done
+failed_seeds=()
+started=$SECONDS
+for ((i = 0; i < runs; i++)); do
+  s=$((seed + i))
+  set +e
+  (
+    set -e
+    CASE_NAME="seed $s"
+    trap stop_run EXIT
+    new_run "run-$s"
+    fiu_play "$s" "$sessions" "$p" "$short"
+    expect_exit_zero
+    check_records --sessions "$sessions" --status stopped --stats
+    [ "$PROBLEMS" -eq 0 ]
+  ) >"$WORK/run-$s.out" 2>&1
+  status=$?
+  set -e
+  stats="$(grep '^stats ' "$WORK/run-$s.out" || true)"
+  for k in "${keys[@]}"; do
+    v="$(sed -n "s/.* $k=\([0-9]*\).*/\1/p" <<<"$stats")"
+    total[$k]=$((total[$k] + ${v:-0}))
+  done
+  if [ "$status" -ne 0 ]; then
+    failed_seeds+=("$s")
+    echo "run $((i + 1)) seed $s FAILED:"
+    sed 's/^/  /' "$WORK/run-$s.out"
+  else
+    echo "run $((i + 1)) seed $s: ${stats#stats }"
+  fi
+done
+
+echo "runs:                       $runs ($((SECONDS - started)) s)"
+echo "sessions played:            $((runs * sessions))"
+echo "session rows written:       ${total[sessions_written]}"
+echo "session rows named lost:    ${total[sessions_lost]}"
+echo "trial rows checked:         ${total[trial_rows]}"
+echo "trial rows named lost:      ${total[trials_lost]}"
+echo "rows named not synced:      ${total[unsynced]}"
+echo "partial rows named:         ${total[partial]}"
+echo "faults injected:            not counted (libfiu keeps no count; the lines above are the"
+echo "                            game's own account of what the faults cost)"
+echo "failed runs:                ${#failed_seeds[@]}" \
+  "${failed_seeds[*]:+(seeds ${failed_seeds[*]})}"
+if [ -n "${KEEP:-}" ]; then echo "folders kept: $WORK"; else rm -rf "$WORK"; fi
+[ "${#failed_seeds[@]}" -eq 0 ]

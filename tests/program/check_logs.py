@@ -1,0 +1,272 @@
+#!/usr/bin/env python3
+"""Checks a session_logs folder that the desktop game wrote, against what the game said on its
+standard error about rows it could not write.
+
+    check_logs.py DIR --stderr FILE [--sessions N] [--answers A,B,...] [--status S]
+                  [--no-loss] [--stats]
+
+What is checked:
+  - each record file begins with its header; every line ends in CR LF, with no bare CR or LF;
+  - every line after the header is a whole row: 12 fields in the session file, 20 or 21 in the
+    trial file (the 21st, session_id, came later, so either width may sit under either header).
+    A torn line is accepted only as often as the game named a partial row it could not take
+    back in that file, and never when it still reads as a row (cut inside its last field);
+  - every session is written once or named lost: rows written plus rows named lost equal the
+    sessions played (--sessions), and no two session rows are the same;
+  - the trial rows of each session number its answers 1, 2, 3, ... and there are as many as its
+    row's correct_actions + wrong_actions, split the same way into right and wrong, unless trial
+    rows were named lost. A row that cannot be written holds back every later row of its file,
+    so what is lost is always the tail: the rows on disk are a prefix of the answers given.
+Exit status 0 when all holds, 1 with one line per problem otherwise.
+"""
+
+import argparse
+import csv
+import re
+import sys
+from pathlib import Path
+
+GAME = "velmora_40_dual_task_switching"
+SESSIONS = GAME + "_sessions.csv"
+TRIALS = GAME + "_trials.csv"
+SESSION_HEADER = ("game,status,started_at,ended_at,duration_seconds,language,levels_cleared,"
+                  "correct_actions,wrong_actions,hints_used,restarts,score")
+TRIAL_HEADER_20 = ("session_started_at,trial_index,level,trial,schedule,rule,previous_rule,"
+                   "transition,run_position,size,color,shape,options,correct_option,"
+                   "chosen_option,correct,rt_ms,input,focus_lost,platform")
+TRIAL_HEADER_21 = TRIAL_HEADER_20 + ",session_id"
+TIME = re.compile(r"^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}$")
+NOT_SAVED = re.compile(r"\(session record not saved\): (.*?\.csv): .*\((\d+) rows?\)\s*$")
+NOT_SYNCED = "(session record not synced)"
+
+
+class Problems:
+    def __init__(self, where):
+        self.where = where
+        self.lines = []
+
+    def add(self, text):
+        self.lines.append(text)
+
+
+def read_stderr(path):
+    """What the game named: rows never written, rows written but not synced, and partial rows
+    it could not take back, per record file name."""
+    lost = {SESSIONS: 0, TRIALS: 0}
+    unsynced = 0
+    partial = {SESSIONS: 0, TRIALS: 0}
+    text = Path(path).read_text(encoding="utf-8", errors="replace") if path else ""
+    for line in text.splitlines():
+        m = NOT_SAVED.search(line)
+        if m:
+            name = Path(m.group(1)).name
+            if name in lost:
+                lost[name] += int(m.group(2))
+            continue
+        if NOT_SYNCED in line:
+            unsynced += 1
+        for name in partial:
+            if name in line and "partial row" in line:
+                partial[name] += 1
+    return lost, unsynced, partial
+
+
+def read_rows(path, headers, widths, lost, partial, problems):
+    """The parsed rows of one record file, in file order."""
+    if not path.exists():
+        return []
+    data = path.read_bytes()
+    name = path.name
+    if not data:
+        # A failed first write may leave the file empty; acceptable only when the game said so.
+        if lost == 0:
+            problems.add(f"{name}: empty, without its header, and no row of it was named lost")
+        return []
+    if not data.endswith(b"\r\n"):
+        problems.add(f"{name}: the last line does not end in CR LF")
+    if re.search(rb"(?<!\r)\n", data):
+        problems.add(f"{name}: a line ends in a bare LF")
+    if re.search(rb"\r(?!\n)", data):
+        problems.add(f"{name}: a bare CR inside a line")
+    lines = re.split(rb"\r\n|\r|\n", data)
+    if lines and lines[-1] == b"":
+        lines.pop()
+    try:
+        first = lines[0].decode("utf-8")
+    except UnicodeDecodeError:
+        first = None
+    if first not in headers:
+        problems.add(f"{name}: does not begin with its header (first line: {lines[0][:80]!r})")
+        return []
+    rows, torn = [], []
+    for number, raw in enumerate(lines[1:], start=2):
+        try:
+            fields = next(csv.reader([raw.decode("utf-8")]))
+        except (UnicodeDecodeError, csv.Error, StopIteration):
+            fields = None
+        if fields is None or len(fields) not in widths:
+            torn.append(f"line {number}: {raw[:80]!r}")
+            continue
+        rows.append((number, fields))
+    if len(torn) > partial:
+        problems.add(f"{name}: {len(torn)} line(s) are not whole rows but the game named "
+                     f"{partial} partial row(s) it could not remove: " + "; ".join(torn[:3]))
+    # A partial row left in place and written again later may still have all its fields (cut
+    # inside the last one): every reader takes it for a row of its own, named or not.
+    for number, _ in rows:
+        raw = lines[number - 1]
+        for later in range(number, min(number + 3, len(lines))):
+            if lines[later].startswith(raw) and len(lines[later]) > len(raw):
+                problems.add(f"{name}: line {number} is the cut-off start of line {later + 1} "
+                             "and reads as a whole row")
+                break
+    return rows
+
+
+def number(text):
+    return int(text) if re.fullmatch(r"\d+", text) else None
+
+
+def check(args):
+    folder = Path(args.dir)
+    problems = Problems(folder)
+    lost, unsynced, partial = read_stderr(args.stderr)
+    if args.no_loss:
+        for name, count in lost.items():
+            if count:
+                problems.add(f"{name}: {count} row(s) named lost, none expected")
+
+    sessions = []
+    for line, f in read_rows(folder / SESSIONS, (SESSION_HEADER,), (12,), lost[SESSIONS],
+                             partial[SESSIONS], problems):
+        counters = [number(v) for v in f[6:12]]
+        if f[0] != GAME or not TIME.match(f[2]) or not TIME.match(f[3]) or None in counters:
+            problems.add(f"{SESSIONS}: line {line} is not a session row of this game: {f}")
+            continue
+        if args.status and f[1] != args.status:
+            problems.add(f"{SESSIONS}: line {line}: status {f[1]!r}, expected {args.status!r}")
+        sessions.append({"line": line, "fields": f, "started": f[2], "correct": counters[1],
+                         "wrong": counters[2], "answers": counters[1] + counters[2],
+                         "got": 0, "got_correct": 0})
+    seen = {}
+    for s in sessions:
+        key = tuple(s["fields"])
+        if key in seen:
+            problems.add(f"{SESSIONS}: line {s['line']} repeats line {seen[key]}")
+        seen.setdefault(key, s["line"])
+
+    # Trial rows grouped by session: by session_id where the row has one, otherwise by the
+    # start second, a new group beginning wherever the numbering starts again at 1 (two games
+    # begun in the same second).
+    groups, by_key = [], {}
+    trial_rows = read_rows(folder / TRIALS, (TRIAL_HEADER_20, TRIAL_HEADER_21), (20, 21),
+                           lost[TRIALS], partial[TRIALS], problems)
+    for line, f in trial_rows:
+        index, correct = number(f[1]), f[15]
+        if not TIME.match(f[0]) or not index or correct not in ("0", "1"):
+            problems.add(f"{TRIALS}: line {line} is not a trial row: {f[:4]}...")
+            continue
+        sid = f[20] if len(f) == 21 else None
+        key = (f[0], sid)
+        group = by_key.get(key)
+        if group is None or (sid is None and index == 1 and group["rows"]):
+            group = {"started": f[0], "id": sid, "rows": [], "first_line": line, "paired": None}
+            groups.append(group)
+            by_key[key] = group
+        group["rows"].append((line, index, correct == "1"))
+    for g in groups:
+        indexes = [i for _, i, _ in g["rows"]]
+        if indexes != list(range(1, len(indexes) + 1)):
+            problems.add(f"{TRIALS}: the session begun {g['started']}"
+                         f"{' (' + g['id'] + ')' if g['id'] else ''} numbers its rows {indexes}"
+                         f" from line {g['first_line']}: a row repeated, missing or out of order")
+
+    # Each session row takes the first group not yet taken with its start second.
+    order = {id(g): n for n, g in enumerate(groups)}
+    for s in sessions:
+        if s["answers"] == 0:
+            continue
+        for g in groups:
+            if g["paired"] is None and g["started"] == s["started"]:
+                g["paired"] = s
+                s["got"] = len(g["rows"])
+                s["got_correct"] = sum(1 for _, _, c in g["rows"] if c)
+                s["group"] = g
+                break
+    orphans = [g for g in groups if g["paired"] is None]
+
+    if args.sessions is not None and len(sessions) + lost[SESSIONS] != args.sessions:
+        problems.add(f"{SESSIONS}: {len(sessions)} row(s) written and {lost[SESSIONS]} named "
+                     f"lost, but {args.sessions} session(s) were played")
+    if args.answers is not None:
+        for n, (s, want) in enumerate(zip(sessions, args.answers), start=1):
+            if s["answers"] != want:
+                problems.add(f"{SESSIONS}: session {n} (line {s['line']}) counts "
+                             f"{s['correct']}+{s['wrong']} answers, {want} were given")
+
+    deficit = 0
+    short_seen = None
+    for s in sessions:
+        got, want = s["got"], s["answers"]
+        if got > want:
+            problems.add(f"{TRIALS}: {got} trial rows for the session begun {s['started']} "
+                         f"(line {s['line']}), whose row counts {want} answers")
+        elif got == want and want and s["got_correct"] != s["correct"]:
+            problems.add(f"{TRIALS}: the session begun {s['started']} (line {s['line']}) has "
+                         f"{s['got_correct']} right trial rows, its row says {s['correct']}")
+        if got and short_seen:
+            problems.add(f"{TRIALS}: rows of the session begun {s['started']} were written "
+                         f"although rows of the session at line {short_seen} before it are "
+                         "missing")
+        if got < want:
+            deficit += want - got
+            short_seen = short_seen or s["line"]
+    paired_last = max((order[id(s["group"])] for s in sessions if "group" in s), default=-1)
+    for g in orphans:
+        if lost[SESSIONS] == 0:
+            problems.add(f"{TRIALS}: {len(g['rows'])} trial row(s) from line {g['first_line']} "
+                         f"(session begun {g['started']}) belong to no session row, and no "
+                         "session row was named lost")
+        elif order[id(g)] < paired_last or short_seen:
+            problems.add(f"{TRIALS}: trial rows from line {g['first_line']} belong to no session "
+                         "row but are not among the last sessions, whose rows alone can be lost")
+    if len(orphans) > lost[SESSIONS]:
+        problems.add(f"{TRIALS}: {len(orphans)} sessions have trial rows but no session row; "
+                     f"{lost[SESSIONS]} session row(s) were named lost")
+    # With every session row on disk, the missing trial rows are exactly those named lost.
+    if lost[SESSIONS] == 0 and deficit != lost[TRIALS]:
+        problems.add(f"{TRIALS}: {deficit} trial row(s) missing against the session rows, "
+                     f"{lost[TRIALS]} named lost")
+    if lost[SESSIONS] and deficit > lost[TRIALS]:
+        problems.add(f"{TRIALS}: {deficit} trial row(s) missing against the session rows, only "
+                     f"{lost[TRIALS]} named lost")
+
+    written_trials = sum(len(g["rows"]) for g in groups)
+    if args.stats:
+        print(f"stats sessions_written={len(sessions)} sessions_lost={lost[SESSIONS]} "
+              f"trial_rows={written_trials} trials_lost={lost[TRIALS]} unsynced={unsynced} "
+              f"partial={partial[SESSIONS] + partial[TRIALS]} problems={len(problems.lines)}")
+    if problems.lines:
+        for p in problems.lines:
+            print(f"record check FAILED: {folder}: {p}")
+        return 1
+    print(f"records ok: {folder}: {len(sessions)} session rows + {lost[SESSIONS]} named lost; "
+          f"{written_trials} trial rows + {lost[TRIALS]} named lost; {unsynced} unsynced")
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("dir")
+    parser.add_argument("--stderr", help="the game's standard error")
+    parser.add_argument("--sessions", type=int, help="sessions played")
+    parser.add_argument("--answers", type=lambda t: [int(v) for v in t.split(",") if v],
+                        help="answers given in each session, in order")
+    parser.add_argument("--status", help="the status every session row must have")
+    parser.add_argument("--no-loss", action="store_true", help="no row may be named lost")
+    parser.add_argument("--stats", action="store_true", help="print a stats line for benches")
+    return check(parser.parse_args())
+
+
+if __name__ == "__main__":
+    sys.exit(main())

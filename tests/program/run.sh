@@ -1,0 +1,217 @@
+#!/usr/bin/env bash
+# The real desktop program on a virtual X display, ended in the ways a player's machine ends it,
+# and its record files checked afterwards: each file begins with its header, lines are whole
+# rows ending in CR LF, every session is written once or named lost on standard error, and each
+# session's trial rows match its answers.
+#
+#   tests/program/run.sh <build-dir or game-dir> [case ...]
+#
+# Cases: checker sighup display_lost same_second fiu full_disk (all when none is named).
+# KEEP=1 keeps the scratch directory of each case for a look afterwards.
+set -euo pipefail
+
+usage() {
+  echo "usage: $0 <build-dir or game-dir> [case ...]; cases: ${ALL_CASES[*]}" >&2
+  exit 2
+}
+ALL_CASES=(checker sighup display_lost same_second fiu full_disk)
+[ "$#" -ge 1 ] || usage
+# shellcheck source=tests/program/lib.sh
+source "$(dirname "$0")/lib.sh"
+GAME_SRC="$(game_dir_of "$1")" || usage
+shift
+if [ "$#" -gt 0 ]; then CASES=("$@"); else CASES=("${ALL_CASES[@]}"); fi
+need_tools Xvfb xdotool python3
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/program-records.XXXXXX")"
+if [ -z "${KEEP:-}" ]; then trap 'rm -rf "$WORK"' EXIT; fi
+
+# The checker itself, on folders with one fault each.
+case_checker() {
+  local out="$WORK/checker.out"
+  if ! python3 "$PROGRAM_TESTS/test_check_logs.py" >"$out" 2>&1; then
+    cat "$out" >&2
+    fail "the record checker misses a fault (above)"
+  fi
+}
+
+# A hang-up (the terminal closed, the session logged out) ends the game like closing it: the
+# open session is written "stopped" and the program exits 0.
+case_sighup() {
+  new_run sighup
+  start_display
+  start_game
+  key space
+  sleep 0.5
+  answer 0
+  answer 1
+  answer 0
+  signal_game HUP
+  wait_exit 10
+  expect_exit_zero
+  check_records --sessions 1 --answers 3 --status stopped --no-loss
+}
+
+# The display going away (X server ended, remote session dropped) loses no session either.
+case_display_lost() {
+  new_run display_lost
+  start_display
+  start_game
+  key space
+  sleep 0.5
+  answer 0
+  answer 1
+  kill "$XVFB_PID"
+  wait_exit 10
+  expect_exit_zero
+  check_records --sessions 1 --answers 2 --status stopped --no-loss
+}
+
+# Waits until a wall-clock second has just begun, so that keys sent now are taken within it.
+wait_second_start() {
+  local _
+  for _ in $(seq 40); do
+    [ "$(date +%N | cut -c1)" = 0 ] && return 0
+    sleep 0.03
+  done
+}
+
+# Two games begun in the same second, with different numbers of answers: each keeps its own
+# trial rows, in the files and in the report made from them.
+case_same_second() {
+  new_run same_second
+  start_display
+  start_game
+  wait_second_start
+  # Game one: started, answered at once (first option), stopped; game two started, all in the
+  # same frame or the next.
+  key space space Escape space
+  local _ starts rows
+  for _ in $(seq 50); do
+    [ "$(trial_rows)" -ge 1 ] && [ "$(session_rows | wc -l)" -ge 1 ] && break
+    sleep 0.1
+  done
+  sleep "$FEEDBACK_WAIT"
+  answer 1
+  answer 1
+  key Escape
+  sleep 0.5
+  signal_game TERM
+  wait_exit 10
+  expect_exit_zero
+  rows="$(session_rows | wc -l)"
+  starts="$(session_rows | cut -d, -f3 | sort -u | wc -l)"
+  [ "$rows" -eq 2 ] || fail "expected 2 session rows, found $rows"
+  [ "$starts" -eq 1 ] || fail "the two games did not start in the same second (machine too" \
+    "busy?): $(session_rows | cut -d, -f3 | tr '\r\n' '  ')"
+  check_records --sessions 2 --answers 1,2 --status stopped --no-loss
+
+  local report="$GAME_SRC/dual_task_report" out="$RUN/report.out"
+  [ -x "$report" ] || fail "no dual_task_report beside the game in $GAME_SRC"
+  "$report" "$RUN/session_logs" "$RUN/report.html" >"$out" 2>"$RUN/report.err" ||
+    fail "dual_task_report failed: $(cat "$RUN/report.err")"
+  local summary
+  summary="$(tail -n1 "$out")"
+  echo "  report: $summary"
+  [[ "$summary" == "2 sessions from "* ]] || problem "the report does not count 2 sessions"
+  local dropped
+  dropped="$(grep -oE '[0-9]+ (duplicates|conflicting)' <<<"$summary" | grep -v '^0 ' || true)"
+  [ -z "$dropped" ] ||
+    problem "the report left out trial rows of one game as clashing with the other's: $dropped"
+  if grep -q "문제마다 남긴 기록이 없어서" "$RUN/report.html"; then
+    problem "the report shows the last game without its trial rows (given to the other game)"
+  fi
+}
+
+# Random failures of open, write, fsync and ftruncate on the record files while several games
+# are played, with fixed seeds, so a failure here replays the same way (bench/fault_run.sh adds
+# writes cut short, at the cost of exact replay). Seed 11 at 30 % has failed rows written by a
+# later retry and failed syncs; seed 16 at 50 % also has session and trial rows still unwritten
+# at the end, which the game must name.
+case_fiu() {
+  need_tools fiu-run || fail "libfiu's tools are needed (Debian package fiu-utils)"
+  local run seed p
+  for run in 11:0.3 16:0.5; do
+    seed="${run%:*}" p="${run#*:}"
+    new_run "fiu-$seed"
+    echo "  seed $seed, failure probability $p"
+    fiu_play "$seed" 4 "$p"
+    expect_exit_zero
+    check_records --sessions 4 --status stopped
+    # With these seeds faults do reach the writer; none seen means none were injected.
+    grep -q "(session record not" "$RUN/stderr" ||
+      problem "seed $seed: the game named no fault: did libfiu reach the record writer?"
+    stop_run
+  done
+}
+
+# A disk that is full while two questions are answered and the game is stopped, then has room
+# again: the waiting rows land, behind their header, once each.
+case_full_disk() {
+  new_run full_disk
+  local logs="$RUN/session_logs" err
+  if ! err="$(mount -t tmpfs -o size=64k,mode=0755 tmpfs "$logs" 2>&1)"; then
+    echo "SKIP: full_disk: cannot mount a small tmpfs here: $err"
+    return 0
+  fi
+  MOUNTED="$logs"
+  dd if=/dev/zero of="$logs/filler" bs=4096 >/dev/null 2>&1 || true
+  if printf x 2>/dev/null >"$logs/probe" && [ -s "$logs/probe" ]; then
+    fail "the tmpfs still takes data after filling it"
+  fi
+  rm -f "$logs/probe"
+  start_display
+  start_game
+  key space
+  sleep 0.5
+  CONFIRM=no answer 0
+  CONFIRM=no answer 1
+  key Escape
+  sleep 0.5
+  local held
+  held="$(cat "$logs"/*.csv 2>/dev/null | wc -c || true)"
+  [ "$held" -eq 0 ] || fail "$held bytes of records were written while the disk was full"
+  rm "$logs/filler"
+  key space
+  sleep 0.5
+  CONFIRM=no answer 0
+  key Escape
+  sleep 0.5
+  signal_game TERM
+  wait_exit 10
+  expect_exit_zero
+  check_records --sessions 2 --answers 2,1 --status stopped --no-loss
+}
+
+for name in "${CASES[@]}"; do
+  declare -F "case_$name" >/dev/null || usage
+done
+failed=()
+for name in "${CASES[@]}"; do
+  echo "== $name"
+  started=$SECONDS
+  # Each case in a subshell of its own: its failure ends it alone, and its trap ends what it
+  # started.
+  set +e
+  (
+    set -e
+    CASE_NAME="$name"
+    trap stop_run EXIT
+    "case_$name"
+    [ "$PROBLEMS" -eq 0 ]
+  )
+  status=$?
+  set -e
+  if [ "$status" -eq 0 ]; then
+    echo "ok $name ($((SECONDS - started)) s)"
+  else
+    echo "FAILED $name ($((SECONDS - started)) s)"
+    failed+=("$name")
+  fi
+done
+
+if [ -n "${KEEP:-}" ]; then echo "scratch kept: $WORK"; fi
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "program record checks failed: ${failed[*]}" >&2
+  exit 1
+fi
+echo "program record checks passed: ${CASES[*]}"
