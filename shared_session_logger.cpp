@@ -49,45 +49,82 @@ std::string RecordWriter::write_row(Pending& entry, bool& durable, std::string& 
   }
   std::int64_t before = 0;
   std::string failure = ops_->size(handle, before);
-  if (failure.empty()) {
-    // Bytes already in the file are never changed: a torn last line is ended, not removed.
-    std::string text;
-    if (before > 0) {
-      std::string tail;
-      if (ops_->read_tail(handle, before, 2, tail).empty()) text = line_end_after(tail);
-      if (!text.empty()) {
-        repairs_.push_back(entry.path.u8string() + ": the last line had no line end (" +
-                           std::to_string(before) + " bytes); it was ended before the next row");
-      }
-    }
-    // An empty file gets the header too (one left by a failed first write, or made by hand):
-    // rows without it would be invisible to every reader that knows the file by its header.
-    const bool header = before == 0 || entry.header_owed;
-    if (header) text += entry.header;
-    const std::size_t header_end = text.size();
-    text += entry.row;
-    failure = ops_->write(handle, text);
-    if (!failure.empty()) {
-      // A half-written row would corrupt the file for every later reader: take it back.
-      if (std::string e = ops_->truncate(handle, before); !e.empty()) {
-        failure += "; the partial row could not be removed: " + e;
-        std::int64_t after = before;
-        const bool measured = ops_->size(handle, after).empty();
-        // The next attempt ends this fragment's line first; it still owes the header when the
-        // fragment holds less than all of it.
-        if (header) entry.header_owed = !measured || after - before < std::int64_t(header_end);
-        repairs_.push_back(entry.path.u8string() + ": a partial row could not be removed (" + e +
-                           "); its line is ended before the row is written again");
-      }
-    } else if (std::string e = ops_->sync(handle); !e.empty()) {
-      durable = false;
-      durable_reason = "written but not synced: " + e;
-    }
-  }
+  if (failure.empty()) failure = append_locked(entry, handle, before, durable, durable_reason);
   ops_->unlock(handle);
   if (std::string e = ops_->close(handle); !e.empty() && failure.empty() && durable) {
     durable = false;
     durable_reason = "written but not closed cleanly: " + e;
+  }
+  return failure;
+}
+
+bool RecordWriter::fragment_is_tail(const Pending& entry, LogFileOps::Handle handle,
+                                    std::int64_t size, std::size_t& done) {
+  if (!entry.fragment || size <= entry.fragment->at) return false;
+  const std::int64_t have = size - entry.fragment->at;
+  if (have >= static_cast<std::int64_t>(entry.fragment->text.size())) return false;
+  std::string tail;
+  const auto count = static_cast<std::size_t>(have);
+  if (!ops_->read_tail(handle, size, count, tail).empty() || tail.size() != count) return false;
+  if (entry.fragment->text.compare(0, count, tail) != 0) return false;
+  done = count;
+  return true;
+}
+
+RecordWriter::Fragment RecordWriter::fresh_text(Pending& entry, LogFileOps::Handle handle,
+                                                std::int64_t size) {
+  Fragment text;
+  text.at = size;
+  // Bytes already in the file are never changed: a torn last line is ended, not removed.
+  if (size > 0) {
+    std::string tail;
+    if (ops_->read_tail(handle, size, 2, tail).empty()) text.text = line_end_after(tail);
+    if (!text.text.empty()) {
+      repairs_.push_back(entry.path.u8string() + ": the last line had no line end (" +
+                         std::to_string(size) + " bytes); it was ended before the next row");
+    }
+  }
+  // An empty file gets the header too (one left by a failed first write, or made by hand):
+  // rows without it would be invisible to every reader that knows the file by its header.
+  if (size == 0 || entry.header_owed) {
+    text.text += entry.header;
+    text.header_end = text.text.size();
+  }
+  text.text += entry.row;
+  return text;
+}
+
+std::string RecordWriter::append_locked(Pending& entry, LogFileOps::Handle handle,
+                                        std::int64_t before, bool& durable,
+                                        std::string& durable_reason) {
+  // A part of this row that an earlier attempt could not take back is finished where it stands,
+  // so the row is whole and on disk once; anything else gets the row afresh.
+  std::size_t done = 0;
+  const Fragment text = fragment_is_tail(entry, handle, before, done)
+                            ? *entry.fragment
+                            : fresh_text(entry, handle, before);
+  std::string failure = ops_->write(handle, text.text.substr(done));
+  if (failure.empty()) {
+    entry.fragment.reset();
+    if (std::string e = ops_->sync(handle); !e.empty()) {
+      durable = false;
+      durable_reason = "written but not synced: " + e;
+    }
+    return failure;
+  }
+  // A half-written row would corrupt the file for every later reader: take it back.
+  if (std::string e = ops_->truncate(handle, before); !e.empty()) {
+    std::int64_t after = before + 1;  // unknown: assume something stayed
+    (void)ops_->size(handle, after);
+    if (after > before) {
+      failure += "; the partial row could not be removed: " + e;
+      entry.fragment = text;
+      // Should the fragment not be finishable later (another writer appended after it), the
+      // row that follows its ended line still needs the header if the fragment lacks it.
+      entry.header_owed = text.header_end > 0 && after - text.at < std::int64_t(text.header_end);
+      repairs_.push_back(entry.path.u8string() + ": a partial row could not be removed (" + e +
+                         "); the next attempt finishes it where it stands");
+    }
   }
   return failure;
 }
@@ -118,7 +155,11 @@ bool RecordWriter::flush(const fs::path& path) {
 }
 
 void RecordWriter::append(const fs::path& path, const std::string& header, std::string row) {
-  pending_.push_back({path, header, std::move(row), {}});
+  Pending entry;
+  entry.path = path;
+  entry.header = header;
+  entry.row = std::move(row);
+  pending_.push_back(std::move(entry));
   const std::size_t warnings_before = warnings_.size();
   if (!flush(path)) {
     const auto waiting = std::find_if(pending_.begin(), pending_.end(),

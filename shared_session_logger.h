@@ -74,6 +74,14 @@ class RecordWriter {
     // An earlier attempt began the file and left part of the header behind it could not take
     // back: the header still has to go above this row.
     bool header_owed = false;
+    // What an earlier attempt left in the file and could not take back: the next attempt
+    // finishes it when it is still the file's tail.
+    struct Fragment {
+      std::int64_t at = 0;         // where the attempt's text began
+      std::string text;            // the whole text it was writing
+      std::size_t header_end = 0;  // the end of the header in `text`, 0 without one
+    };
+    std::optional<Fragment> fragment;
   };
 
   explicit RecordWriter(std::shared_ptr<LogFileOps> ops = nullptr);
@@ -97,9 +105,20 @@ class RecordWriter {
   std::function<void(const std::filesystem::path&)> on_written;
 
  private:
+  using Fragment = Pending::Fragment;
   // Writes one row; empty on success, else the reason. A failed attempt leaves the file as it
   // was, unless the part written cannot be taken back (that is then noted in repairs_).
   std::string write_row(Pending& entry, bool& durable, std::string& durable_reason);
+  // The same with the file open and locked, `before` bytes long.
+  std::string append_locked(Pending& entry, LogFileOps::Handle handle, std::int64_t before,
+                            bool& durable, std::string& durable_reason);
+  // Whether the file ends with the start of the text of `entry`'s earlier failed attempt, and
+  // how much of it is there.
+  bool fragment_is_tail(const Pending& entry, LogFileOps::Handle handle, std::int64_t size,
+                        std::size_t& done);
+  // The text that appends `entry`'s row to a file of `size` bytes: the end of a torn last line,
+  // the header when the file needs one, and the row.
+  Fragment fresh_text(Pending& entry, LogFileOps::Handle handle, std::int64_t size);
   bool flush(const std::filesystem::path& path);
 
   std::shared_ptr<LogFileOps> ops_;

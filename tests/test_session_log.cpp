@@ -263,12 +263,13 @@ class FaultyOps : public LogFileOps {
     Close
   };
 
-  // The next `times` calls of `op` fail with `reason`. A partial write puts half of the text in
-  // the file before it fails, as a full disk does.
-  void fail(Op op, int times, std::string reason) {
+  // The next `times` calls of `op` fail with `reason`. A partial write puts part of the text in
+  // the file before it fails, as a full disk does: half of it, or all but `short_by` bytes.
+  void fail(Op op, int times, std::string reason, std::size_t short_by = 0) {
     op_ = op;
     times_ = times;
     reason_ = std::move(reason);
+    short_by_ = short_by;
   }
   void also_fail_truncate() { truncate_fails_ = true; }
 
@@ -295,7 +296,8 @@ class FaultyOps : public LogFileOps {
   std::string write(Handle handle, const std::string& data) override {
     if (hit(Op::Write)) return reason_;
     if (hit(Op::PartialWrite)) {
-      (void)real_->write(handle, data.substr(0, data.size() / 2));
+      const std::size_t kept = short_by_ ? data.size() - short_by_ : data.size() / 2;
+      (void)real_->write(handle, data.substr(0, kept));
       return reason_;
     }
     return real_->write(handle, data);
@@ -325,6 +327,7 @@ class FaultyOps : public LogFileOps {
   std::string reason_;
   bool truncate_fails_ = false;
   bool place_fails_ = false;
+  std::size_t short_by_ = 0;
 };
 
 // Session Z is written, session A meets the fault, session B comes after it; at the end every
@@ -420,30 +423,39 @@ TEST_F(SessionLogTest, EveryFaultEndsWithEachSessionWrittenOnceInOrder) {
   }
 }
 
-// A write that fails part-way is taken back; where it cannot be, the fragment stays as it is, is
-// reported, and its line is ended before the row goes in again. Whatever failed, a file the
-// writer began gets its header above the first row.
+// A write that fails part-way is taken back; where it cannot be, the fragment stays, is named,
+// and is finished where it stands, so the row is whole and on disk once. When another writer has
+// appended after the fragment, its line is ended instead and the row is written afresh. Whatever
+// failed, a file the writer began gets its header above the first row.
 TEST_F(SessionLogTest, FailedWritesLeaveHeaderFirstAndWholeRows) {
   const std::string header = SessionLogger::HEADER;
-  const std::string stopped =
-      "test_game,stopped,2024-03-05T14:03:00,2024-03-05T14:03:00,0,ko,0,0,0,0,0,0\r\n";
-  const std::string completed =
-      "test_game,completed,2024-03-05T14:03:00,2024-03-05T14:03:00,0,ko,0,0,0,0,0,0\r\n";
+  auto row = [](const std::string& status) {
+    return "test_game," + status + ",2024-03-05T14:03:00,2024-03-05T14:03:00,0,ko,0,0,0,0,0,0\r\n";
+  };
+  const std::string stopped = row("stopped"), completed = row("completed");
   const std::string first_half = (header + completed).substr(0, (header + completed).size() / 2);
   ASSERT_LT(first_half.size(), header.size()) << "the fragment should end inside the header";
+  const std::string half_row = completed.substr(0, completed.size() / 2);
+  const std::string all_but_lf = completed.substr(0, completed.size() - 1);
   struct Case {
     const char* name;
     bool earlier_row;     // a row is in the file before the fault
     bool truncate_fails;  // the fragment cannot be taken back
+    std::size_t short_by;
+    bool other_writer;  // another process appends after the fragment before the retry
     std::string after_fault, after_retry;
   };
   const Case cases[] = {
-      {"first write into a new file fails", false, false, "", header + completed},
-      {"first write leaves part of the header behind", false, true, first_half,
-       first_half + "\r\n" + header + completed},
-      {"a later write leaves part of its row behind", true, true,
-       header + stopped + completed.substr(0, completed.size() / 2),
-       header + stopped + completed.substr(0, completed.size() / 2) + "\r\n" + completed},
+      {"first write into a new file fails", false, false, 0, false, "", header + completed},
+      {"first write leaves part of the header behind", false, true, 0, false, first_half,
+       header + completed},
+      {"a later write leaves part of its row behind", true, true, 0, false,
+       header + stopped + half_row, header + stopped + completed},
+      {"a later write leaves all its row but the LF", true, true, 1, false,
+       header + stopped + all_but_lf, header + stopped + completed},
+      {"another writer appended after the fragment", true, true, 0, true,
+       header + stopped + half_row,
+       header + stopped + half_row + "\r\n" + row("other") + completed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -456,7 +468,7 @@ TEST_F(SessionLogTest, FailedWritesLeaveHeaderFirstAndWholeRows) {
       log.finish("stopped");
     }
     ops->also_fail_place();
-    ops->fail(FaultyOps::Op::PartialWrite, 1, "No space left on device");
+    ops->fail(FaultyOps::Op::PartialWrite, 1, "No space left on device", c.short_by);
     if (c.truncate_fails) ops->also_fail_truncate();
     log.start();
     try {
@@ -469,10 +481,13 @@ TEST_F(SessionLogTest, FailedWritesLeaveHeaderFirstAndWholeRows) {
     }
     EXPECT_EQ(read_file(file()), c.after_fault);
     EXPECT_EQ(log.writer().repairs().size(), c.truncate_fails ? 1u : 0u);
+    if (c.other_writer) {
+      SessionLogger other = make_logger();
+      other.start();
+      other.finish("other");
+    }
     EXPECT_TRUE(log.writer().retry());
     EXPECT_EQ(read_file(file()), c.after_retry);
-    // The fragment is named twice: left behind, then ended before the row went in again.
-    EXPECT_EQ(log.writer().repairs().size(), c.truncate_fails ? 2u : 0u);
   }
 }
 
