@@ -9,9 +9,11 @@ namespace fs = std::filesystem;
 const char* const SessionLogger::COUNTERS[6] = {
     "levels_cleared", "correct_actions", "wrong_actions", "hints_used", "restarts", "score"};
 
-const char* const SessionLogger::HEADER =
-    "game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions,"
-    "wrong_actions,hints_used,restarts,score\r\n";
+const std::string SessionLogger::HEADER = [] {
+  std::string line;
+  for (const char* name : COLUMNS) line += (line.empty() ? "" : ",") + std::string(name);
+  return line + "\r\n";
+}();
 
 std::string LogFileOps::create_directories(const fs::path& dir) {
   std::error_code ec;

@@ -134,7 +134,13 @@ class SessionLogger {
   using Clock = std::function<TimePoint()>;
 
   static const char* const COUNTERS[6];
-  static const char* const HEADER;
+  // The session file's columns, and its header line made of them. Inline, so that a reader of
+  // the file needs nothing else of the logger.
+  static constexpr const char* COLUMNS[12] = {"game",           "status",           "started_at",
+                                              "ended_at",       "duration_seconds", "language",
+                                              "levels_cleared", "correct_actions",  "wrong_actions",
+                                              "hints_used",     "restarts",         "score"};
+  static const std::string HEADER;
 
   explicit SessionLogger(std::string game_key,
                          std::optional<std::filesystem::path> log_dir = std::nullopt,

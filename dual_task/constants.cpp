@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "record_schema.h"
+
 namespace dual_task {
 
 namespace {
@@ -68,9 +70,9 @@ const std::vector<std::string>& pool_for(const std::string& rule) {
 }
 
 const std::string& rule_word(const std::string& rule) {
-  static const std::string color = "색깔", shape = "모양", size = "크기";
-  if (rule == "color") return color;
-  if (rule == "shape") return shape;
+  static const std::string color = RULES[0].word, shape = RULES[1].word, size = RULES[2].word;
+  if (rule == RULES[0].key) return color;
+  if (rule == RULES[1].key) return shape;
   return size;
 }
 

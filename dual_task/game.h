@@ -7,13 +7,14 @@
 #include <string>
 
 #include "choice_engine.h"
+#include "record_schema.h"
 #include "trial_record.h"
 
 namespace dual_task {
 
 class Game : public ChoiceGame {
  public:
-  static GameIdentity settings() { return {"키르담", "velmora_40_dual_task_switching", 2}; }
+  static GameIdentity settings() { return {"키르담", GAME_KEY, 2}; }
   explicit Game(EngineOptions options = {});
 
   TrialRecorder trial_recorder;

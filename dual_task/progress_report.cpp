@@ -23,37 +23,11 @@ namespace dual_task {
 
 namespace {
 
-const char* const SESSION_HEADER[] = {"game",           "status",           "started_at",
-                                      "ended_at",       "duration_seconds", "language",
-                                      "levels_cleared", "correct_actions",  "wrong_actions",
-                                      "hints_used",     "restarts",         "score"};
-const char* const TRIAL_HEADER[] = {"session_started_at",
-                                    "trial_index",
-                                    "level",
-                                    "trial",
-                                    "schedule",
-                                    "rule",
-                                    "previous_rule",
-                                    "transition",
-                                    "run_position",
-                                    "size",
-                                    "color",
-                                    "shape",
-                                    "options",
-                                    "correct_option",
-                                    "chosen_option",
-                                    "correct",
-                                    "rt_ms",
-                                    "input",
-                                    "focus_lost",
-                                    "platform",
-                                    "session_id"};
-constexpr std::size_t SESSION_COLUMNS = std::size(SESSION_HEADER);
-constexpr std::size_t TRIAL_COLUMNS = std::size(TRIAL_HEADER);
-// Trial files begun before rows carried their session's id keep this header for good, and the
-// game goes on appending rows with the id under it; either width of row may sit under either
-// header.
-constexpr std::size_t TRIAL_COLUMNS_WITHOUT_ID = TRIAL_COLUMNS - 1;
+const char* const* const SESSION_HEADER = SessionLogger::COLUMNS;
+constexpr std::size_t SESSION_COLUMNS = std::size(SessionLogger::COLUMNS);
+const char* const* const TRIAL_HEADER = TRIAL_COLUMNS;
+constexpr std::size_t TRIAL_COLUMNS_WITH_ID = TRIAL_COLUMN_COUNT;
+constexpr std::size_t TRIAL_COLUMNS_WITHOUT_ID = TRIAL_COLUMN_COUNT_WITHOUT_ID;
 constexpr std::size_t MAX_SESSION_ID_BYTES = 100;
 constexpr std::size_t MAX_SKIPPED_EXAMPLES = 20;
 constexpr std::size_t MAX_LINE_BYTES = 16 * 1024;
@@ -191,16 +165,13 @@ bool valid_timestamp(std::string_view t) {
 }
 
 bool parse_rule(std::string_view text, Rule& rule) {
-  if (text == "color") {
-    rule = Rule::Color;
-  } else if (text == "shape") {
-    rule = Rule::Shape;
-  } else if (text == "size") {
-    rule = Rule::Size;
-  } else {
-    return false;
+  for (std::size_t i = 0; i < std::size(RULES); ++i) {
+    if (text == RULES[i].key) {
+      rule = static_cast<Rule>(i);
+      return true;
+    }
   }
-  return true;
+  return false;
 }
 
 bool is_one_of(std::string_view text, std::initializer_list<std::string_view> words) {
@@ -316,7 +287,7 @@ class Loader {
   FileKind header_kind(std::string_view line) {
     if (!parser_.parse(line.data(), line.size(), fields_)) return FileKind::Unknown;
     if (fields_equal(fields_, true, SESSION_HEADER, SESSION_COLUMNS)) return FileKind::Sessions;
-    if (fields_equal(fields_, true, TRIAL_HEADER, TRIAL_COLUMNS) ||
+    if (fields_equal(fields_, true, TRIAL_HEADER, TRIAL_COLUMNS_WITH_ID) ||
         fields_equal(fields_, true, TRIAL_HEADER, TRIAL_COLUMNS_WITHOUT_ID)) {
       return FileKind::Trials;
     }
@@ -379,12 +350,12 @@ class Loader {
         skip(name, line,
              "칸이 " + std::to_string(SESSION_COLUMNS) + "개여야 하는데 " +
                  std::to_string(fields_.size()) + "개입니다");
-      } else if (kind == FileKind::Trials && fields_.size() != TRIAL_COLUMNS &&
+      } else if (kind == FileKind::Trials && fields_.size() != TRIAL_COLUMNS_WITH_ID &&
                  fields_.size() != TRIAL_COLUMNS_WITHOUT_ID) {
         skip(name, line,
              "칸이 " + std::to_string(TRIAL_COLUMNS_WITHOUT_ID) + "개나 " +
-                 std::to_string(TRIAL_COLUMNS) + "개여야 하는데 " + std::to_string(fields_.size()) +
-                 "개입니다");
+                 std::to_string(TRIAL_COLUMNS_WITH_ID) + "개여야 하는데 " +
+                 std::to_string(fields_.size()) + "개입니다");
       } else {
         std::string reason = row();
         if (!reason.empty()) skip(name, line, std::move(reason));
@@ -398,7 +369,7 @@ class Loader {
 
   std::string session_row() {
     const auto& f = fields_;
-    if (f[0] != REPORT_GAME_KEY) {
+    if (f[0] != GAME_KEY) {
       ++data_.foreign_rows;
       return {};
     }
@@ -465,8 +436,8 @@ class Loader {
     t.focus_lost = f[18] == "1";
     // The id is the writer's own text; only its presence and a sane length are checked.
     std::string_view session_id;
-    if (f.size() == TRIAL_COLUMNS) {
-      session_id = f[TRIAL_COLUMNS - 1];
+    if (f.size() == TRIAL_COLUMNS_WITH_ID) {
+      session_id = f[TRIAL_COLUMNS_WITH_ID - 1];
       if (session_id.empty() || session_id.size() > MAX_SESSION_ID_BYTES) {
         return bad("session_id");
       }

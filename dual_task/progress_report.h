@@ -10,12 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace dual_task {
+#include "record_schema.h"
 
-inline constexpr const char* REPORT_GAME_KEY = "velmora_40_dual_task_switching";
-inline constexpr const char* REPORT_FILE_NAME = "velmora_40_dual_task_switching_report.html";
-inline constexpr const char* SESSIONS_FILE_NAME = "velmora_40_dual_task_switching_sessions.csv";
-inline constexpr const char* TRIALS_FILE_NAME = "velmora_40_dual_task_switching_trials.csv";
+namespace dual_task {
 
 // Response times outside these bounds (inclusive) are anticipations or lapses, not answers.
 inline constexpr int MIN_RT_MS = 200;

@@ -131,7 +131,7 @@ std::string axis_date(const std::string& t, bool with_year) {
   return std::to_string(part(t, 5, 2)) + "월 " + std::to_string(part(t, 8, 2)) + "일";
 }
 
-constexpr const char* RULE_WORDS[] = {"색깔", "모양", "크기"};  // by Rule
+constexpr const char* RULE_WORDS[] = {RULES[0].word, RULES[1].word, RULES[2].word};  // by Rule
 
 std::string status_words(const SessionSummary& s) {
   if (!s.has_session_row) return "알 수 없음";  // trials without their session row

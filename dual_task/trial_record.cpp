@@ -9,10 +9,7 @@
 
 namespace dual_task {
 
-const char* const TRIAL_HEADER =
-    "session_started_at,trial_index,level,trial,schedule,rule,previous_rule,transition,"
-    "run_position,size,color,shape,options,correct_option,chosen_option,correct,rt_ms,input,"
-    "focus_lost,platform,session_id\r\n";
+const std::string TRIAL_HEADER = header_line(TRIAL_COLUMNS, TRIAL_COLUMN_COUNT);
 
 std::string session_key(SessionLogger::TimePoint started_at, const std::string& tag,
                         std::uint64_t session_number) {
@@ -81,7 +78,7 @@ std::string trial_csv_row(const TrialRecordRow& r) {
 }
 
 std::filesystem::path TrialRecorder::file_path() const {
-  return log_.log_dir() / (log_.game_key() + "_trials.csv");
+  return log_.log_dir() / TRIALS_FILE_NAME;
 }
 
 void TrialRecorder::record(const LevelManager& levels, const AnswerFacts& facts) {

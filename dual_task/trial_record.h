@@ -11,10 +11,11 @@
 #include "../shared_session_logger.h"
 #include "choice_engine.h"
 #include "levels.h"
+#include "record_schema.h"
 
 namespace dual_task {
 
-extern const char* const TRIAL_HEADER;
+extern const std::string TRIAL_HEADER;
 
 // The rule schedule of a level: "blocks_of_3", "alternating" or "random_3".
 std::string schedule_name(int level_index);

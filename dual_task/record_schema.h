@@ -1,0 +1,59 @@
+// The record files' schema in one place, for the game that writes them and the report that reads
+// them: the game key, the file names, the trial file's columns and the rules with their words.
+// Plain C++ without SDL, so the report program and the browser build share it as it is. The
+// session file's columns belong to the family's logger (SessionLogger::COLUMNS).
+#pragma once
+
+#include <cstddef>
+#include <iterator>
+#include <string>
+
+namespace dual_task {
+
+inline constexpr const char* GAME_KEY = "velmora_40_dual_task_switching";
+inline constexpr const char* SESSIONS_FILE_NAME = "velmora_40_dual_task_switching_sessions.csv";
+inline constexpr const char* TRIALS_FILE_NAME = "velmora_40_dual_task_switching_trials.csv";
+inline constexpr const char* REPORT_FILE_NAME = "velmora_40_dual_task_switching_report.html";
+
+// The trial file's columns. Files begun before `session_id` was added keep the header of the
+// first 20 for good, and get rows of all 21 below it.
+inline constexpr const char* TRIAL_COLUMNS[] = {"session_started_at",
+                                                "trial_index",
+                                                "level",
+                                                "trial",
+                                                "schedule",
+                                                "rule",
+                                                "previous_rule",
+                                                "transition",
+                                                "run_position",
+                                                "size",
+                                                "color",
+                                                "shape",
+                                                "options",
+                                                "correct_option",
+                                                "chosen_option",
+                                                "correct",
+                                                "rt_ms",
+                                                "input",
+                                                "focus_lost",
+                                                "platform",
+                                                "session_id"};
+inline constexpr std::size_t TRIAL_COLUMN_COUNT = std::size(TRIAL_COLUMNS);
+inline constexpr std::size_t TRIAL_COLUMN_COUNT_WITHOUT_ID = TRIAL_COLUMN_COUNT - 1;
+
+// What a question asks about, as the trial file writes it, and the word the game shows for it;
+// in the order of the report's Rule.
+struct RuleName {
+  const char* key;
+  const char* word;
+};
+inline constexpr RuleName RULES[] = {{"color", "색깔"}, {"shape", "모양"}, {"size", "크기"}};
+
+// A CSV header line: the names joined by commas, ended by CR LF.
+inline std::string header_line(const char* const* names, std::size_t count) {
+  std::string line;
+  for (std::size_t i = 0; i < count; ++i) line += (i ? "," : "") + std::string(names[i]);
+  return line + "\r\n";
+}
+
+}  // namespace dual_task
