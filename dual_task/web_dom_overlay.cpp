@@ -9,68 +9,74 @@ namespace dual_task {
 
 // ---- JSON text form -------------------------------------------------------------------------
 
+namespace {
+
+// The code point that starts at s[i], and how many bytes it takes. A stray byte, or a sequence
+// cut short by the end of the text, travels as the replacement character.
+unsigned decode_utf8(const std::string& s, std::size_t i, std::size_t& len) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]) & 0x3fu; };
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  len = 1;
+  if (c < 0x80) return c;
+  if ((c & 0xe0) == 0xc0 && i + 1 < s.size()) {
+    len = 2;
+    return ((c & 0x1fu) << 6) | byte(1);
+  }
+  if ((c & 0xf0) == 0xe0 && i + 2 < s.size()) {
+    len = 3;
+    return ((c & 0x0fu) << 12) | (byte(1) << 6) | byte(2);
+  }
+  if ((c & 0xf8) == 0xf0 && i + 3 < s.size()) {
+    len = 4;
+    return ((c & 0x07u) << 18) | (byte(1) << 12) | (byte(2) << 6) | byte(3);
+  }
+  return 0xfffd;
+}
+
+// The two-character escape of a code point, or null when it has none.
+const char* short_escape(unsigned cp) {
+  switch (cp) {
+    case '"':
+      return "\\\"";
+    case '\\':
+      return "\\\\";
+    case '\b':
+      return "\\b";
+    case '\f':
+      return "\\f";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case '\t':
+      return "\\t";
+    default:
+      return nullptr;
+  }
+}
+
+void append_unit(std::string& out, unsigned unit) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "\\u%04x", unit & 0xffff);
+  out += buf;
+}
+
+}  // namespace
+
 std::string json_string(const std::string& s) {
   std::string out = "\"";
-  char buf[8];
-  auto escape_unit = [&](unsigned unit) {
-    std::snprintf(buf, sizeof buf, "\\u%04x", unit & 0xffff);
-    out += buf;
-  };
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    unsigned cp = 0;
-    std::size_t len = 1;
-    if (c < 0x80) {
-      cp = c;
-    } else if ((c & 0xe0) == 0xc0 && i + 1 < s.size()) {
-      cp = ((c & 0x1fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3fu);
-      len = 2;
-    } else if ((c & 0xf0) == 0xe0 && i + 2 < s.size()) {
-      cp = ((c & 0x0fu) << 12) | ((static_cast<unsigned char>(s[i + 1]) & 0x3fu) << 6) |
-           (static_cast<unsigned char>(s[i + 2]) & 0x3fu);
-      len = 3;
-    } else if ((c & 0xf8) == 0xf0 && i + 3 < s.size()) {
-      cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(s[i + 1]) & 0x3fu) << 12) |
-           ((static_cast<unsigned char>(s[i + 2]) & 0x3fu) << 6) |
-           (static_cast<unsigned char>(s[i + 3]) & 0x3fu);
-      len = 4;
-    } else {
-      cp = 0xfffd;  // a stray byte travels as the replacement character
-    }
-    i += len;
-    switch (cp) {
-      case '"':
-        out += "\\\"";
-        continue;
-      case '\\':
-        out += "\\\\";
-        continue;
-      case '\b':
-        out += "\\b";
-        continue;
-      case '\f':
-        out += "\\f";
-        continue;
-      case '\n':
-        out += "\\n";
-        continue;
-      case '\r':
-        out += "\\r";
-        continue;
-      case '\t':
-        out += "\\t";
-        continue;
-      default:
-        break;
-    }
-    if (cp >= 0x20 && cp <= 0x7e) {
+  for (std::size_t i = 0, len = 1; i < s.size(); i += len) {
+    unsigned cp = decode_utf8(s, i, len);
+    if (const char* escape = short_escape(cp)) {
+      out += escape;
+    } else if (cp >= 0x20 && cp <= 0x7e) {
       out += static_cast<char>(cp);
     } else if (cp > 0xffff) {
       cp -= 0x10000;
-      escape_unit(0xd800 + (cp >> 10));
-      escape_unit(0xdc00 + (cp & 0x3ff));
+      append_unit(out, 0xd800 + (cp >> 10));
+      append_unit(out, 0xdc00 + (cp & 0x3ff));
     } else {
-      escape_unit(cp);
+      append_unit(out, cp);
     }
   }
   return out + "\"";
