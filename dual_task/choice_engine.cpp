@@ -146,22 +146,12 @@ ChoiceGame::PictureKey ChoiceGame::_picture_key() const {
 }
 
 bool ChoiceGame::_picture_changed() const {
-  return window_event_ || !presented_ || !(*presented_ == _picture_key());
+  return redraw_.needed(_picture_key());
 }
 
 void ChoiceGame::wait_frame() {
-  // Sleep until the next frame is due, counted in microseconds so the rate is 60 and not 62.5;
-  // after a long stall, start counting afresh rather than rushing to catch up.
-  const Uint64 frequency = SDL_GetPerformanceFrequency();
-  const Uint64 frame_ticks = frequency / FPS;
-  const Uint64 now = SDL_GetPerformanceCounter();
-  if (next_frame_ticks_ == 0) next_frame_ticks_ = now;
-  next_frame_ticks_ += frame_ticks;
-  if (next_frame_ticks_ > now) {
-    SDL_Delay(static_cast<Uint32>((next_frame_ticks_ - now) * 1000 / frequency));
-  } else if (now - next_frame_ticks_ > 4 * frame_ticks) {
-    next_frame_ticks_ = now;
-  }
+  const std::uint64_t ticks = pacer_.wait_ticks(SDL_GetPerformanceCounter());
+  if (ticks > 0) SDL_Delay(static_cast<Uint32>(ticks * 1000 / pacer_.ticks_per_second()));
 }
 
 bool ChoiceGame::handle_events() {
@@ -192,7 +182,7 @@ bool ChoiceGame::handle_event(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       _note_window_event(event.window);
-      window_event_ = true;  // exposed, resized or moved: present the picture again
+      redraw_.window_asked();  // exposed, resized or moved: present the picture again
       break;
     case SDL_MOUSEBUTTONDOWN:
       // A finger also arrives as a synthesized left button; the finger event alone counts.
@@ -425,11 +415,7 @@ void ChoiceGame::_handle_choice(int index) {
   AnswerFacts facts;
   facts.chosen_index = index;
   facts.correct = correct;
-  // An answer that arrives before the question was ever shown counts as 0 ms.
-  if (trial_shown_at_ms) {
-    const auto elapsed = static_cast<Sint32>(input_timestamp_ - *trial_shown_at_ms);
-    facts.rt_ms = std::max<Sint32>(0, elapsed);
-  }
+  facts.rt_ms = response_time_ms(trial_shown_at_ms, input_timestamp_);
   facts.input = input_kind_;
   facts.focus_lost = trial_focus_lost;
   _on_trial_answered(facts);

@@ -18,6 +18,7 @@
 #include "../shared_session_logger.h"
 #include "constants.h"
 #include "content.h"
+#include "frame_timing.h"
 #include "language.h"
 #include "platform_utils.h"
 #include "ui.h"
@@ -251,9 +252,8 @@ class ChoiceGame {
   bool window_away_ = false;
   SDL_Surface* canvas_ = nullptr;  // where this frame paints; null while only composing
   std::uint64_t trial_serial_ = 0;
-  std::optional<PictureKey> presented_;
-  bool window_event_ = false;
-  Uint64 next_frame_ticks_ = 0;
+  RedrawRecord<PictureKey> redraw_;
+  FramePacer pacer_{SDL_GetPerformanceFrequency(), FPS};
 };
 
 }  // namespace dual_task

@@ -119,8 +119,7 @@ void ChoiceGame::_own_draw(bool paint) {
   }
   if (!paint) return;
   present_window(window);
-  presented_ = _picture_key();
-  window_event_ = false;
+  redraw_.presented(_picture_key());
   _frame_presented();
 }
 
