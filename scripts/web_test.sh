@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the browser version (scripts/build_web.sh), serves it on 127.0.0.1 and runs the
-# end-to-end test tests/web/e2e.mjs in headless Chromium. Installs Chromium (apt) and
-# playwright-core (npm ci, from tests/web/package-lock.json) when missing; needs root on a
-# fresh Debian 12. Prints the sizes of the served files and exits non-zero on any failure.
+# Builds the browser version (scripts/build_web.sh), runs the unit tests of its scripts
+# (tests/web/*.test.mjs, Node's own test runner), checks the download against its budget, serves
+# the page on 127.0.0.1 and runs the end-to-end test tests/web/e2e.mjs in headless Chromium.
+# Installs Chromium (apt) and playwright-core (npm ci, from tests/web/package-lock.json) when
+# missing; needs root on a fresh Debian 12. Prints the sizes of the served files and exits
+# non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -11,6 +13,10 @@ SITE=${WEB_BUILD_DIR:-$ROOT/build-web}/site
 log() { printf '[web-test] %s\n' "$*" >&2; }
 
 bash scripts/build_web.sh
+
+# After the build, which installs node and the emscripten whose optimiser the tests also run.
+log "unit tests"
+node --test tests/web/*.test.mjs
 
 # shellcheck source=scripts/lib/packages.sh
 source scripts/lib/packages.sh
@@ -34,8 +40,10 @@ for f in index.html page.js page.css dual_task.js dual_task.wasm; do
     printf '  %-16s %9d %9d\n' "$f" "$raw" "$gz" >&2
 done
 printf '  %-16s %9d %9d\n' total "$total_raw" "$total_gz" >&2
-limit=$((1536 * 1024))
-if ((total_gz >= limit)); then
+# What a player waits for, compressed as a host that serves the .gz copies sends it: measured at
+# 323 KiB (330442 bytes), with a quarter on top so that growth is a decision and not a drift.
+limit=$((404 * 1024))
+if ((total_gz > limit)); then
     log "error: the page downloads $total_gz bytes gzipped, over the $limit byte budget"
     exit 1
 fi

@@ -3,58 +3,57 @@
 // its button presses back as action names through consumeAction().
 //
 // Every text from the game is put into the page with textContent, never parsed as markup.
-(function () {
+//
+// The game's logical screen and its record files' names come from the program once it runs
+// (_dual_task_page_settings); until then the canvas's size in the markup stands for the screen.
+(() => {
   "use strict";
 
-  // The game's logical screen; content block rectangles are given in these pixels.
-  var LOGICAL_WIDTH = 1440;
-  var LOGICAL_HEIGHT = 900;
-  // The game's record files and the names they are downloaded under.
-  var RECORD_FILES = {
-    sessions: { file: "velmora_40_dual_task_switching_sessions.csv", name: "키르담_게임별_기록.csv" },
-    trials: { file: "velmora_40_dual_task_switching_trials.csv", name: "키르담_문항별_기록.csv" }
+  // The names the record files are downloaded under, with the word for one row of each, keyed
+  // by the program's setting that names the file.
+  const DOWNLOADS = {
+    sessions: { setting: "sessionsFile", name: "키르담_게임별_기록.csv", rowWord: "게임" },
+    trials: { setting: "trialsFile", name: "키르담_문항별_기록.csv", rowWord: "문항" },
   };
 
-  function byId(id) {
-    return document.getElementById(id);
-  }
+  const byId = (id) => document.getElementById(id);
 
-  var frame = byId("frame");
-  var canvas = byId("canvas");
-  var hud = byId("hud");
-  var hudLeft = byId("hud-left");
-  var hudCenter = byId("hud-center");
-  var hudRight = byId("hud-right");
-  var blocks = byId("blocks");
-  var toast = byId("toast");
-  var shield = byId("shield");
-  var menu = byId("menu");
-  var startButton = byId("start-button");
-  var guideButton = byId("guide-button");
-  var reportButton = byId("report-button");
-  var downloadButton = byId("download-button");
-  var downloadChoices = byId("download-choices");
-  var downloadSessions = byId("download-sessions");
-  var downloadTrials = byId("download-trials");
-  var recordsStatus = byId("records-status");
-  var report = byId("report");
-  var reportFrame = byId("report-frame");
-  var reportClose = byId("report-close");
-  var reportPrint = byId("report-print");
-  var dialog = byId("dialog");
-  var dialogKicker = byId("dialog-kicker");
-  var dialogTitle = byId("dialog-title");
-  var dialogBody = byId("dialog-body");
-  var dialogLines = byId("dialog-lines");
-  var primaryButton = byId("dialog-primary");
-  var secondaryButton = byId("dialog-secondary");
-  var loading = byId("loading");
+  const frame = byId("frame");
+  const canvas = byId("canvas");
+  const hud = byId("hud");
+  const hudLeft = byId("hud-left");
+  const hudCenter = byId("hud-center");
+  const hudRight = byId("hud-right");
+  const blocks = byId("blocks");
+  const toast = byId("toast");
+  const shield = byId("shield");
+  const menu = byId("menu");
+  const startButton = byId("start-button");
+  const guideButton = byId("guide-button");
+  const reportButton = byId("report-button");
+  const downloadButton = byId("download-button");
+  const downloadChoices = byId("download-choices");
+  const downloadSessions = byId("download-sessions");
+  const downloadTrials = byId("download-trials");
+  const recordsStatus = byId("records-status");
+  const report = byId("report");
+  const reportFrame = byId("report-frame");
+  const reportClose = byId("report-close");
+  const reportPrint = byId("report-print");
+  const dialog = byId("dialog");
+  const dialogKicker = byId("dialog-kicker");
+  const dialogTitle = byId("dialog-title");
+  const dialogBody = byId("dialog-body");
+  const dialogLines = byId("dialog-lines");
+  const primaryButton = byId("dialog-primary");
+  const secondaryButton = byId("dialog-secondary");
+  const loading = byId("loading");
 
   // ---- canvas place and metrics -------------------------------------------------------------
 
   // Read by the game when a finger touches the canvas: the canvas's displayed rectangle, the
   // last pointer position and the viewport, all in client coordinates. One object, kept current.
-  var metrics = {
+  const metrics = {
     left: 0,
     top: 0,
     width: 0,
@@ -62,12 +61,12 @@
     clientX: null,
     clientY: null,
     viewportWidth: 0,
-    viewportHeight: 0
+    viewportHeight: 0,
   };
   window.__nivraCanvasMetrics = metrics;
 
   function updateMetrics() {
-    var r = canvas.getBoundingClientRect();
+    const r = canvas.getBoundingClientRect();
     metrics.left = r.left;
     metrics.top = r.top;
     metrics.width = r.width;
@@ -76,19 +75,22 @@
     metrics.viewportHeight = window.innerHeight;
   }
 
-  // The canvas fills the window as far as 16:10 allows, centred, with a small margin.
+  // The game's logical screen: content block rectangles are given in its pixels.
+  const logical = { width: canvas.width, height: canvas.height };
+
+  // The canvas fills the window as far as the screen's shape allows, centred, with a small margin.
   function layout() {
-    var vw = document.documentElement.clientWidth || window.innerWidth;
-    var vh = document.documentElement.clientHeight || window.innerHeight;
-    var margin = Math.round(Math.min(vw, vh) * 0.015);
-    var width = Math.max(160, Math.min(vw - 2 * margin, (vh - 2 * margin) * LOGICAL_WIDTH / LOGICAL_HEIGHT));
-    width = Math.floor(width);
-    var height = Math.floor(width * LOGICAL_HEIGHT / LOGICAL_WIDTH);
-    frame.style.width = width + "px";
-    frame.style.height = height + "px";
-    frame.style.left = Math.max(0, Math.floor((vw - width) / 2)) + "px";
-    frame.style.top = Math.max(0, Math.floor((vh - height) / 2)) + "px";
-    frame.style.setProperty("--s", String(width / LOGICAL_WIDTH));
+    const vw = document.documentElement.clientWidth || window.innerWidth;
+    const vh = document.documentElement.clientHeight || window.innerHeight;
+    const margin = Math.round(Math.min(vw, vh) * 0.015);
+    const fit = Math.min(vw - 2 * margin, (vh - 2 * margin) * logical.width / logical.height);
+    const width = Math.floor(Math.max(160, fit));
+    const height = Math.floor(width * logical.height / logical.width);
+    frame.style.width = `${width}px`;
+    frame.style.height = `${height}px`;
+    frame.style.left = `${Math.max(0, Math.floor((vw - width) / 2))}px`;
+    frame.style.top = `${Math.max(0, Math.floor((vh - height) / 2))}px`;
+    frame.style.setProperty("--s", String(width / logical.width));
     updateMetrics();
   }
 
@@ -105,13 +107,13 @@
   }
 
   function onTouch(e) {
-    var t = (e.changedTouches && e.changedTouches[0]) || (e.touches && e.touches[0]);
+    const t = (e.changedTouches && e.changedTouches[0]) || (e.touches && e.touches[0]);
     if (t) trackPointer(t.clientX, t.clientY);
     if (e.type === "touchstart") updateMetrics();
   }
 
   // Capture phase on the window: the position is current before anything else sees the press.
-  var passiveCapture = { capture: true, passive: true };
+  const passiveCapture = { capture: true, passive: true };
   window.addEventListener("pointerdown", onPointer, passiveCapture);
   window.addEventListener("pointermove", onPointer, passiveCapture);
   window.addEventListener("mousedown", onPointer, passiveCapture);
@@ -128,25 +130,25 @@
   function swallowTouch(e) {
     if (e.cancelable) e.preventDefault();
   }
-  var active = { passive: false };
+  const active = { passive: false };
   canvas.addEventListener("touchstart", swallowTouch, active);
   canvas.addEventListener("touchend", swallowTouch, active);
   canvas.addEventListener("touchmove", swallowTouch, active);
-  canvas.addEventListener("contextmenu", function (e) { e.preventDefault(); });
+  canvas.addEventListener("contextmenu", (e) => e.preventDefault());
 
   // While the game says so, presses stop here and never reach the canvas.
   function swallow(e) {
     if (e.cancelable) e.preventDefault();
     e.stopPropagation();
   }
-  ["pointerdown", "mousedown", "mouseup", "click", "touchstart", "touchend", "wheel",
-   "contextmenu"].forEach(function (type) {
+  for (const type of ["pointerdown", "mousedown", "mouseup", "click", "touchstart", "touchend",
+    "wheel", "contextmenu"]) {
     shield.addEventListener(type, swallow, active);
-  });
+  }
 
   // ---- page object for the game -------------------------------------------------------------
 
-  var actions = [];
+  const actions = [];
 
   function focusCanvas() {
     try {
@@ -161,8 +163,8 @@
   }
 
   window.__nivraGameUi = {
-    setState: function (json) {
-      var state;
+    setState(json) {
+      let state;
       try {
         state = JSON.parse(String(json));
       } catch (e) {
@@ -171,10 +173,10 @@
       if (state && typeof state === "object") render(state);
     },
     // Each queued action is handed out once; null when nothing is waiting.
-    consumeAction: function () {
+    consumeAction() {
       return actions.length ? actions.shift() : null;
     },
-    focusCanvas: focusCanvas
+    focusCanvas,
   };
 
   // ---- rendering ----------------------------------------------------------------------------
@@ -194,7 +196,7 @@
 
   // Lengths in logical pixels follow the canvas's displayed size through --s.
   function scaled(n) {
-    return "calc(var(--s) * " + n + "px)";
+    return `calc(var(--s) * ${n}px)`;
   }
 
   function colour(value) {
@@ -203,50 +205,50 @@
 
   function fillLines(container, lines, tag) {
     container.textContent = "";
-    lines.forEach(function (line) {
-      var item = document.createElement(tag);
+    for (const line of lines) {
+      const item = document.createElement(tag);
       item.textContent = line;
       container.appendChild(item);
-    });
+    }
   }
 
   function makeBlock(b) {
     if (!b || typeof b !== "object") return null;
-    var content = text(b.text);
+    const content = text(b.text);
     if (!content) return null;
-    var el = document.createElement("div");
+    const el = document.createElement("div");
     el.className = "block";
     el.style.left = scaled(number(b.x, 0));
     el.style.top = scaled(number(b.y, 0));
     el.style.width = scaled(Math.max(0, number(b.w, 0)));
     el.style.height = scaled(Math.max(0, number(b.h, 0)));
-    el.style.padding = scaled(number(b.paddingY, 0)) + " " + scaled(number(b.paddingX, 0));
+    el.style.padding = `${scaled(number(b.paddingY, 0))} ${scaled(number(b.paddingX, 0))}`;
     el.style.fontSize = scaled(number(b.fontSize, 49));
     el.style.fontWeight = String(number(b.fontWeight, 800));
     el.style.lineHeight = String(number(b.lineHeight, 1.25));
-    var ink = colour(b.color);
+    const ink = colour(b.color);
     if (ink) el.style.color = ink;
-    var fill = colour(b.bgColor);
+    const fill = colour(b.bgColor);
     if (fill) el.style.backgroundColor = fill;
-    var border = colour(b.borderColor);
-    if (border) el.style.border = scaled(2) + " solid " + border;
+    const border = colour(b.borderColor);
+    if (border) el.style.border = `${scaled(2)} solid ${border}`;
     el.textContent = content;
     return el;
   }
 
-  var dialogActions = { primary: "", secondary: "" };
+  const dialogActions = { primary: "", secondary: "" };
 
   function setButton(button, action, label) {
     button.hidden = !action;
     button.textContent = action ? label : "";
   }
 
-  var menuWasVisible = false;
+  let menuWasVisible = false;
 
   function render(s) {
     if (!loading.hidden) loading.hidden = true;
 
-    var menuVisible = s.menuVisible === true;
+    const menuVisible = s.menuVisible === true;
     menu.hidden = !menuVisible;
     if (menuVisible && !menuWasVisible) {
       recordsStatus.textContent = "";
@@ -261,12 +263,12 @@
     fillLines(hudRight, texts(s.rightLines), "div");
 
     blocks.textContent = "";
-    (Array.isArray(s.contentBlocks) ? s.contentBlocks : []).forEach(function (b) {
-      var el = makeBlock(b);
+    for (const b of Array.isArray(s.contentBlocks) ? s.contentBlocks : []) {
+      const el = makeBlock(b);
       if (el) blocks.appendChild(el);
-    });
+    }
 
-    var toastText = text(s.toastText);
+    const toastText = text(s.toastText);
     toast.textContent = toastText;
     toast.hidden = !toastText;
 
@@ -288,28 +290,28 @@
   // Page buttons queue their action and give the keyboard back to the game at once, so that a
   // following Space or Return goes to the game and not to the button again.
   function onButton(getAction) {
-    return function (e) {
+    return (e) => {
       e.preventDefault();
       queueAction(getAction());
       focusCanvas();
     };
   }
-  startButton.addEventListener("click", onButton(function () { return "start"; }));
-  guideButton.addEventListener("click", onButton(function () { return "guide"; }));
-  primaryButton.addEventListener("click", onButton(function () { return dialogActions.primary; }));
-  secondaryButton.addEventListener("click", onButton(function () { return dialogActions.secondary; }));
+  startButton.addEventListener("click", onButton(() => "start"));
+  guideButton.addEventListener("click", onButton(() => "guide"));
+  primaryButton.addEventListener("click", onButton(() => dialogActions.primary));
+  secondaryButton.addEventListener("click", onButton(() => dialogActions.secondary));
 
   // Keys pressed on a page control are the control's: the game, which listens on the whole
   // window, never sees them. Tab on the game's canvas moves on to the page's controls.
-  [menu, dialog, report].forEach(function (el) {
-    ["keydown", "keyup", "keypress"].forEach(function (type) {
-      el.addEventListener(type, function (e) {
+  for (const el of [menu, dialog, report]) {
+    for (const type of ["keydown", "keyup", "keypress"]) {
+      el.addEventListener(type, (e) => {
         e.stopPropagation();
         if (type === "keydown" && e.key === "Escape" && el === report) closeReport();
       });
-    });
-  });
-  canvas.addEventListener("keydown", function (e) {
+    }
+  }
+  canvas.addEventListener("keydown", (e) => {
     if (e.key === "Tab") e.stopPropagation();
   });
 
@@ -319,15 +321,43 @@
     if (e.detail > 0) focusCanvas();
   }
 
+  // ---- the program's settings ---------------------------------------------------------------
+
+  const Module = window.Module || {};
+  window.Module = Module;
+
+  // The program's settings (its screen and its record files' names); null until it runs.
+  let programSettings = null;
+
+  // Read once the program's main has started (postRun), when its settings can be asked for.
+  function takeSettings() {
+    let settings = null;
+    try {
+      settings = JSON.parse(Module.programText("_dual_task_page_settings"));
+    } catch (e) {}
+    if (!settings || typeof settings !== "object") {
+      console.error("page: the program gave no page settings");
+      return;
+    }
+    const width = settings.screenWidth;
+    const height = settings.screenHeight;
+    if (number(width, 0) > 0 && number(height, 0) > 0) {
+      logical.width = width;
+      logical.height = height;
+      layout();
+    }
+    programSettings = settings;
+  }
+
   // ---- records ------------------------------------------------------------------------------
 
   function recordStore() {
-    var mod = window.Module;
-    return mod && mod.recordStore && mod.recordStore.ready ? mod.recordStore : null;
+    const store = Module.recordStore;
+    return store && store.ready ? store : null;
   }
 
-  var NOT_READY = "기록을 아직 불러오고 있습니다. 잠시 뒤에 다시 눌러 주세요.";
-  var NO_RECORDS = "아직 저장된 기록이 없습니다. 게임을 하고 나면 볼 수 있습니다.";
+  const NOT_READY = "기록을 아직 불러오고 있습니다. 잠시 뒤에 다시 눌러 주세요.";
+  const NO_RECORDS = "아직 저장된 기록이 없습니다. 게임을 하고 나면 볼 수 있습니다.";
 
   function showDownloadChoices(show) {
     downloadChoices.hidden = !show;
@@ -335,76 +365,82 @@
   }
 
   function saveFile(bytes, name) {
-    var url = URL.createObjectURL(new Blob([bytes], { type: "text/csv;charset=utf-8" }));
-    var link = document.createElement("a");
+    const url = URL.createObjectURL(new Blob([bytes], { type: "text/csv;charset=utf-8" }));
+    const link = document.createElement("a");
     link.href = url;
     link.download = name;
     document.body.appendChild(link);
     link.click();
     link.remove();
-    setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
-  function downloadRecord(which) {
-    var store = recordStore();
-    if (!store) {
+  async function downloadRecord(which) {
+    const store = recordStore();
+    if (!store || !programSettings) {
       recordsStatus.textContent = NOT_READY;
       return;
     }
-    var entry = RECORD_FILES[which];
-    store.readAll().then(function (files) {
-      var data = files[entry.file];
-      if (!data || !data.length) {
-        recordsStatus.textContent = NO_RECORDS;
-        return;
-      }
-      var rows = 0;
-      for (var i = 0; i < data.length; i++) if (data[i] === 10) rows++;
-      saveFile(data, entry.name);
-      var what = which === "sessions" ? "게임 " : "문항 ";
-      recordsStatus.textContent = entry.name + " 파일을 내려받았습니다. (" + what +
-        Math.max(0, rows - 1) + "개)";
-    }, function () {
+    const entry = DOWNLOADS[which];
+    let files;
+    try {
+      files = await store.readAll();
+    } catch (e) {
       recordsStatus.textContent = "기록을 읽지 못했습니다. 페이지를 새로 고친 뒤 다시 눌러 주세요.";
-    });
+      return;
+    }
+    const data = files[programSettings[entry.setting]];
+    if (!data || !data.length) {
+      recordsStatus.textContent = NO_RECORDS;
+      return;
+    }
+    let lines = 0;
+    for (const byte of data) if (byte === 10) lines++;
+    saveFile(data, entry.name);
+    // Every line but the header is one row.
+    recordsStatus.textContent =
+      `${entry.name} 파일을 내려받았습니다. (${entry.rowWord} ${Math.max(0, lines - 1)}개)`;
   }
 
-  downloadButton.addEventListener("click", function (e) {
+  downloadButton.addEventListener("click", (e) => {
     e.preventDefault();
     recordsStatus.textContent = "";
     showDownloadChoices(downloadChoices.hidden);
     if (!downloadChoices.hidden && e.detail === 0) downloadSessions.focus();
     else afterPress(e);
   });
-  downloadSessions.addEventListener("click", function (e) {
+  downloadSessions.addEventListener("click", (e) => {
     e.preventDefault();
     downloadRecord("sessions");
     afterPress(e);
   });
-  downloadTrials.addEventListener("click", function (e) {
+  downloadTrials.addEventListener("click", (e) => {
     e.preventDefault();
     downloadRecord("trials");
     afterPress(e);
   });
 
   // The report page is made by the game from every stored record, other tabs' included.
-  var reportOpener = null;
+  let reportOpener = null;
 
-  function openReport(e) {
-    var store = recordStore();
+  async function openReport(e) {
+    const store = recordStore();
     recordsStatus.textContent = "";
     if (!store) {
       recordsStatus.textContent = NOT_READY;
       return;
     }
     reportOpener = e && e.detail === 0 ? reportButton : null;
-    store.report().then(function (html) {
-      reportFrame.srcdoc = html;
-      report.hidden = false;
-      reportClose.focus();
-    }, function () {
+    let html;
+    try {
+      html = await store.report();
+    } catch (err) {
       recordsStatus.textContent = "기록을 보여 주지 못했습니다. 페이지를 새로 고친 뒤 다시 눌러 주세요.";
-    });
+      return;
+    }
+    reportFrame.srcdoc = html;
+    report.hidden = false;
+    reportClose.focus();
   }
 
   function closeReport() {
@@ -416,15 +452,15 @@
     reportOpener = null;
   }
 
-  reportButton.addEventListener("click", function (e) {
+  reportButton.addEventListener("click", (e) => {
     e.preventDefault();
     openReport(e);
   });
-  reportClose.addEventListener("click", function (e) {
+  reportClose.addEventListener("click", (e) => {
     e.preventDefault();
     closeReport();
   });
-  reportPrint.addEventListener("click", function (e) {
+  reportPrint.addEventListener("click", (e) => {
     e.preventDefault();
     try {
       reportFrame.contentWindow.print();
@@ -439,37 +475,27 @@
     loading.textContent = "게임을 불러오지 못했습니다. 페이지를 새로 고쳐 주세요.";
   }
 
-  var Module = window.Module || {};
   Module.canvas = canvas;
   Module.onAbort = showFailure;
-  window.Module = Module;
+  Module.postRun = [takeSettings];
 
   // The program compiled while the page loaded (index.html): instantiate that. A host that
   // does not serve it as application/wasm fails the streaming compile, so the bytes are
   // fetched and compiled instead.
-  function compileFromBytes() {
-    return fetch("dual_task.wasm", { credentials: "same-origin" })
-      .then(function (response) {
-        if (!response.ok) throw new Error("dual_task.wasm: HTTP " + response.status);
-        return response.arrayBuffer();
-      })
-      .then(function (bytes) {
-        return WebAssembly.compile(bytes);
-      });
+  async function compileFromBytes() {
+    const response = await fetch("dual_task.wasm", { credentials: "same-origin" });
+    if (!response.ok) throw new Error(`dual_task.wasm: HTTP ${response.status}`);
+    return WebAssembly.compile(await response.arrayBuffer());
   }
 
   if (Module.compiledProgram) {
-    Module.instantiateWasm = function (imports, receiveInstance) {
+    Module.instantiateWasm = (imports, receiveInstance) => {
       Module.compiledProgram
         .catch(compileFromBytes)
-        .then(function (program) {
-          return WebAssembly.instantiate(program, imports);
-        })
+        .then((program) => WebAssembly.instantiate(program, imports))
         // Outside the catch above: the game starts inside receiveInstance, and a failure there
         // must not instantiate the program a second time.
-        .then(function (instance) {
-          receiveInstance(instance);
-        }, showFailure);
+        .then((instance) => receiveInstance(instance), showFailure);
       return {};
     };
   }
@@ -477,7 +503,7 @@
   layout();
   focusCanvas();
 
-  var script = document.createElement("script");
+  const script = document.createElement("script");
   script.src = "dual_task.js";
   script.async = true;
   script.onerror = showFailure;

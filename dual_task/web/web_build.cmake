@@ -27,11 +27,14 @@ target_link_options(dual_task PRIVATE
   "-fexceptions"
   # The small allocator: the game allocates little and rarely.
   "-sMALLOC=emmalloc"
-  # The record store keeps the record files in IndexedDB, merged with other tabs' rows.
+  # The record store keeps the record files in IndexedDB, merged with other tabs' rows; its
+  # rules of merging come first, in a file of their own that Node's tests load too.
+  "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/dual_task/web/record_merge.js"
   "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/dual_task/web/record_store.js"
   "-sFORCE_FILESYSTEM=1"
   "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_dual_task_page_closing,_dual_task_stopped_row_preview,_dual_task_session_taken,_dual_task_progress_report,_dual_task_page_settings"
   "-sENVIRONMENT=web")
 
 set_property(TARGET dual_task APPEND PROPERTY LINK_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/dual_task/web/record_merge.js
   ${CMAKE_CURRENT_SOURCE_DIR}/dual_task/web/record_store.js)

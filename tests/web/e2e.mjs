@@ -321,6 +321,10 @@ try {
   }
   assert.equal(geo.m.viewportWidth, geo.vw);
   assert.equal(geo.m.viewportHeight, geo.vh);
+  // The page lays out the canvas and names the record files from what the program tells it.
+  assert.deepEqual(await page.evaluate(() => JSON.parse(window.Module.programText('_dual_task_page_settings'))),
+    { screenWidth: 1440, screenHeight: 900, sessionsFile: SESSION_FILE, trialsFile: TRIAL_FILE },
+    'the page settings from the program');
 
   await shot(page, 'menu');
   await page.setViewportSize(SIZES[1]);
