@@ -82,7 +82,9 @@ def read_rows(path, headers, widths, lost, partial, problems):
         if lost == 0:
             problems.add(f"{name}: empty, without its header, and no row of it was named lost")
         return []
-    if not data.endswith(b"\r\n"):
+    # A partial row that could be neither taken back nor finished before the program ended stays
+    # as the file's last line; the game names it, and the next writer ends that line.
+    if not data.endswith(b"\r\n") and partial == 0:
         problems.add(f"{name}: the last line does not end in CR LF")
     if re.search(rb"(?<!\r)\n", data):
         problems.add(f"{name}: a line ends in a bare LF")
