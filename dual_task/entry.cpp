@@ -48,7 +48,7 @@ void report_lost_record(ChoiceGame& game) {
               << std::endl;
   }
   for (const std::string& repair : writer.repairs()) {
-    std::cerr << "기록 파일의 끊긴 줄을 마무리했습니다 (record file line ended): " << repair
+    std::cerr << "기록 파일에 끊긴 줄이 있었습니다 (record file torn line): " << repair
               << std::endl;
   }
 }

@@ -17,7 +17,7 @@ import check_logs  # noqa: E402
 
 S, T = check_logs.SESSIONS, check_logs.TRIALS
 LOST = "세션 기록을 저장하지 못했습니다 (session record not saved): /x/session_logs/{}: {} ({} rows)"
-PARTIAL = ("기록 파일의 끊긴 줄을 마무리했습니다 (record file line ended): /x/session_logs/{}: "
+PARTIAL = ("기록 파일에 끊긴 줄이 있었습니다 (record file torn line): /x/session_logs/{}: "
            "a partial row could not be removed (Input/output error)")
 
 
