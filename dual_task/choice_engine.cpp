@@ -182,7 +182,6 @@ bool ChoiceGame::handle_event(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       _note_window_event(event.window);
-      redraw_.window_asked();  // exposed, resized or moved: present the picture again
       break;
     case SDL_MOUSEBUTTONDOWN:
       // A finger also arrives as a synthesized left button; the finger event alone counts.
@@ -281,6 +280,7 @@ void ChoiceGame::_scroll_guide(const SDL_MouseWheelEvent& wheel) {
 }
 
 void ChoiceGame::_note_window_event(const SDL_WindowEvent& event) {
+  redraw_.window_asked();  // exposed, resized or moved: present the picture again
   switch (event.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_HIDDEN:
