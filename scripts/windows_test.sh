@@ -201,10 +201,12 @@ log "trial file:"
 sed 's/\r$/<CR>/' "$TRIALS" >&2
 mapfile -t trials <"$TRIALS"
 ((${#trials[@]} == 3)) || fail "expected a header and two trial rows, got ${#trials[@]} lines"
-[[ ${trials[0]} == session_started_at,trial_index,*,platform$'\r' ]] || fail "trial header differs"
-# Joined to the session row by its start time; answered by key; platform win32.
+[[ ${trials[0]} == session_started_at,trial_index,*,platform,session_id$'\r' ]] ||
+    fail "trial header differs"
+# Joined to the session row by its start time and its own key (the start to the millisecond, the
+# run's tag, the session's number); answered by key; platform win32.
 for i in 1 2; do
-    [[ ${trials[$i]} == "${esc_row[2]},$i,1,$i,"*",key,"[01]",win32"$'\r' ]] ||
+    [[ ${trials[$i]} == "${esc_row[2]},$i,1,$i,"*",key,"[01]",win32,${esc_row[2]}."*$'\r' ]] ||
         fail "trial row $i: ${trials[$i]}"
 done
 REPORT="$PORTABLE/session_logs/velmora_40_dual_task_switching_report.html"

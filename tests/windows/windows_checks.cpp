@@ -213,15 +213,26 @@ TEST(WindowsSessionLog, SameBytesAsElsewhereInAKoreanFolder) {
                 "2024-03-05T14:13:00,597,ko,0,0,0,0,0,0\r\n");
 }
 
-TEST(WindowsSessionLog, ExistingEmptyFileGetsNoHeader) {
+// An empty file gets the header above its first row, and a last line without its end is ended
+// before the row, on Windows's file calls too.
+TEST(WindowsSessionLog, EmptyFileGetsTheHeaderAndATornLineIsEnded) {
   KoreanTempDir dir;
   SessionLogger logger(GAME_KEY, dir.path());
   std::ofstream(logger.file_path(), std::ios::binary).close();
   logger.start();
   logger.finish("stopped");
-  const auto lines = lines_of(read_bytes(logger.file_path()));
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].rfind("velmora_40_dual_task_switching,stopped,", 0), 0u);
+  auto lines = lines_of(read_bytes(logger.file_path()));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0] + "\r\n", HEADER_LINE);
+  EXPECT_EQ(lines[1].rfind("velmora_40_dual_task_switching,stopped,", 0), 0u);
+
+  std::ofstream(logger.file_path(), std::ios::binary | std::ios::app) << "torn,row";
+  logger.start();
+  logger.finish("completed");
+  lines = lines_of(read_bytes(logger.file_path()));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[2], "torn,row");
+  EXPECT_EQ(lines[3].rfind("velmora_40_dual_task_switching,completed,", 0), 0u);
 }
 
 // Processes released at the same moment into a missing file: one header, every row whole.
