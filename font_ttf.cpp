@@ -1,6 +1,8 @@
 // Fonts through SDL_ttf: the desktop draws its texts itself.
 #include "senior_helpers.h"
 
+#include <SDL_ttf.h>
+
 Font Font::open(const std::string& file, int size, long index) {
   if (!TTF_WasInit() && TTF_Init() != 0) return Font();
   return Font(TTF_OpenFontIndex(file.c_str(), size, index));

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <memory>
 #include <string>
@@ -48,6 +47,11 @@ struct SurfaceDeleter {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// SDL_ttf's font handle, declared as SDL_ttf.h declares it and kept opaque here: the browser
+// build has no font engine and compiles this header without SDL_ttf.
+struct _TTF_Font;
+typedef struct _TTF_Font TTF_Font;
 
 // A loaded font at a pixel size. An empty Font renders nothing and measures zero, so a machine
 // without any usable font still runs.

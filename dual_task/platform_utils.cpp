@@ -1,7 +1,5 @@
 #include "platform_utils.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cctype>
 #include <csignal>
@@ -115,28 +113,6 @@ std::string squash_family_name(const std::string& name) {
     if (!std::isspace(c)) out += static_cast<char>(std::tolower(c));
   }
   return out;
-}
-
-std::optional<SystemFont> find_font_file(const std::vector<std::string>& dirs,
-                                         const std::vector<std::string>& names,
-                                         const std::string& family) {
-  if (!TTF_WasInit() && TTF_Init() != 0) return std::nullopt;
-  for (const std::string& dir : dirs) {
-    if (dir.empty()) continue;
-    for (const std::string& name : names) {
-      const std::string file = (fs::u8path(dir) / fs::u8path(name)).u8string();
-      std::error_code ec;
-      if (!fs::is_regular_file(fs::u8path(file), ec)) continue;
-      // A file only counts when the family inside it is the one asked for.
-      TTF_Font* font = TTF_OpenFont(file.c_str(), 12);
-      if (!font) continue;
-      const char* inside = TTF_FontFaceFamilyName(font);
-      const bool same = inside && squash_family_name(inside) == family;
-      TTF_CloseFont(font);
-      if (same) return SystemFont{file, 0};
-    }
-  }
-  return std::nullopt;
 }
 
 Font load_ui_font(int size) {

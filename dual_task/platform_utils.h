@@ -58,11 +58,14 @@ struct SystemFont {
 std::optional<SystemFont> find_system_font(const std::string& family);
 // A family name as the lookup compares it: lower case, spaces removed.
 std::string squash_family_name(const std::string& name);
+#ifndef __EMSCRIPTEN__
 // The first of `names` in the first of `dirs` that holds it, if the family inside that font
 // file is `family`. For platforms whose fonts lie in known folders under known file names.
+// Desktop only (font_files_ttf.cpp): it reads the family with SDL_ttf, which the browser lacks.
 std::optional<SystemFont> find_font_file(const std::vector<std::string>& dirs,
                                          const std::vector<std::string>& names,
                                          const std::string& family);
+#endif
 Font load_ui_font(int size);
 
 // The hosting page, as the browser build reaches it. Every call is guarded: a missing page

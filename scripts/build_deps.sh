@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds SDL2, freetype, SDL2_ttf, SDL2_image and libcsv as static libraries for
-# a cross target from Debian's source packages and prints the install prefix as
-# the last line of stdout:
+# Builds SDL2, SDL2_image and libcsv (for Windows also freetype and SDL2_ttf)
+# as static libraries for a cross target from Debian's source packages and
+# prints the install prefix as the last line of stdout:
 #
 #     PREFIX=$(scripts/build_deps.sh wasm | tail -1)    # WebAssembly (emscripten)
 #     PREFIX=$(scripts/build_deps.sh mingw | tail -1)   # 64-bit Windows (mingw-w64)
@@ -35,10 +35,13 @@ readonly TARGET
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 readonly MINGW_TOOLCHAIN=$ROOT/cmake/mingw-w64-x86_64.cmake
 
-readonly SRC_PACKAGES=(libsdl2 freetype libsdl2-ttf libsdl2-image libcsv)
 if [[ $TARGET == wasm ]]; then
+    # The browser build has no font engine (the page draws every text), so no
+    # freetype and no SDL2_ttf.
+    readonly SRC_PACKAGES=(libsdl2 libsdl2-image libcsv)
     readonly HOST_PACKAGES=(emscripten cmake build-essential dpkg-dev xz-utils)
 else
+    readonly SRC_PACKAGES=(libsdl2 freetype libsdl2-ttf libsdl2-image libcsv)
     readonly HOST_PACKAGES=(g++-mingw-w64-x86-64 mingw-w64-tools cmake build-essential dpkg-dev
                             xz-utils)
 fi
@@ -82,7 +85,7 @@ if [[ $TARGET == wasm ]]; then
 else
     readonly SDL2_FLAGS=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF)
 fi
-# Fonts are plain TTF/OTF; none of the optional codecs is needed.
+# The font engine (Windows only): fonts are plain TTF/OTF; none of the optional codecs is needed.
 readonly FREETYPE_FLAGS=(-DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE
                          -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE)
 readonly SDL2_TTF_FLAGS=(-DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF)
@@ -207,13 +210,16 @@ build_all() {
     configure_build_install sdl2 "${dir[libsdl2]}" "$prefix" "${SDL2_FLAGS[@]}"
     log "SDL2 done in $((SECONDS - t0)) s"
 
-    t0=$SECONDS; log "building freetype"
-    configure_build_install freetype "${dir[freetype]}" "$prefix" "${FREETYPE_FLAGS[@]}"
-    log "freetype done in $((SECONDS - t0)) s"
+    # The font engine only where SRC_PACKAGES asks for it (not in the browser).
+    if [[ -n ${dir[freetype]:-} ]]; then
+        t0=$SECONDS; log "building freetype"
+        configure_build_install freetype "${dir[freetype]}" "$prefix" "${FREETYPE_FLAGS[@]}"
+        log "freetype done in $((SECONDS - t0)) s"
 
-    t0=$SECONDS; log "building SDL2_ttf"
-    configure_build_install sdl2_ttf "${dir[libsdl2-ttf]}" "$prefix" "${SDL2_TTF_FLAGS[@]}"
-    log "SDL2_ttf done in $((SECONDS - t0)) s"
+        t0=$SECONDS; log "building SDL2_ttf"
+        configure_build_install sdl2_ttf "${dir[libsdl2-ttf]}" "$prefix" "${SDL2_TTF_FLAGS[@]}"
+        log "SDL2_ttf done in $((SECONDS - t0)) s"
+    fi
 
     t0=$SECONDS; log "building SDL2_image"
     configure_build_install sdl2_image "${dir[libsdl2-image]}" "$prefix" "${SDL2_IMAGE_FLAGS[@]}"

@@ -1,4 +1,5 @@
 // Platform preparation, resource paths, the font chain, and the desktop program as a whole.
+#include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 #include <signal.h>
 #include <fcntl.h>

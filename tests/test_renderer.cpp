@@ -1,5 +1,7 @@
 // Screen layouts on real surfaces at both extreme logical sizes: where each line's ink lands,
 // where bars, badges, toasts and rings are drawn, compared with the layout formulas.
+#include <SDL_ttf.h>
+
 #include <cstring>
 
 #include "fake_page.h"
