@@ -3,17 +3,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
 const char* const SessionLogger::COUNTERS[6] = {
     "levels_cleared", "correct_actions", "wrong_actions", "hints_used", "restarts", "score"};
 
-const std::string SessionLogger::HEADER = [] {
-  std::string line;
-  for (const char* name : COLUMNS) line += (line.empty() ? "" : ",") + std::string(name);
-  return line + "\r\n";
-}();
+const std::string SessionLogger::HEADER = csv_header(COLUMNS, std::size(COLUMNS));
 
 std::string LogFileOps::create_directories(const fs::path& dir) {
   std::error_code ec;
@@ -73,7 +70,7 @@ bool RecordWriter::fragment_is_tail(const Pending& entry, LogFileOps::Handle han
   return true;
 }
 
-RecordWriter::Fragment RecordWriter::fresh_text(Pending& entry, LogFileOps::Handle handle,
+RecordWriter::Fragment RecordWriter::fresh_text(const Pending& entry, LogFileOps::Handle handle,
                                                 std::int64_t size) {
   Fragment text;
   text.at = size;
@@ -241,6 +238,12 @@ std::string SessionLogger::format_time(TimePoint t) {
   char buffer[32];
   std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &local);
   return buffer;
+}
+
+std::string SessionLogger::csv_header(const char* const* names, std::size_t count) {
+  std::string line;
+  for (std::size_t i = 0; i < count; ++i) line += (i ? "," : "") + csv_field(names[i]);
+  return line + "\r\n";
 }
 
 std::string SessionLogger::csv_field(const std::string& value) {

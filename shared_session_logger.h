@@ -118,7 +118,7 @@ class RecordWriter {
                         std::size_t& done);
   // The text that appends `entry`'s row to a file of `size` bytes: the end of a torn last line,
   // the header when the file needs one, and the row.
-  Fragment fresh_text(Pending& entry, LogFileOps::Handle handle, std::int64_t size);
+  Fragment fresh_text(const Pending& entry, LogFileOps::Handle handle, std::int64_t size);
   bool flush(const std::filesystem::path& path);
 
   std::shared_ptr<LogFileOps> ops_;
@@ -180,6 +180,8 @@ class SessionLogger {
   static std::filesystem::path default_log_dir();
   static std::string format_time(TimePoint t);
   static std::string csv_field(const std::string& value);
+  // A header line of column names: joined by commas, ended by CR LF.
+  static std::string csv_header(const char* const* names, std::size_t count);
 
  private:
   void close_session();

@@ -1,20 +1,15 @@
 // Program entry: the desktop loop, or the browser entry in the WebAssembly build.
 #include <SDL.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "constants.h"
 #include "entry.h"
 #include "game.h"
-#include "language.h"
 #include "platform_utils.h"
 #include "stop_requests.h"
 

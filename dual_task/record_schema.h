@@ -1,12 +1,12 @@
 // The record files' schema in one place, for the game that writes them and the report that reads
 // them: the game key, the file names, the trial file's columns and the rules with their words.
 // Plain C++ without SDL, so the report program and the browser build share it as it is. The
-// session file's columns belong to the family's logger (SessionLogger::COLUMNS).
+// session file's columns belong to the family's logger (SessionLogger::COLUMNS), which also
+// makes header lines of such lists (SessionLogger::csv_header).
 #pragma once
 
 #include <cstddef>
 #include <iterator>
-#include <string>
 
 namespace dual_task {
 
@@ -48,12 +48,5 @@ struct RuleName {
   const char* word;
 };
 inline constexpr RuleName RULES[] = {{"color", "색깔"}, {"shape", "모양"}, {"size", "크기"}};
-
-// A CSV header line: the names joined by commas, ended by CR LF.
-inline std::string header_line(const char* const* names, std::size_t count) {
-  std::string line;
-  for (std::size_t i = 0; i < count; ++i) line += (i ? "," : "") + std::string(names[i]);
-  return line + "\r\n";
-}
 
 }  // namespace dual_task

@@ -9,7 +9,7 @@
 
 namespace dual_task {
 
-const std::string TRIAL_HEADER = header_line(TRIAL_COLUMNS, TRIAL_COLUMN_COUNT);
+const std::string TRIAL_HEADER = SessionLogger::csv_header(TRIAL_COLUMNS, TRIAL_COLUMN_COUNT);
 
 std::string session_key(SessionLogger::TimePoint started_at, const std::string& tag,
                         std::uint64_t session_number) {
