@@ -411,6 +411,7 @@ class Loader {
     if (!parse_int_in(f[1], 1, 1000000, v)) return bad("trial_index");
     t.trial_index = static_cast<int>(v);
     if (!parse_int_in(f[2], 1, 20, v)) return bad("level");
+    t.level = static_cast<int>(v);
     if (!parse_int_in(f[3], 1, 6, v)) return bad("trial");
     if (!is_one_of(f[4], {"blocks_of_3", "alternating", "random_3"})) return bad("schedule");
     if (!parse_rule(f[5], t.rule)) return bad("rule");

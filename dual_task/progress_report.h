@@ -26,6 +26,7 @@ enum class Transition { First, Repeat, Switch };
 // One answered question, as far as the summaries need it.
 struct AnsweredTrial {
   int trial_index = 0;
+  int level = 1;  // 1..20
   Rule rule = Rule::Color;
   Transition transition = Transition::First;
   bool correct = false;
