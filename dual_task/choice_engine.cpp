@@ -149,6 +149,18 @@ bool ChoiceGame::_picture_changed() const {
   return redraw_.needed(_picture_key());
 }
 
+bool ChoiceGame::can_sleep() const {
+  return feedback_timer <= 0 && !_picture_changed() &&
+         SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE;
+}
+
+void ChoiceGame::focus_option(int index) {
+  const bool options_shown = state == GameState::Playing && !level_study_active() && !study_phase;
+  if (options_shown && index >= 0 && index < static_cast<int>(option_rects.size())) {
+    keyboard_focus_index = index;
+  }
+}
+
 void ChoiceGame::wait_frame() {
   const std::uint64_t ticks = pacer_.wait_ticks(SDL_GetPerformanceCounter());
   if (ticks > 0) SDL_Delay(static_cast<Uint32>(ticks * 1000 / pacer_.ticks_per_second()));

@@ -138,6 +138,13 @@ class ChoiceGame {
   // Installs the overlay for the rest of the game's life.
   void set_overlay(std::unique_ptr<EngineOverlay> overlay);
   EngineOverlay* overlay() const { return overlay_.get(); }
+
+  // Nothing can change until an event arrives: none is waiting, no feedback is counting down and
+  // the picture shown is the current one. The browser's frame loop sleeps then.
+  bool can_sleep() const;
+  // The page's own option buttons took the keyboard focus: the engine's focus follows, so that
+  // Space or Return answers the option the player sees focused. Ignored unless options show.
+  void focus_option(int index);
   // The screen operations the frame is drawn with: the overlay's, else the renderer's.
   ScreenOps& screen_ops() { return overlay_ ? overlay_->screen_ops() : *ui_renderer; }
 

@@ -10,6 +10,7 @@
 
 #include "entry.h"
 #include "game.h"
+#include "language.h"
 #include "progress_report.h"
 #include "web_dom_overlay.h"
 
@@ -162,6 +163,8 @@ struct WebRun {
   std::unique_ptr<Game> game;
   bool started = false;
   double next_due = 0;
+  // The frame loop is paused: nothing on the page can change until the page wakes it.
+  bool sleeping = false;
 };
 
 WebRun* g_run = nullptr;
@@ -182,6 +185,10 @@ void frame(void* arg) {
         js_records_written();
       };
       apply_web_dom_overlay(*run->game, "velmora_40");
+      // The game uses presses, not movements; a pointer moved over a sleeping page would only
+      // fill the event queue.
+      SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+      SDL_EventState(SDL_FINGERMOTION, SDL_IGNORE);
     }
     if (!js_record_store_ready()) return;  // a restored page settles its session first
     // requestAnimationFrame may run faster than 60 Hz on some displays: keep game time in step.
@@ -195,11 +202,22 @@ void frame(void* arg) {
     if (!running) {
       emscripten_cancel_main_loop();
       teardown(run);
+    } else if (js_has_game_ui() && game.can_sleep()) {
+      // A still screen costs nothing: the page wakes the loop on input, on an action, on a
+      // change of visibility or size. The feedback timer keeps it running while it counts.
+      run->sleeping = true;
+      emscripten_pause_main_loop();
     }
   } catch (...) {
     emscripten_cancel_main_loop();
     teardown(run);
   }
+}
+
+void wake(WebRun* run) {
+  if (!run || !run->sleeping) return;
+  run->sleeping = false;
+  emscripten_resume_main_loop();
 }
 
 }  // namespace
@@ -255,16 +273,77 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dual_task_page_closing() {
   return g_run->game->session_logger->writer().pending().empty() ? 1 : 0;
 }
 
+namespace {
+
+// The guide's text as the desktop guide shows it, one JSON string per line.
+std::string guide_lines_json() {
+  const std::string& text = dual_task::LICENSE_TEXT;
+  std::string json = "[";
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (json.size() > 1) json += ", ";
+    json += dual_task::json_string(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return json + "]";
+}
+
+}  // namespace
+
 // What the page takes from the program rather than copying: the logical screen that content
-// block rectangles are given in, and the record files' names. One malloc'd JSON text.
+// block rectangles are given in, the record files' names and the guide's lines. One malloc'd
+// JSON text.
 extern "C" EMSCRIPTEN_KEEPALIVE char* dual_task_page_settings() {
   const dual_task::ScreenSettings& s = dual_task::screen_settings();
   const std::string json =
       "{\"screenWidth\": " + std::to_string(s.SCREEN_WIDTH) +
       ", \"screenHeight\": " + std::to_string(s.SCREEN_HEIGHT) +
       ", \"sessionsFile\": " + dual_task::json_string(dual_task::SESSIONS_FILE_NAME) +
-      ", \"trialsFile\": " + dual_task::json_string(dual_task::TRIALS_FILE_NAME) + "}";
+      ", \"trialsFile\": " + dual_task::json_string(dual_task::TRIALS_FILE_NAME) +
+      ", \"guideLines\": " + guide_lines_json() + "}";
   char* out = static_cast<char*>(std::malloc(json.size() + 1));
   if (out) std::memcpy(out, json.c_str(), json.size() + 1);
   return out;
+}
+
+// Anything on the page that can change what the game shows (a key, a press, an action, the page
+// hidden or shown) wakes the frame loop; without one it sleeps.
+extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_wake() { dual_task::wake(dual_task::g_run); }
+
+// A press on one of the page's option buttons, at the option's place on the game's screen: it
+// reaches the game as the press on the canvas would, a finger (`touch` 1) or a mouse button, and
+// takes the game's one way from a press to a choice.
+extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_press(int x, int y, int touch) {
+  using dual_task::g_run;
+  if (!g_run || !g_run->game) return;
+  SDL_Event event{};
+  if (touch) {
+    const dual_task::ScreenSettings& s = dual_task::screen_settings();
+    event.type = SDL_FINGERDOWN;
+    event.tfinger.touchId = 1;
+    event.tfinger.fingerId = 0;
+    event.tfinger.x = static_cast<float>(x) / static_cast<float>(s.SCREEN_WIDTH);
+    event.tfinger.y = static_cast<float>(y) / static_cast<float>(s.SCREEN_HEIGHT);
+    event.tfinger.pressure = 1.0f;
+  } else {
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.which = 0;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = SDL_PRESSED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+  }
+  SDL_PushEvent(&event);  // stamps the event with the time of the press
+  dual_task::wake(g_run);
+}
+
+// The page's option button at `index` took the keyboard focus.
+extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_focus_option(int index) {
+  using dual_task::g_run;
+  if (!g_run || !g_run->game) return;
+  g_run->game->focus_option(index);
+  dual_task::wake(g_run);
 }

@@ -4,8 +4,15 @@
 //
 // Every text from the game is put into the page with textContent, never parsed as markup.
 //
-// The game's logical screen and its record files' names come from the program once it runs
-// (_dual_task_page_settings); until then the canvas's size in the markup stands for the screen.
+// The options are the page's own buttons. A press on one reaches the game as a press at the
+// option's place on its screen (_dual_task_press), and the keyboard focus among them is the
+// game's keyboard focus (_dual_task_focus_option), so the game keeps its one way to a choice.
+// The game's frame loop sleeps while nothing can change; the page wakes it (_dual_task_wake) on
+// every input, action and change of visibility or size.
+//
+// The game's logical screen, its record files' names and the guide's lines come from the
+// program once it runs (_dual_task_page_settings); until then the canvas's size in the markup
+// stands for the screen.
 (() => {
   "use strict";
 
@@ -47,7 +54,32 @@
   const dialogLines = byId("dialog-lines");
   const primaryButton = byId("dialog-primary");
   const secondaryButton = byId("dialog-secondary");
-  const loading = byId("loading");
+  const menuStatus = byId("menu-status");
+  const main = byId("main");
+  const dialogCard = byId("dialog-card");
+  const guide = byId("dialog-guide");
+
+  // ---- the program ---------------------------------------------------------------------------
+
+  const Module = window.Module || {};
+  window.Module = Module;
+
+  // Calls into the running program; nothing before it runs or when it has failed.
+  function program(name, ...args) {
+    const fn = Module[name];
+    if (typeof fn !== "function") return undefined;
+    try {
+      return fn(...args);
+    } catch (e) {
+      return undefined;
+    }
+  }
+
+  // The game's frame loop sleeps while nothing can change; anything that may change what it
+  // shows wakes it.
+  function wake() {
+    program("_dual_task_wake");
+  }
 
   // ---- canvas place and metrics -------------------------------------------------------------
 
@@ -65,6 +97,8 @@
   };
   window.__nivraCanvasMetrics = metrics;
 
+  // In the column the canvas is not displayed: its rectangle is empty, and presses are placed by
+  // the page itself.
   function updateMetrics() {
     const r = canvas.getBoundingClientRect();
     metrics.left = r.left;
@@ -78,19 +112,41 @@
   // The game's logical screen: content block rectangles are given in its pixels.
   const logical = { width: canvas.width, height: canvas.height };
 
-  // The canvas fills the window as far as the screen's shape allows, centred, with a small margin.
+  // The board is kept while its print is at least as large as the column's would be: its
+  // heads-up lines (34 logical px) against 1.25rem. An upright screen always takes the column.
+  // Zoom and the browser's font size both move this choice towards the column.
+  const BOARD_HUD_PX = 34;
+  const COLUMN_HUD_REM = 1.25;
+
+  let columnLayout = false;
+
+  function rootFontPx() {
+    const size = parseFloat(getComputedStyle(document.documentElement).fontSize);
+    return size > 0 ? size : 16;
+  }
+
+  // The canvas fills the window as far as the screen's shape allows, centred, with a small
+  // margin; or, in the column, gives way to the page's own blocks.
   function layout() {
     const vw = document.documentElement.clientWidth || window.innerWidth;
-    const vh = document.documentElement.clientHeight || window.innerHeight;
+    const vh = window.innerHeight || document.documentElement.clientHeight;
     const margin = Math.round(Math.min(vw, vh) * 0.015);
     const fit = Math.min(vw - 2 * margin, (vh - 2 * margin) * logical.width / logical.height);
     const width = Math.floor(Math.max(160, fit));
     const height = Math.floor(width * logical.height / logical.width);
+    const scale = width / logical.width;
+    const column = vh > vw || scale * BOARD_HUD_PX < COLUMN_HUD_REM * rootFontPx();
+    document.documentElement.classList.toggle("column", column);
     frame.style.width = `${width}px`;
     frame.style.height = `${height}px`;
     frame.style.left = `${Math.max(0, Math.floor((vw - width) / 2))}px`;
     frame.style.top = `${Math.max(0, Math.floor((vh - height) / 2))}px`;
-    frame.style.setProperty("--s", String(width / logical.width));
+    frame.style.setProperty("--s", String(scale));
+    frame.classList.remove("unplaced");
+    if (column !== columnLayout) {
+      columnLayout = column;
+      if (lastState) render(lastState);
+    }
     updateMetrics();
   }
 
@@ -125,6 +181,13 @@
   window.addEventListener("scroll", updateMetrics, true);
   if (window.visualViewport) window.visualViewport.addEventListener("resize", layout);
 
+  // Everything the game reacts to wakes it; the events themselves reach it as before.
+  for (const type of ["keydown", "keyup", "pointerdown", "pointerup", "mousedown", "mouseup",
+    "touchstart", "touchend", "touchcancel", "wheel", "resize", "focus", "blur", "pageshow"]) {
+    window.addEventListener(type, wake, passiveCapture);
+  }
+  document.addEventListener("visibilitychange", wake);
+
   // One tap is one press: without this the browser would follow a touch with compatibility
   // mouse events, which the game would take as a second press.
   function swallowTouch(e) {
@@ -150,16 +213,34 @@
 
   const actions = [];
 
-  function focusCanvas() {
+  function focusQuietly(el) {
     try {
-      canvas.focus({ preventScroll: true });
+      el.focus({ preventScroll: true });
     } catch (e) {
-      canvas.focus();
+      el.focus();
     }
   }
 
+  function isShown(el) {
+    return !!el && el.isConnected && el.getClientRects().length > 0 && !el.closest("[inert]");
+  }
+
+  // The game's keyboard place: the canvas on the board; in the column an option button that has
+  // the focus keeps it, else the question takes it, so that a screen reader reads it first.
+  function focusCanvas() {
+    if (!columnLayout) {
+      focusQuietly(canvas);
+      return;
+    }
+    const current = document.activeElement;
+    if (current && current.classList.contains("option") && isShown(current)) return;
+    focusQuietly(isShown(promptEl) ? promptEl : frame);
+  }
+
   function queueAction(name) {
-    if (name) actions.push(name);
+    if (!name) return;
+    actions.push(name);
+    wake();
   }
 
   window.__nivraGameUi = {
@@ -212,67 +293,274 @@
     }
   }
 
-  function makeBlock(b) {
-    if (!b || typeof b !== "object") return null;
-    const content = text(b.text);
-    if (!content) return null;
-    const el = document.createElement("div");
-    el.className = "block";
-    el.style.left = scaled(number(b.x, 0));
-    el.style.top = scaled(number(b.y, 0));
-    el.style.width = scaled(Math.max(0, number(b.w, 0)));
-    el.style.height = scaled(Math.max(0, number(b.h, 0)));
-    el.style.padding = `${scaled(number(b.paddingY, 0))} ${scaled(number(b.paddingX, 0))}`;
-    el.style.fontSize = scaled(number(b.fontSize, 49));
-    el.style.fontWeight = String(number(b.fontWeight, 800));
-    el.style.lineHeight = String(number(b.lineHeight, 1.25));
-    const ink = colour(b.color);
-    if (ink) el.style.color = ink;
-    const fill = colour(b.bgColor);
-    if (fill) el.style.backgroundColor = fill;
-    const border = colour(b.borderColor);
-    if (border) el.style.border = `${scaled(2)} solid ${border}`;
-    el.textContent = content;
-    return el;
+  const promptEl = byId("prompt");
+  const textsEl = byId("texts");
+  const optionsEl = byId("options");
+
+  // The board makes an option's block with its own padding and line height; every other block
+  // is a text. The first text is the question.
+  function isOptionBlock(b) {
+    return number(b.paddingX, 0) === 14 && number(b.lineHeight, 0) === 1.15;
   }
 
+  function usableBlock(b) {
+    return b && typeof b === "object" && text(b.text) !== "";
+  }
+
+  // Places and styles an element as the block says: on the board at its scaled rectangle; in
+  // the column the page's own sizes apply and only the block's colours are kept.
+  function styleBlock(el, b) {
+    const style = el.style;
+    style.cssText = "";
+    const ink = colour(b.color);
+    if (ink) style.color = ink;
+    const fill = colour(b.bgColor);
+    if (fill) style.backgroundColor = fill;
+    if (columnLayout) return;
+    style.left = scaled(number(b.x, 0));
+    style.top = scaled(number(b.y, 0));
+    style.width = scaled(Math.max(0, number(b.w, 0)));
+    style.height = scaled(Math.max(0, number(b.h, 0)));
+    style.padding = `${scaled(number(b.paddingY, 0))} ${scaled(number(b.paddingX, 0))}`;
+    style.fontSize = scaled(number(b.fontSize, 49));
+    style.fontWeight = String(number(b.fontWeight, 800));
+    style.lineHeight = String(number(b.lineHeight, 1.25));
+    const border = colour(b.borderColor);
+    if (border) style.border = `${scaled(2)} solid ${border}`;
+  }
+
+  // ---- the options: the page's own buttons --------------------------------------------------
+
+  // The option blocks of the question on show, in option order, and which option the game's
+  // keyboard focus is on (the one Space or Return answers).
+  let optionBlocks = [];
+  let gameFocus = 0;
+  let questionKey = "";
+  const optionButtons = [];
+
+  function optionButton(index) {
+    while (optionButtons.length <= index) {
+      const i = optionButtons.length;
+      const button = document.createElement("button");
+      button.type = "button";
+      button.className = "block option";
+      button.addEventListener("pointerdown", (e) => onOptionPointer(e, i));
+      button.addEventListener("click", (e) => onOptionClick(e, i));
+      button.addEventListener("focus", () => setGameFocus(i));
+      optionButtons.push(button);
+    }
+    return optionButtons[index];
+  }
+
+  function setGameFocus(index) {
+    gameFocus = index;
+    program("_dual_task_focus_option", index);
+    for (let i = 0; i < optionButtons.length; i++) {
+      optionButtons[i].classList.toggle("current", i === index);
+    }
+  }
+
+  // A press at the option's place on the game's screen, which the game takes as it takes a
+  // press on the canvas: the same trial record, the same one way to a choice.
+  function pressOption(index, touch) {
+    const b = optionBlocks[index];
+    if (!b) return;
+    const x = Math.round(number(b.x, 0) + number(b.w, 0) / 2);
+    const y = Math.round(number(b.y, 0) + number(b.h, 0) / 2);
+    program("_dual_task_press", x, y, touch ? 1 : 0);
+  }
+
+  // The press counts when it begins, as on the canvas: the answer's time is the press's time.
+  function onOptionPointer(e, index) {
+    if (e.pointerType === "mouse" && e.button !== 0) return;
+    pressOption(index, e.pointerType === "touch");
+  }
+
+  // Space and Return on a focused option go to the game (see onGameKey), so a click without a
+  // pointer is a screen reader's activation: it answers that option too.
+  let keyPressAt = 0;
+  function onOptionClick(e, index) {
+    e.preventDefault();
+    if (e.detail !== 0 || performance.now() - keyPressAt < 600) return;
+    setGameFocus(index);
+    pressOption(index, false);
+  }
+
+  function optionsShown() {
+    return optionBlocks.length > 0 && !hud.hidden && toast.hidden && dialog.hidden &&
+      report.hidden && menu.hidden;
+  }
+
+  // The option nearest in the arrow's direction, by the buttons' places on the screen; in a
+  // single column Left and Right step back and forth.
+  function optionTowards(from, key) {
+    const boxes = optionButtons.slice(0, optionBlocks.length).map((b) => b.getBoundingClientRect());
+    const here = boxes[from];
+    if (!here) return from;
+    const cx = (r) => r.left + r.width / 2;
+    const cy = (r) => r.top + r.height / 2;
+    const dir = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] }[key];
+    let best = -1;
+    let bestScore = Infinity;
+    boxes.forEach((r, i) => {
+      if (i === from) return;
+      const dx = cx(r) - cx(here);
+      const dy = cy(r) - cy(here);
+      const along = dx * dir[0] + dy * dir[1];
+      if (along <= 1) return;
+      const score = along + 2 * Math.abs(dx * dir[1] + dy * dir[0]);
+      if (score < bestScore) {
+        bestScore = score;
+        best = i;
+      }
+    });
+    if (best >= 0) return best;
+    const step = dir[0] + dir[1];
+    return Math.min(boxes.length - 1, Math.max(0, from + step));
+  }
+
+  // While options show, the arrows move the focus among the page's option buttons and the
+  // game's focus with it, so both always agree; Space and Return go on to the game, which answers
+  // the focused option by its keyboard path.
+  function onGameKey(e) {
+    if (!optionsShown() || e.altKey || e.ctrlKey || e.metaKey) return;
+    const onOption = document.activeElement && document.activeElement.classList.contains("option");
+    if (e.key.startsWith("Arrow")) {
+      e.preventDefault();
+      e.stopPropagation();
+      document.documentElement.classList.add("keyboard");
+      const from = onOption ? optionButtons.indexOf(document.activeElement) : gameFocus;
+      focusQuietly(optionButtons[onOption ? optionTowards(from, e.key) : from]);
+    } else if ((e.key === " " || e.key === "Enter") && onOption) {
+      e.preventDefault(); // the game answers; the button must not click as well
+      keyPressAt = performance.now();
+      document.documentElement.classList.add("keyboard");
+    }
+  }
+  window.addEventListener("keydown", onGameKey, true);
+  window.addEventListener("keyup", (e) => {
+    if (e.key === " " && document.activeElement && document.activeElement.classList.contains("option")) {
+      e.preventDefault();
+    }
+  }, true);
+  window.addEventListener("pointerdown", () => document.documentElement.classList.remove("keyboard"),
+    passiveCapture);
+
+  function renderBlocks(s, active) {
+    const blocks = active && Array.isArray(s.contentBlocks) ? s.contentBlocks.filter(usableBlock) : [];
+    const options = blocks.filter(isOptionBlock);
+    const others = blocks.filter((b) => !isOptionBlock(b));
+    const question = others[0];
+
+    promptEl.hidden = !question;
+    if (question) {
+      promptEl.textContent = text(question.text);
+      styleBlock(promptEl, question);
+    }
+    textsEl.textContent = "";
+    for (const b of others.slice(1)) {
+      const el = document.createElement("div");
+      el.className = "block";
+      el.textContent = text(b.text);
+      styleBlock(el, b);
+      textsEl.appendChild(el);
+    }
+
+    optionBlocks = options;
+    const hadFocus = optionButtons.indexOf(document.activeElement);
+    options.forEach((b, i) => {
+      const button = optionButton(i);
+      button.textContent = text(b.text);
+      styleBlock(button, b);
+      if (button.parentNode !== optionsEl) optionsEl.appendChild(button);
+    });
+    for (let i = options.length; i < optionButtons.length; i++) optionButtons[i].remove();
+
+    // A new question starts with the game's focus on its first option; a button that keeps the
+    // keyboard focus keeps it, and the game's focus follows it.
+    const key = `${texts(s.leftLines).join("|")}#${question ? text(question.text) : ""}`;
+    if (key !== questionKey) {
+      questionKey = key;
+      if (options.length && hadFocus >= 0 && hadFocus < options.length) setGameFocus(hadFocus);
+      else if (options.length) setGameFocus(0);
+      else gameFocus = 0;
+    }
+  }
+
+  // ---- dialogs ------------------------------------------------------------------------------
+
   const dialogActions = { primary: "", secondary: "" };
+  let dialogKey = "";
+  let dialogOpener = null;
+  let isGuide = false;
 
   function setButton(button, action, label) {
     button.hidden = !action;
     button.textContent = action ? label : "";
   }
 
-  let menuWasVisible = false;
+  // The guide's lines as the program gives them: a line with "- " starts a point and an indented
+  // line goes on with it; a line before points is their heading.
+  function renderGuide(lines) {
+    guide.textContent = "";
+    let list = null;
+    let item = null;
+    lines.forEach((line, i) => {
+      const next = lines[i + 1] || "";
+      if (!line.trim()) {
+        list = null;
+        item = null;
+      } else if (/^\s*- /.test(line)) {
+        if (!list) list = guide.appendChild(document.createElement("ul"));
+        item = list.appendChild(document.createElement("li"));
+        item.textContent = line.replace(/^\s*- /, "");
+      } else if (/^\s+/.test(line) && item) {
+        item.textContent += `\n${line.trim()}`;
+      } else {
+        list = null;
+        item = null;
+        const el = document.createElement(/^\s*- /.test(next) ? "h3" : "p");
+        el.textContent = line.trim();
+        guide.appendChild(el);
+      }
+    });
+  }
 
-  function render(s) {
-    if (!loading.hidden) loading.hidden = true;
+  // Which controls a keyboard can reach inside an open dialog or the report.
+  function focusables(container) {
+    return [...container.querySelectorAll("button, iframe, [tabindex]:not([tabindex='-1'])")]
+      .filter((el) => !el.disabled && isShown(el));
+  }
 
-    const menuVisible = s.menuVisible === true;
-    menu.hidden = !menuVisible;
-    if (menuVisible && !menuWasVisible) {
-      recordsStatus.textContent = "";
-      showDownloadChoices(false);
+  // Tab and Shift+Tab go round inside the dialog and never reach what lies beneath it.
+  function keepTabInside(e, container) {
+    if (e.key !== "Tab") return;
+    const list = focusables(container);
+    if (!list.length) {
+      e.preventDefault();
+      return;
     }
-    if (!menuVisible) closeReport();
-    menuWasVisible = menuVisible;
-
-    hud.hidden = s.hudVisible !== true;
-    fillLines(hudLeft, texts(s.leftLines), "div");
-    hudCenter.textContent = text(s.centerLine);
-    fillLines(hudRight, texts(s.rightLines), "div");
-
-    blocks.textContent = "";
-    for (const b of Array.isArray(s.contentBlocks) ? s.contentBlocks : []) {
-      const el = makeBlock(b);
-      if (el) blocks.appendChild(el);
+    const at = list.indexOf(document.activeElement);
+    if (e.shiftKey && at <= 0) {
+      e.preventDefault();
+      focusQuietly(list[list.length - 1]);
+    } else if (!e.shiftKey && (at === -1 || at === list.length - 1)) {
+      e.preventDefault();
+      focusQuietly(list[0]);
     }
+  }
 
-    const toastText = text(s.toastText);
-    toast.textContent = toastText;
-    toast.hidden = !toastText;
+  // What lies beneath an open dialog or report can be neither focused nor pressed.
+  function updateInert() {
+    const reportOpen = !report.hidden;
+    const dialogOpen = !dialog.hidden;
+    main.inert = reportOpen || dialogOpen;
+    dialog.inert = reportOpen;
+  }
 
-    dialog.hidden = s.modalVisible !== true;
+  function renderDialog(s) {
+    const visible = s.modalVisible === true;
+    const wasVisible = !dialog.hidden;
     dialogKicker.textContent = text(s.modalKicker);
     dialogTitle.textContent = text(s.modalTitle);
     dialogBody.textContent = text(s.modalBody);
@@ -283,7 +571,91 @@
     dialogActions.secondary = text(s.secondaryAction);
     setButton(primaryButton, dialogActions.primary, text(s.primaryLabel));
     setButton(secondaryButton, dialogActions.secondary, text(s.secondaryLabel));
+    // The game names its guide dialog so; the payload carries none of its text, which the
+    // program hands over once with its settings.
+    isGuide = visible && text(s.modalKicker) === "GUIDE";
+    const guideLines = programSettings && Array.isArray(programSettings.guideLines) ?
+      texts(programSettings.guideLines) : [];
+    guide.hidden = !(isGuide && guideLines.length);
+    if (!guide.hidden) renderGuide(guideLines);
 
+    const key = visible ? `${dialogKicker.textContent}|${dialogTitle.textContent}` : "";
+    const opened = visible && key !== dialogKey;
+    dialogKey = key;
+    if (visible && !wasVisible) {
+      const current = document.activeElement;
+      dialogOpener = current && current !== document.body ? current : null;
+    }
+    dialog.hidden = !visible;
+    updateInert();
+    if (opened) {
+      // Every dialog opens at its top; the guide's text is read from there, a summary's first
+      // button is what the player most likely wants.
+      dialog.scrollTop = 0;
+      dialogCard.scrollTop = 0;
+      focusQuietly(isGuide || primaryButton.hidden ? dialogCard : primaryButton);
+    }
+    if (!visible && wasVisible) restoreFocus();
+  }
+
+  // Focus goes back where it came from when that is still there to see, else to the start
+  // screen's first button or the game.
+  function restoreFocus() {
+    const opener = dialogOpener;
+    dialogOpener = null;
+    if (!menu.hidden) {
+      focusQuietly(opener && menu.contains(opener) && isShown(opener) ? opener : startButton);
+    } else if (opener && isShown(opener) && opener !== document.body) {
+      focusQuietly(opener);
+    } else {
+      focusCanvas();
+    }
+  }
+
+  // ---- the state ----------------------------------------------------------------------------
+
+  let lastState = null;
+  let menuWasVisible = true;
+  let ready = false;
+
+  // The first state from the game: the start screen's button works from now on.
+  function becomeReady() {
+    ready = true;
+    startButton.removeAttribute("aria-disabled");
+    menuStatus.textContent = "";
+  }
+
+  function render(s) {
+    lastState = s;
+    if (!ready) becomeReady();
+
+    const menuVisible = s.menuVisible === true;
+    menu.hidden = !menuVisible;
+    if (menuVisible && !menuWasVisible) {
+      recordsStatus.textContent = "";
+      showDownloadChoices(false);
+    }
+    if (!menuVisible) closeReport();
+    menuWasVisible = menuVisible;
+
+    const active = s.hudVisible === true;
+    hud.hidden = !active;
+    fillLines(hudLeft, texts(s.leftLines), "div");
+    hudCenter.textContent = text(s.centerLine);
+    fillLines(hudRight, texts(s.rightLines), "div");
+
+    renderBlocks(s, active);
+
+    const toastText = text(s.toastText);
+    toast.textContent = toastText;
+    toast.hidden = !toastText;
+    if (toastText && columnLayout) {
+      try {
+        toast.scrollIntoView({ block: "nearest" });
+      } catch (e) {}
+    }
+
+    renderDialog(s);
     shield.hidden = s.blockPointer !== true;
   }
 
@@ -296,18 +668,35 @@
       focusCanvas();
     };
   }
-  startButton.addEventListener("click", onButton(() => "start"));
+  startButton.addEventListener("click", (e) => {
+    e.preventDefault();
+    if (!ready) return; // it says it is waiting; a press now would start nothing visible
+    queueAction("start");
+    focusCanvas();
+  });
   guideButton.addEventListener("click", onButton(() => "guide"));
   primaryButton.addEventListener("click", onButton(() => dialogActions.primary));
   secondaryButton.addEventListener("click", onButton(() => dialogActions.secondary));
 
   // Keys pressed on a page control are the control's: the game, which listens on the whole
-  // window, never sees them. Tab on the game's canvas moves on to the page's controls.
+  // window, never sees them. Tab on the game's canvas moves on to the page's controls. Esc
+  // leaves the guide and the report from any control inside them.
   for (const el of [menu, dialog, report]) {
     for (const type of ["keydown", "keyup", "keypress"]) {
       el.addEventListener(type, (e) => {
         e.stopPropagation();
-        if (type === "keydown" && e.key === "Escape" && el === report) closeReport();
+        if (type !== "keydown") return;
+        if (el === report) {
+          if (e.key === "Escape") closeReport();
+          else keepTabInside(e, report);
+        } else if (el === dialog) {
+          if (e.key === "Escape" && isGuide && dialogActions.primary) {
+            e.preventDefault();
+            queueAction(dialogActions.primary);
+          } else {
+            keepTabInside(e, dialogCard);
+          }
+        }
       });
     }
   }
@@ -323,10 +712,8 @@
 
   // ---- the program's settings ---------------------------------------------------------------
 
-  const Module = window.Module || {};
-  window.Module = Module;
-
-  // The program's settings (its screen and its record files' names); null until it runs.
+  // The program's settings (its screen, its record files' names and the guide's lines); null
+  // until it runs.
   let programSettings = null;
 
   // Read once the program's main has started (postRun), when its settings can be asked for.
@@ -341,12 +728,12 @@
     }
     const width = settings.screenWidth;
     const height = settings.screenHeight;
+    programSettings = settings;
     if (number(width, 0) > 0 && number(height, 0) > 0) {
       logical.width = width;
       logical.height = height;
       layout();
     }
-    programSettings = settings;
   }
 
   // ---- records ------------------------------------------------------------------------------
@@ -421,16 +808,14 @@
   });
 
   // The report page is made by the game from every stored record, other tabs' included.
-  let reportOpener = null;
 
-  async function openReport(e) {
+  async function openReport() {
     const store = recordStore();
     recordsStatus.textContent = "";
     if (!store) {
       recordsStatus.textContent = NOT_READY;
       return;
     }
-    reportOpener = e && e.detail === 0 ? reportButton : null;
     let html;
     try {
       html = await store.report();
@@ -440,21 +825,41 @@
     }
     reportFrame.srcdoc = html;
     report.hidden = false;
-    reportClose.focus();
+    updateInert();
+    focusQuietly(reportClose);
   }
 
   function closeReport() {
     if (report.hidden) return;
     report.hidden = true;
+    updateInert();
     reportFrame.srcdoc = "";
-    if (reportOpener) reportOpener.focus();
+    if (!menu.hidden) focusQuietly(reportButton);
     else focusCanvas();
-    reportOpener = null;
   }
+
+  // Keys pressed inside the report's own page: Esc closes it there too, and Tab leaves it only
+  // for the report's buttons.
+  reportFrame.addEventListener("load", () => {
+    let doc = null;
+    try {
+      doc = reportFrame.contentDocument;
+    } catch (e) {}
+    if (!doc) return;
+    doc.addEventListener("keydown", (e) => {
+      if (e.key === "Escape") {
+        e.preventDefault();
+        closeReport();
+      } else if (e.key === "Tab") {
+        e.preventDefault();
+        focusQuietly(e.shiftKey ? reportPrint : reportClose);
+      }
+    });
+  });
 
   reportButton.addEventListener("click", (e) => {
     e.preventDefault();
-    openReport(e);
+    openReport();
   });
   reportClose.addEventListener("click", (e) => {
     e.preventDefault();
@@ -470,9 +875,8 @@
   // ---- the game module ----------------------------------------------------------------------
 
   function showFailure() {
-    loading.hidden = false;
-    loading.className = "failed";
-    loading.textContent = "게임을 불러오지 못했습니다. 페이지를 새로 고쳐 주세요.";
+    menuStatus.className = "failed";
+    menuStatus.textContent = "게임을 불러오지 못했습니다. 페이지를 새로 고쳐 주세요.";
   }
 
   Module.canvas = canvas;
