@@ -1,0 +1,465 @@
+-- The progress report's per-session figures, computed straight from the record files, for
+-- studies whose files outgrow one machine: one row per session and player, with the same
+-- figures and the same exclusions as the report that `dual_task_report` makes of one folder.
+--
+-- Written for DuckDB:
+--   SET VARIABLE record_files = 'players/**/*.csv';          -- a glob of every record file
+--   SET VARIABLE player_pattern = 'players/([^/]+)/';        -- optional, see below
+--   .read sql/session_figures.sql
+-- `player_pattern` is a regular expression whose first group, found in a file's path, names the
+-- player the file belongs to; without it every file belongs to one player (named ''). Sessions
+-- are never joined across players.
+--
+-- Only the first CTE, `record_lines`, is DuckDB's own (read_csv, getvariable). In Spark SQL or
+-- Trino make it a table or view over the bucket with the same columns: player, file and the
+-- line's fields f0..f20 as text, a missing field NULL and an empty one ''. The rest is plain
+-- SQL: CTEs, window functions, CASE, translate, substr and no engine's median function.
+--
+-- What is read, as in the report:
+--   * Session and trial files are told apart by their header line, whatever their names; rows
+--     of other games of the family are left out; a trial file may hold rows of 20 fields (no
+--     session_id) and of 21, under either header.
+--   * A row is used only when every field the report checks is valid (timestamps, whole
+--     numbers and their ranges, the words of schedule, rule, transition, input, 0/1 flags).
+--   * A session file gathered twice counts once: a session row counts as many times as it
+--     occurs in the one file that holds it most often.
+--   * Trial rows belong to a session by started_at and session_id (rows without an id by
+--     started_at alone). A question given by several different rows keeps none of them (they
+--     are counted as conflicting); exact copies count once.
+--   * A session row takes the trials of its started_at. When several games started in the same
+--     second, a session row and a trial group are paired when their right and wrong answers are
+--     equal and no other row or group of that second has the same counts; then a single row left
+--     takes the one group left that has no more right and no more wrong answers than it, or
+--     else the one group left with no usable rows. A group nobody takes is a session of its own.
+--
+-- Scope: where the report differs.
+--   * Several games of one second whose counts do not pair them one to one (two rows with the
+--     same counts, more than one row left over, or a row that more than one group left fits)
+--     stay unpaired here; the report pairs them in the order of the files.
+--   * Lines are split by the engine's CSV reader: a line with an unmatched quote may take the
+--     lines after it with it, where the report reads line by line. A torn header and lines over
+--     16 KB are taken as the reader finds them.
+--   * The glob decides which files are read, at any depth (the report reads two folders down).
+--   * The length limit of session_id (100) is counted in characters, not bytes.
+--
+-- The figures, per session (a median or rate is NULL on fewer than 5 trials of its kind):
+--   accuracy          right / (right + wrong), from the session row (from the trials without one)
+--   median_rt_ms      correct trials, focus kept, 200 ms <= rt <= 10000 ms
+--   switch cost       levels 1-7 only; trials that are not a level's first, kept focus, lie in
+--                     the bounds and follow a present and correct question: medians of correct
+--                     repeat and switch trials and their difference (cost_ms); error rates of
+--                     repeat and switch trials and their difference (error_cost)
+--   alternating_median_ms, three_rule_median_ms
+--                     the usual time in levels 8-14 and in 15-20: correct trials passing the
+--                     same exclusions
+--   <rule>_trials, <rule>_accuracy
+--                     trials with focus kept per asked rule, and their accuracy
+-- A median of an even count is the mean of the two middle values.
+
+WITH
+record_lines AS (
+  SELECT
+    COALESCE(regexp_extract(filename, COALESCE(getvariable('player_pattern'), '^()'), 1), '')
+      AS player,
+    filename AS file,
+    f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19, f20
+  FROM read_csv(
+    getvariable('record_files'),
+    header = false, auto_detect = false, delim = ',', quote = '"', escape = '"',
+    -- Short rows get NULLs at the end, so a missing field differs from an empty one.
+    null_padding = true, nullstr = chr(1), ignore_errors = true, filename = true,
+    columns = {
+      'f0': 'VARCHAR', 'f1': 'VARCHAR', 'f2': 'VARCHAR', 'f3': 'VARCHAR', 'f4': 'VARCHAR',
+      'f5': 'VARCHAR', 'f6': 'VARCHAR', 'f7': 'VARCHAR', 'f8': 'VARCHAR', 'f9': 'VARCHAR',
+      'f10': 'VARCHAR', 'f11': 'VARCHAR', 'f12': 'VARCHAR', 'f13': 'VARCHAR', 'f14': 'VARCHAR',
+      'f15': 'VARCHAR', 'f16': 'VARCHAR', 'f17': 'VARCHAR', 'f18': 'VARCHAR', 'f19': 'VARCHAR',
+      'f20': 'VARCHAR'})
+),
+
+-- Which files are session files and which are trial files, by their header line.
+file_kinds AS (
+  SELECT
+    player, file,
+    MAX(CASE WHEN f0 = 'game' AND f1 = 'status' AND f2 = 'started_at' AND f3 = 'ended_at'
+              AND f4 = 'duration_seconds' AND f5 = 'language' AND f6 = 'levels_cleared'
+              AND f7 = 'correct_actions' AND f8 = 'wrong_actions' AND f9 = 'hints_used'
+              AND f10 = 'restarts' AND f11 = 'score' AND f12 IS NULL
+             THEN 1 ELSE 0 END) AS is_sessions,
+    MAX(CASE WHEN f0 = 'session_started_at' AND f1 = 'trial_index' AND f2 = 'level'
+              AND f3 = 'trial' AND f4 = 'schedule' AND f5 = 'rule' AND f6 = 'previous_rule'
+              AND f7 = 'transition' AND f8 = 'run_position' AND f9 = 'size' AND f10 = 'color'
+              AND f11 = 'shape' AND f12 = 'options' AND f13 = 'correct_option'
+              AND f14 = 'chosen_option' AND f15 = 'correct' AND f16 = 'rt_ms'
+              AND f17 = 'input' AND f18 = 'focus_lost' AND f19 = 'platform'
+              AND (f20 IS NULL OR f20 = 'session_id')
+             THEN 1 ELSE 0 END) AS is_trials
+  FROM record_lines
+  GROUP BY player, file
+),
+
+-- Field checks: "YYYY-MM-DDTHH:MM:SS" with every part in its range, and whole numbers of up to
+-- 18 characters with an optional minus sign.
+checked_lines AS (
+  SELECT
+    l.*, f.is_sessions, f.is_trials,
+    CASE WHEN length(f0) = 19 AND translate(f0, '0123456789', '') = '--T::'
+              AND substr(f0, 5, 1) = '-' AND substr(f0, 8, 1) = '-' AND substr(f0, 11, 1) = 'T'
+              AND substr(f0, 14, 1) = ':' AND substr(f0, 17, 1) = ':'
+         THEN CAST(substr(f0, 6, 2) AS INTEGER) BETWEEN 1 AND 12
+              AND CAST(substr(f0, 9, 2) AS INTEGER) BETWEEN 1 AND 31
+              AND CAST(substr(f0, 12, 2) AS INTEGER) <= 23
+              AND CAST(substr(f0, 15, 2) AS INTEGER) <= 59
+              AND CAST(substr(f0, 18, 2) AS INTEGER) <= 59
+         ELSE FALSE END AS f0_time,
+    CASE WHEN length(f2) = 19 AND translate(f2, '0123456789', '') = '--T::'
+              AND substr(f2, 5, 1) = '-' AND substr(f2, 8, 1) = '-' AND substr(f2, 11, 1) = 'T'
+              AND substr(f2, 14, 1) = ':' AND substr(f2, 17, 1) = ':'
+         THEN CAST(substr(f2, 6, 2) AS INTEGER) BETWEEN 1 AND 12
+              AND CAST(substr(f2, 9, 2) AS INTEGER) BETWEEN 1 AND 31
+              AND CAST(substr(f2, 12, 2) AS INTEGER) <= 23
+              AND CAST(substr(f2, 15, 2) AS INTEGER) <= 59
+              AND CAST(substr(f2, 18, 2) AS INTEGER) <= 59
+         ELSE FALSE END AS f2_time,
+    CASE WHEN length(f3) = 19 AND translate(f3, '0123456789', '') = '--T::'
+              AND substr(f3, 5, 1) = '-' AND substr(f3, 8, 1) = '-' AND substr(f3, 11, 1) = 'T'
+              AND substr(f3, 14, 1) = ':' AND substr(f3, 17, 1) = ':'
+         THEN CAST(substr(f3, 6, 2) AS INTEGER) BETWEEN 1 AND 12
+              AND CAST(substr(f3, 9, 2) AS INTEGER) BETWEEN 1 AND 31
+              AND CAST(substr(f3, 12, 2) AS INTEGER) <= 23
+              AND CAST(substr(f3, 15, 2) AS INTEGER) <= 59
+              AND CAST(substr(f3, 18, 2) AS INTEGER) <= 59
+         ELSE FALSE END AS f3_time,
+    CASE WHEN length(f1) BETWEEN 1 AND 18 AND f1 <> '-' AND translate(
+      CASE WHEN substr(f1, 1, 1) = '-' THEN substr(f1, 2) ELSE f1 END, '0123456789', '') = ''
+      THEN CAST(f1 AS BIGINT) END AS f1_int,
+    CASE WHEN length(f2) BETWEEN 1 AND 18 AND f2 <> '-' AND translate(
+      CASE WHEN substr(f2, 1, 1) = '-' THEN substr(f2, 2) ELSE f2 END, '0123456789', '') = ''
+      THEN CAST(f2 AS BIGINT) END AS f2_int,
+    CASE WHEN length(f3) BETWEEN 1 AND 18 AND f3 <> '-' AND translate(
+      CASE WHEN substr(f3, 1, 1) = '-' THEN substr(f3, 2) ELSE f3 END, '0123456789', '') = ''
+      THEN CAST(f3 AS BIGINT) END AS f3_int,
+    CASE WHEN length(f4) BETWEEN 1 AND 18 AND f4 <> '-' AND translate(
+      CASE WHEN substr(f4, 1, 1) = '-' THEN substr(f4, 2) ELSE f4 END, '0123456789', '') = ''
+      THEN CAST(f4 AS BIGINT) END AS f4_int,
+    CASE WHEN length(f6) BETWEEN 1 AND 18 AND f6 <> '-' AND translate(
+      CASE WHEN substr(f6, 1, 1) = '-' THEN substr(f6, 2) ELSE f6 END, '0123456789', '') = ''
+      THEN CAST(f6 AS BIGINT) END AS f6_int,
+    CASE WHEN length(f7) BETWEEN 1 AND 18 AND f7 <> '-' AND translate(
+      CASE WHEN substr(f7, 1, 1) = '-' THEN substr(f7, 2) ELSE f7 END, '0123456789', '') = ''
+      THEN CAST(f7 AS BIGINT) END AS f7_int,
+    CASE WHEN length(f8) BETWEEN 1 AND 18 AND f8 <> '-' AND translate(
+      CASE WHEN substr(f8, 1, 1) = '-' THEN substr(f8, 2) ELSE f8 END, '0123456789', '') = ''
+      THEN CAST(f8 AS BIGINT) END AS f8_int,
+    CASE WHEN length(f9) BETWEEN 1 AND 18 AND f9 <> '-' AND translate(
+      CASE WHEN substr(f9, 1, 1) = '-' THEN substr(f9, 2) ELSE f9 END, '0123456789', '') = ''
+      THEN CAST(f9 AS BIGINT) END AS f9_int,
+    CASE WHEN length(f10) BETWEEN 1 AND 18 AND f10 <> '-' AND translate(
+      CASE WHEN substr(f10, 1, 1) = '-' THEN substr(f10, 2) ELSE f10 END, '0123456789', '') = ''
+      THEN CAST(f10 AS BIGINT) END AS f10_int,
+    CASE WHEN length(f11) BETWEEN 1 AND 18 AND f11 <> '-' AND translate(
+      CASE WHEN substr(f11, 1, 1) = '-' THEN substr(f11, 2) ELSE f11 END, '0123456789', '') = ''
+      THEN CAST(f11 AS BIGINT) END AS f11_int,
+    CASE WHEN length(f16) BETWEEN 1 AND 18 AND f16 <> '-' AND translate(
+      CASE WHEN substr(f16, 1, 1) = '-' THEN substr(f16, 2) ELSE f16 END, '0123456789', '') = ''
+      THEN CAST(f16 AS BIGINT) END AS f16_int
+  FROM record_lines AS l
+  JOIN file_kinds AS f ON f.player = l.player AND f.file = l.file
+),
+
+-- Usable session rows of this game: exactly 12 fields, each checked one valid.
+session_lines AS (
+  SELECT player, file, f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11,
+         f4_int AS duration_seconds, f7_int AS correct, f8_int AS wrong
+  FROM checked_lines
+  WHERE is_sessions = 1
+    AND f11 IS NOT NULL AND f12 IS NULL
+    AND f0 = 'velmora_40_dual_task_switching'
+    AND f1 <> '' AND f2_time AND f3_time
+    AND f4_int IS NOT NULL
+    AND f6_int BETWEEN 0 AND 1000000 AND f7_int BETWEEN 0 AND 1000000
+    AND f8_int BETWEEN 0 AND 1000000
+    AND f9_int IS NOT NULL AND f10_int IS NOT NULL AND f11_int IS NOT NULL
+),
+
+-- The n-th copy of a row within its file; across files the copies are the same sessions.
+session_copies AS (
+  SELECT s.*,
+         ROW_NUMBER() OVER (
+           PARTITION BY player, file, f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11
+           ORDER BY file) AS copy
+  FROM session_lines AS s
+),
+
+sessions AS (
+  SELECT d.*,
+         ROW_NUMBER() OVER (ORDER BY player, f2, f1, f3, f4, f5, f6, f7, f8, f9, f10, f11, copy)
+           AS session_no
+  FROM (
+    SELECT DISTINCT player, f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, copy,
+                    f2 AS started_at, f1 AS status, duration_seconds, correct, wrong
+    FROM session_copies
+  ) AS d
+),
+
+-- Usable trial rows: 20 or 21 fields, each checked one valid; an exact copy counts once.
+trial_versions AS (
+  SELECT DISTINCT player, f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15,
+                  f16, f17, f18, f19, f20, f1_int, f2_int, f16_int
+  FROM checked_lines
+  WHERE is_trials = 1 AND is_sessions = 0
+    AND f19 IS NOT NULL
+    AND (f20 IS NULL OR length(f20) BETWEEN 1 AND 100)
+    AND f0_time
+    AND f1_int BETWEEN 1 AND 1000000
+    AND f2_int BETWEEN 1 AND 20
+    AND f3_int BETWEEN 1 AND 6
+    AND f4 IN ('blocks_of_3', 'alternating', 'random_3')
+    AND f5 IN ('color', 'shape', 'size')
+    AND f6 IN ('', 'color', 'shape', 'size')
+    AND ((f7 = 'first' AND f6 = '')
+         OR (f7 = 'repeat' AND f6 <> '' AND f6 = f5)
+         OR (f7 = 'switch' AND f6 <> '' AND f6 <> f5))
+    AND CASE WHEN length(f8) BETWEEN 1 AND 18 AND f8 <> '-' AND translate(
+          CASE WHEN substr(f8, 1, 1) = '-' THEN substr(f8, 2) ELSE f8 END, '0123456789', '') = ''
+        THEN CAST(f8 AS BIGINT) BETWEEN 1 AND 1000000 ELSE FALSE END
+    AND f15 IN ('0', '1')
+    AND f16_int BETWEEN 0 AND 86400000
+    AND f17 IN ('key', 'mouse', 'touch')
+    AND f18 IN ('0', '1')
+),
+
+-- One row per distinct version of a question; `versions` > 1 marks a conflict.
+questions AS (
+  SELECT player,
+         f0 AS started_at,
+         COALESCE(f20, '') AS session_id,
+         f1_int AS trial_index,
+         f2_int AS level,
+         f5 AS rule,
+         f7 AS transition,
+         CASE WHEN f15 = '1' THEN 1 ELSE 0 END AS correct,
+         f16_int AS rt_ms,
+         CASE WHEN f18 = '1' THEN 1 ELSE 0 END AS focus_lost,
+         COUNT(*) OVER (PARTITION BY player, f0, COALESCE(f20, ''), f1_int) AS versions
+  FROM trial_versions
+),
+
+trial_groups AS (
+  SELECT player, started_at, session_id,
+         SUM(CASE WHEN versions = 1 THEN 1 ELSE 0 END) AS trial_rows,
+         SUM(CASE WHEN versions > 1 THEN 1 ELSE 0 END) AS conflicting_rows,
+         SUM(CASE WHEN versions = 1 AND correct = 1 THEN 1 ELSE 0 END) AS right_answers,
+         SUM(CASE WHEN versions = 1 AND correct = 0 THEN 1 ELSE 0 END) AS wrong_answers
+  FROM questions
+  GROUP BY player, started_at, session_id
+),
+
+-- Pairing session rows with trial groups of the same second: first where the counts match one
+-- to one, then a single row left with a single group left that fits under its counts.
+exact_pairs AS (
+  SELECT s.session_no, g.player, g.started_at, g.session_id
+  FROM (SELECT session_no, player, started_at, correct, wrong,
+               COUNT(*) OVER (PARTITION BY player, started_at, correct, wrong) AS alike
+        FROM sessions) AS s
+  JOIN (SELECT player, started_at, session_id, right_answers, wrong_answers,
+               COUNT(*) OVER (PARTITION BY player, started_at, right_answers, wrong_answers)
+                 AS alike
+        FROM trial_groups WHERE trial_rows > 0) AS g
+    ON g.player = s.player AND g.started_at = s.started_at
+   AND g.right_answers = s.correct AND g.wrong_answers = s.wrong
+  WHERE s.alike = 1 AND g.alike = 1
+),
+
+rows_left AS (
+  SELECT s.session_no, s.player, s.started_at, s.correct, s.wrong,
+         COUNT(*) OVER (PARTITION BY s.player, s.started_at) AS left_at_second
+  FROM sessions AS s
+  WHERE s.session_no NOT IN (SELECT session_no FROM exact_pairs)
+),
+
+groups_left AS (
+  SELECT g.*
+  FROM trial_groups AS g
+  LEFT JOIN exact_pairs AS p
+    ON p.player = g.player AND p.started_at = g.started_at AND p.session_id = g.session_id
+  WHERE p.session_no IS NULL
+),
+
+-- For a single row left: the groups that fit under its counts, or else those with no usable row.
+candidates AS (
+  SELECT r.session_no, g.player, g.started_at, g.session_id,
+         CASE WHEN g.trial_rows > 0 THEN 1 ELSE 2 END AS pass
+  FROM rows_left AS r
+  JOIN groups_left AS g ON g.player = r.player AND g.started_at = r.started_at
+  WHERE r.left_at_second = 1
+    AND (g.trial_rows = 0 OR (g.right_answers <= r.correct AND g.wrong_answers <= r.wrong))
+),
+
+candidate_passes AS (
+  SELECT session_no, pass, COUNT(*) AS groups_in_pass,
+         MIN(pass) OVER (PARTITION BY session_no) AS first_pass
+  FROM candidates
+  GROUP BY session_no, pass
+),
+
+pairs AS (
+  SELECT session_no, player, started_at, session_id FROM exact_pairs
+  UNION ALL
+  SELECT c.session_no, c.player, c.started_at, c.session_id
+  FROM candidates AS c
+  JOIN candidate_passes AS k ON k.session_no = c.session_no AND k.pass = c.pass
+  WHERE k.pass = k.first_pass AND k.groups_in_pass = 1
+),
+
+-- The trials each figure rests on.
+trials AS (
+  SELECT q.*,
+         LAG(trial_index) OVER (PARTITION BY player, started_at, session_id ORDER BY trial_index)
+           AS previous_index,
+         LAG(correct) OVER (PARTITION BY player, started_at, session_id ORDER BY trial_index)
+           AS previous_correct
+  FROM questions AS q
+  WHERE versions = 1
+),
+
+classified AS (
+  SELECT t.*,
+         -- Not a level's first, focus kept, within the bounds, after a present right answer.
+         CASE WHEN transition <> 'first' AND focus_lost = 0 AND rt_ms BETWEEN 200 AND 10000
+                   AND previous_index = trial_index - 1 AND previous_correct = 1
+              THEN CASE WHEN level <= 7 THEN transition
+                        WHEN level <= 14 THEN 'alternating'
+                        ELSE 'three_rule' END
+         END AS kind
+  FROM trials AS t
+),
+
+timed AS (
+  SELECT player, started_at, session_id, kind, rt_ms
+  FROM classified WHERE kind IS NOT NULL AND correct = 1
+  UNION ALL
+  SELECT player, started_at, session_id, 'any', rt_ms
+  FROM classified WHERE correct = 1 AND focus_lost = 0 AND rt_ms BETWEEN 200 AND 10000
+),
+
+ranked AS (
+  SELECT t.*,
+         ROW_NUMBER() OVER (PARTITION BY player, started_at, session_id, kind ORDER BY rt_ms)
+           AS position,
+         COUNT(*) OVER (PARTITION BY player, started_at, session_id, kind) AS n
+  FROM timed AS t
+),
+
+-- The median of each kind: the middle value, or the mean of the two middle ones.
+medians AS (
+  SELECT player, started_at, session_id, kind, MAX(n) AS n,
+         AVG(CASE WHEN 2 * position BETWEEN n AND n + 2 THEN CAST(rt_ms AS DOUBLE) END)
+           AS median_ms
+  FROM ranked
+  GROUP BY player, started_at, session_id, kind
+),
+
+group_figures AS (
+  SELECT
+    g.player, g.started_at, g.session_id, g.trial_rows, g.conflicting_rows,
+    g.right_answers, g.wrong_answers,
+    MAX(CASE WHEN m.kind = 'any' AND m.n >= 5 THEN m.median_ms END) AS median_rt_ms,
+    COALESCE(MAX(CASE WHEN m.kind = 'repeat' THEN m.n END), 0) AS repeat_rt_trials,
+    COALESCE(MAX(CASE WHEN m.kind = 'switch' THEN m.n END), 0) AS switch_rt_trials,
+    MAX(CASE WHEN m.kind = 'repeat' AND m.n >= 5 THEN m.median_ms END) AS repeat_median_ms,
+    MAX(CASE WHEN m.kind = 'switch' AND m.n >= 5 THEN m.median_ms END) AS switch_median_ms,
+    COALESCE(MAX(CASE WHEN m.kind = 'alternating' THEN m.n END), 0) AS alternating_rt_trials,
+    MAX(CASE WHEN m.kind = 'alternating' AND m.n >= 5 THEN m.median_ms END)
+      AS alternating_median_ms,
+    COALESCE(MAX(CASE WHEN m.kind = 'three_rule' THEN m.n END), 0) AS three_rule_rt_trials,
+    MAX(CASE WHEN m.kind = 'three_rule' AND m.n >= 5 THEN m.median_ms END)
+      AS three_rule_median_ms
+  FROM trial_groups AS g
+  LEFT JOIN medians AS m
+    ON m.player = g.player AND m.started_at = g.started_at AND m.session_id = g.session_id
+  GROUP BY g.player, g.started_at, g.session_id, g.trial_rows, g.conflicting_rows,
+           g.right_answers, g.wrong_answers
+),
+
+group_counts AS (
+  SELECT
+    player, started_at, session_id,
+    SUM(CASE WHEN kind = 'repeat' THEN 1 ELSE 0 END) AS repeat_error_trials,
+    SUM(CASE WHEN kind = 'switch' THEN 1 ELSE 0 END) AS switch_error_trials,
+    SUM(CASE WHEN kind = 'repeat' AND correct = 0 THEN 1 ELSE 0 END) AS repeat_errors,
+    SUM(CASE WHEN kind = 'switch' AND correct = 0 THEN 1 ELSE 0 END) AS switch_errors,
+    SUM(CASE WHEN focus_lost = 0 AND rule = 'color' THEN 1 ELSE 0 END) AS color_trials,
+    SUM(CASE WHEN focus_lost = 0 AND rule = 'shape' THEN 1 ELSE 0 END) AS shape_trials,
+    SUM(CASE WHEN focus_lost = 0 AND rule = 'size' THEN 1 ELSE 0 END) AS size_trials,
+    SUM(CASE WHEN focus_lost = 0 AND rule = 'color' THEN correct ELSE 0 END) AS color_right,
+    SUM(CASE WHEN focus_lost = 0 AND rule = 'shape' THEN correct ELSE 0 END) AS shape_right,
+    SUM(CASE WHEN focus_lost = 0 AND rule = 'size' THEN correct ELSE 0 END) AS size_right
+  FROM classified
+  GROUP BY player, started_at, session_id
+),
+
+-- Every session: each session row with the group it took, then each group nobody took.
+session_list AS (
+  SELECT s.player, s.started_at, 1 AS has_session_row, s.status, s.duration_seconds,
+         s.correct, s.wrong, p.session_id
+  FROM sessions AS s
+  LEFT JOIN pairs AS p ON p.session_no = s.session_no
+  UNION ALL
+  SELECT g.player, g.started_at, 0, '', 0, g.right_answers, g.wrong_answers, g.session_id
+  FROM trial_groups AS g
+  LEFT JOIN pairs AS p
+    ON p.player = g.player AND p.started_at = g.started_at AND p.session_id = g.session_id
+  WHERE p.session_no IS NULL AND g.trial_rows > 0
+),
+
+figures AS (
+  SELECT
+    l.player, l.started_at, l.has_session_row, l.status, l.duration_seconds, l.correct, l.wrong,
+    COALESCE(f.trial_rows, 0) AS trial_rows,
+    COALESCE(f.conflicting_rows, 0) AS conflicting_rows,
+    CASE WHEN l.correct + l.wrong > 0
+         THEN CAST(l.correct AS DOUBLE) / (l.correct + l.wrong) END AS accuracy,
+    f.median_rt_ms,
+    COALESCE(f.repeat_rt_trials, 0) AS repeat_rt_trials,
+    COALESCE(f.switch_rt_trials, 0) AS switch_rt_trials,
+    f.repeat_median_ms, f.switch_median_ms,
+    COALESCE(c.repeat_error_trials, 0) AS repeat_error_trials,
+    COALESCE(c.switch_error_trials, 0) AS switch_error_trials,
+    COALESCE(c.repeat_errors, 0) AS repeat_errors,
+    COALESCE(c.switch_errors, 0) AS switch_errors,
+    CASE WHEN c.repeat_error_trials >= 5
+         THEN CAST(c.repeat_errors AS DOUBLE) / c.repeat_error_trials END AS repeat_error_rate,
+    CASE WHEN c.switch_error_trials >= 5
+         THEN CAST(c.switch_errors AS DOUBLE) / c.switch_error_trials END AS switch_error_rate,
+    COALESCE(f.alternating_rt_trials, 0) AS alternating_rt_trials,
+    f.alternating_median_ms,
+    COALESCE(f.three_rule_rt_trials, 0) AS three_rule_rt_trials,
+    f.three_rule_median_ms,
+    COALESCE(c.color_trials, 0) AS color_trials,
+    COALESCE(c.shape_trials, 0) AS shape_trials,
+    COALESCE(c.size_trials, 0) AS size_trials,
+    CASE WHEN c.color_trials >= 5 THEN CAST(c.color_right AS DOUBLE) / c.color_trials END
+      AS color_accuracy,
+    CASE WHEN c.shape_trials >= 5 THEN CAST(c.shape_right AS DOUBLE) / c.shape_trials END
+      AS shape_accuracy,
+    CASE WHEN c.size_trials >= 5 THEN CAST(c.size_right AS DOUBLE) / c.size_trials END
+      AS size_accuracy,
+    l.session_id
+  FROM session_list AS l
+  LEFT JOIN group_figures AS f
+    ON f.player = l.player AND f.started_at = l.started_at AND f.session_id = l.session_id
+  LEFT JOIN group_counts AS c
+    ON c.player = l.player AND c.started_at = l.started_at AND c.session_id = l.session_id
+)
+
+SELECT
+  player, started_at, has_session_row, status, duration_seconds, correct, wrong, trial_rows,
+  conflicting_rows, accuracy, median_rt_ms, repeat_rt_trials, switch_rt_trials,
+  repeat_median_ms, switch_median_ms, switch_median_ms - repeat_median_ms AS cost_ms,
+  repeat_error_trials, switch_error_trials, repeat_errors, switch_errors, repeat_error_rate,
+  switch_error_rate, switch_error_rate - repeat_error_rate AS error_cost,
+  alternating_rt_trials, alternating_median_ms, three_rule_rt_trials, three_rule_median_ms,
+  color_trials, shape_trials, size_trials, color_accuracy, shape_accuracy, size_accuracy,
+  session_id
+FROM figures
+ORDER BY player, started_at, has_session_row DESC, session_id, duration_seconds, status;
