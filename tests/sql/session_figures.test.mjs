@@ -323,14 +323,14 @@ test('a generated history of 60 sessions', async () => {
   assertSameFigures(expected, await sqlFigures(`${dir}/*.csv`));
 });
 
-test('every player of a folder of players, each as the report of their own folder', async () => {
+test('every player of a folder of players, each as the report of their own folder', async (t) => {
   const all = await sqlFigures(`${players}/**/*.csv`, `/players/([^/]+)/`);
   const names = ['exclusions', 'history', 'two-devices', ...ONE_SECOND.map((_, k) => `one-second-${k}`)];
   const p = all.columns.indexOf('player');
   assert.deepEqual([...new Set(all.rows.map((r) => r[p]))].sort(), names.sort());
   for (const name of names) {
     const what = ONE_SECOND[Number(name.replace('one-second-', ''))]?.what ?? name;
-    await test(what, () => assertSameFigures(reportFigures(join(players, name)), ofPlayer(all, name)));
+    await t.test(what, () => assertSameFigures(reportFigures(join(players, name)), ofPlayer(all, name)));
   }
 });
 
