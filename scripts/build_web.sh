@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Builds the browser version of the game and assembles a servable directory:
+# Builds the browser version of the game and assembles a servable directory, an installable app
+# that plays offline:
 #
-#     build-web/site/  index.html, page.js, page.css, dual_task.js, dual_task.wasm
-#                      and a gzip -9 copy of each (NAME.gz) for hosts that serve precompressed files
+#     build-web/site/  index.html, manifest.webmanifest, sw.js (the service worker), the icons,
+#                      and the program and the page's script and style under names that carry
+#                      their content hash (dual_task.3f9a2c1e.wasm, page.5b0e77d2.js, ...), so a
+#                      host can let browsers keep them for a year; a gzip -9 copy of every text
+#                      and program file beside it (NAME.gz)
 #
-# Serve it with any static server, for example
-#     python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/site
+# Serve it with scripts/serve_web.py, which sends the .gz copies and the right cache headers:
+#     python3 scripts/serve_web.py --port 8000 build-web/site
 #
 # Installs what is missing through apt (run as root on a fresh Debian 12); quick and quiet when
 # everything is already there. The wasm libraries (SDL2, SDL2_image, libcsv for the progress
@@ -55,13 +59,73 @@ cmake --build "$BUILD_DIR" --target dual_task -j"$JOBS"
 
 log "assembling $SITE"
 OUT=$BUILD_DIR/dual_task
+WEB=$ROOT/dual_task/web
 rm -rf "$SITE"
 mkdir -p "$SITE"
-cp "$ROOT"/dual_task/web/index.html "$ROOT"/dual_task/web/page.js "$ROOT"/dual_task/web/page.css "$SITE"/
-cp "$OUT"/dual_task.js "$OUT"/dual_task.wasm "$SITE"/
-# Plain servers (python3 -m http.server) serve the files as they are; a host that serves
-# precompressed files finds the .gz copies beside them.
-for f in "$SITE"/*; do
-    gzip -9 -n -k -f "$f"
+
+# hashed NAME FILE: copies FILE into the site as NAME with a hash of its bytes before the
+# extension (dual_task.wasm -> dual_task.3f9a2c1e.wasm); prints the new name.
+hashed() {
+    local name=$1 file=$2 hash new
+    hash=$(sha256sum "$file" | cut -c1-8)
+    new="${name%.*}.$hash.${name##*.}"
+    cp "$file" "$SITE/$new"
+    printf '%s\n' "$new"
+}
+# rewrite FILE OLD NEW...: replaces each "OLD" (with its double quotes) by "NEW".
+rewrite() {
+    local file=$1 script=""
+    shift
+    while (($# >= 2)); do
+        script+="s/\"${1//./\\.}\"/\"$2\"/g;"
+        shift 2
+    done
+    sed -i "$script" "$file"
+}
+# The names are made from the bottom up: the program before the script that names it, and the
+# page last, which names them all.
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+wasm=$(hashed dual_task.wasm "$OUT/dual_task.wasm")
+cp "$OUT/dual_task.js" "$tmp/dual_task.js"
+rewrite "$tmp/dual_task.js" dual_task.wasm "$wasm"
+program=$(hashed dual_task.js "$tmp/dual_task.js")
+style=$(hashed page.css "$WEB/page.css")
+cp "$WEB/page.js" "$tmp/page.js"
+rewrite "$tmp/page.js" dual_task.js "$program" dual_task.wasm "$wasm"
+script=$(hashed page.js "$tmp/page.js")
+cp "$WEB/index.html" "$WEB/manifest.webmanifest" "$SITE/"
+rewrite "$SITE/index.html" dual_task.js "$program" dual_task.wasm "$wasm" page.js "$script" \
+    page.css "$style"
+# A plain name left in quotes would be a file the site does not have.
+if grep -En "[\"'\`](dual_task\.(js|wasm)|page\.(js|css))[\"'\`]" \
+    "$SITE/index.html" "$SITE/$script" "$SITE/$program"; then
+    log "error: a file is still named without its hash (above)"
+    exit 1
+fi
+
+# The app icons, drawn like the program's Windows icon.
+bash packaging/make_icon.sh --png 192 "$SITE/icon-192.png"
+bash packaging/make_icon.sh --png 512 "$SITE/icon-512.png"
+bash packaging/make_icon.sh --png 512 "$SITE/icon-maskable-512.png" maskable
+
+# The service worker keeps exactly these files, each with its digest; its version comes from
+# them all, so any change of any file makes a new cache.
+files=$(cd "$SITE" && find . -maxdepth 1 -type f -printf '%P\n' | LC_ALL=C sort)
+list=""
+for f in $files; do
+    list+="\"$f\": \"$(sha256sum "$SITE/$f" | cut -d' ' -f1)\", "
 done
-log "done: $SITE"
+version=$(printf '%s' "$list" | sha256sum | cut -c1-16)
+sed -e "s/^const VERSION = \"unbuilt\";$/const VERSION = \"$version\";/" \
+    -e "s/^const FILES = {};$/const FILES = {${list%, }};/" "$WEB/sw.js" >"$SITE/sw.js"
+if ! grep -q "^const VERSION = \"$version\";" "$SITE/sw.js" || ! grep -q '^const FILES = {"' "$SITE/sw.js"; then
+    log "error: sw.js has no VERSION or FILES line to fill in"
+    exit 1
+fi
+
+# serve_web.py sends the .gz copy to a browser that accepts gzip; a PNG is compressed already.
+for f in "$SITE"/*; do
+    [[ $f == *.png ]] || gzip -9 -n -k -f "$f"
+done
+log "done: $SITE (version $version)"

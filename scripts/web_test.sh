@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the browser version (scripts/build_web.sh), runs the unit tests of its scripts
 # (tests/web/*.test.mjs, Node's own test runner), checks the download against its budget, serves
-# the page on 127.0.0.1 and runs the end-to-end test tests/web/e2e.mjs in headless Chromium.
+# the site on 127.0.0.1 through scripts/serve_web.py and runs the end-to-end test tests/web/e2e.mjs
+# in headless Chromium, then tests/web/offline.mjs on a copy of the site (the installed app with
+# no network, its manifest, a new build taking over from the old).
 # Installs Chromium (apt) and playwright-core (npm ci, from tests/web/package-lock.json) when
 # missing; needs root on a fresh Debian 12. Prints the sizes of the served files and exits
 # non-zero on any failure.
@@ -30,40 +32,73 @@ if ! (cd tests/web && npm ls --silent playwright-core >/dev/null 2>&1); then
 fi
 
 log "sizes (bytes, raw and gzip -9)"
-total_raw=0
-total_gz=0
-for f in index.html page.js page.css dual_task.js dual_task.wasm; do
-    raw=$(stat -c %s "$SITE/$f")
-    gz=$(gzip -9 -c "$SITE/$f" | wc -c)
-    total_raw=$((total_raw + raw))
-    total_gz=$((total_gz + gz))
-    printf '  %-16s %9d %9d\n' "$f" "$raw" "$gz" >&2
-done
-printf '  %-16s %9d %9d\n' total "$total_raw" "$total_gz" >&2
-# What a player waits for, compressed as a host that serves the .gz copies sends it: measured at
-# 323 KiB (330442 bytes), with a quarter on top so that growth is a decision and not a drift.
+# The files a first visit loads before the game starts, then those that come after it (the
+# service worker, which takes the same files again from the browser's cache, the manifest and
+# the icons the worker keeps).
+shopt -s nullglob
+waited=("$SITE"/index.html "$SITE"/page.*.js "$SITE"/page.*.css "$SITE"/dual_task.*.js "$SITE"/dual_task.*.wasm)
+after=("$SITE"/sw.js "$SITE"/manifest.webmanifest "$SITE"/icon-*.png)
+shopt -u nullglob
+((${#waited[@]} == 5)) || { log "error: the site lacks one of its five files: ${waited[*]}"; exit 1; }
+sizes() {
+    local f raw gz
+    total_raw=0
+    total_gz=0
+    for f in "$@"; do
+        raw=$(stat -c %s "$f")
+        gz=$raw
+        [[ $f == *.png ]] || gz=$(gzip -9 -c "$f" | wc -c)
+        total_raw=$((total_raw + raw))
+        total_gz=$((total_gz + gz))
+        printf '  %-26s %9d %9d\n' "${f##*/}" "$raw" "$gz" >&2
+    done
+}
+sizes "${after[@]}"
+printf '  %-26s %9d %9d\n' "after the start" "$total_raw" "$total_gz" >&2
+sizes "${waited[@]}"
+printf '  %-26s %9d %9d\n' total "$total_raw" "$total_gz" >&2
+# What a player waits for, compressed as serve_web.py sends it: measured at 323 KiB (330442
+# bytes), with a quarter on top so that growth is a decision and not a drift. What comes after
+# the start (31184 bytes as sent, printed above) is not counted.
 limit=$((404 * 1024))
 if ((total_gz > limit)); then
     log "error: the page downloads $total_gz bytes gzipped, over the $limit byte budget"
     exit 1
 fi
 
-# The system interpreter, not a version-manager shim; unbuffered so the port line arrives at once.
+# The system interpreter, not a version-manager shim; its output unbuffered so the address
+# arrives at once.
 PY=python3
 [[ -x /usr/bin/python3 ]] && PY=/usr/bin/python3
-SERVER_LOG=$(mktemp)
-"$PY" -u -m http.server 0 --bind 127.0.0.1 --directory "$SITE" >"$SERVER_LOG" 2>&1 &
-SERVER_PID=$!
-trap 'kill "$SERVER_PID" 2>/dev/null || true; rm -f "$SERVER_LOG"' EXIT
+WORK=$(mktemp -d)
+PIDS=()
+cleanup() {
+    local pid
+    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
 
-port=""
-for _ in $(seq 1 100); do
-    port=$(sed -n 's/.* port \([0-9][0-9]*\).*/\1/p' "$SERVER_LOG" | head -n 1)
-    [[ -n $port ]] && break
-    kill -0 "$SERVER_PID" 2>/dev/null || { cat "$SERVER_LOG" >&2; log "error: server did not start"; exit 1; }
-    sleep 0.1
-done
-[[ -n $port ]] || { cat "$SERVER_LOG" >&2; log "error: no port from the server"; exit 1; }
-log "serving $SITE on http://127.0.0.1:$port/"
+# serve DIR NAME: serves DIR with scripts/serve_web.py on a free port; sets $port.
+serve() {
+    local log=$WORK/$2.log
+    "$PY" -u scripts/serve_web.py --port 0 "$1" >"$log" 2>&1 &
+    PIDS+=("$!")
+    port=""
+    for _ in $(seq 1 100); do
+        port=$(sed -n 's|^serving .* on http://127\.0\.0\.1:\([0-9][0-9]*\)/$|\1|p' "$log" | head -n 1)
+        [[ -n $port ]] && break
+        kill -0 "${PIDS[-1]}" 2>/dev/null || { cat "$log" >&2; log "error: server did not start"; exit 1; }
+        sleep 0.1
+    done
+    [[ -n $port ]] || { cat "$log" >&2; log "error: no port from the server"; exit 1; }
+    log "serving $1 on http://127.0.0.1:$port/"
+}
 
+serve "$SITE" e2e
 node tests/web/e2e.mjs "http://127.0.0.1:$port/"
+
+# The offline test writes a new build's worker into its site, so it gets a copy.
+cp -a "$SITE" "$WORK/site"
+serve "$WORK/site" offline
+node tests/web/offline.mjs "http://127.0.0.1:$port/" "$WORK/site"

@@ -1,0 +1,348 @@
+// The browser build as an installed app, in headless Chromium: how the server sends the site, the
+// manifest, the service worker keeping the site, a game played with no network whose answer is
+// stored, and a new build taking over from the old one without mixing their files.
+// Usage: node offline.mjs http://127.0.0.1:PORT/ SITE_DIR
+// SITE_DIR is the directory served at the address; the test writes a new build's worker into it.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { chromium } from 'playwright-core';
+import { SPY } from './page_spy.mjs';
+
+const [BASE, SITE] = process.argv.slice(2);
+if (!BASE || !SITE) {
+  console.error('usage: node offline.mjs BASE_URL SITE_DIR');
+  process.exit(2);
+}
+const SESSION_FILE = 'velmora_40_dual_task_switching_sessions.csv';
+const TRIAL_FILE = 'velmora_40_dual_task_switching_trials.csv';
+const TIMEOUT = 15000;
+const CACHE_PREFIX = 'kirdam-site-';
+const LONG_CACHE = 'public, max-age=31536000, immutable';
+
+const started = Date.now();
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const step = (text) => console.log(`[offline ${((Date.now() - started) / 1000).toFixed(1)}s] ${text}`);
+
+// One request, its path sent as written (no dot segments removed) and its body left as sent (no
+// decompression). A name is taken relative to BASE.
+function get(name, headers = {}) {
+  const url = new URL(BASE);
+  const target = /^https?:/.test(name) ? new URL(name).pathname : url.pathname + name;
+  return new Promise((resolve, reject) => {
+    http.get({ host: url.hostname, port: url.port, path: target, headers }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
+    }).on('error', reject);
+  });
+}
+
+const siteFiles = fs.readdirSync(SITE).filter((f) => !f.endsWith('.gz'));
+const named = (re) => {
+  const found = siteFiles.filter((f) => re.test(f));
+  assert.equal(found.length, 1, `one file like ${re} in the site: ${found}`);
+  return found[0];
+};
+const swVersion = (text) => (/^const VERSION = "([^"]+)";$/m.exec(text) || [])[1];
+
+// ---- the server: compressed copies, cache rules, types ---------------------------------------
+async function checkServer() {
+  const wasm = named(/^dual_task\.[0-9a-f]{8}\.wasm$/);
+  const program = named(/^dual_task\.[0-9a-f]{8}\.js$/);
+  const script = named(/^page\.[0-9a-f]{8}\.js$/);
+  const style = named(/^page\.[0-9a-f]{8}\.css$/);
+  const gzip = { 'Accept-Encoding': 'gzip, deflate, br' };
+  const cases = [
+    // name, request headers, type, cache, compressed
+    ['', gzip, 'text/html; charset=utf-8', 'no-cache', true],
+    ['index.html', {}, 'text/html; charset=utf-8', 'no-cache', false],
+    [wasm, gzip, 'application/wasm', LONG_CACHE, true],
+    [wasm, { 'Accept-Encoding': 'gzip;q=0, br' }, 'application/wasm', LONG_CACHE, false],
+    [program, { 'Accept-Encoding': '*' }, 'text/javascript; charset=utf-8', LONG_CACHE, true],
+    [script, gzip, 'text/javascript; charset=utf-8', LONG_CACHE, true],
+    [style, gzip, 'text/css; charset=utf-8', LONG_CACHE, true],
+    ['sw.js', gzip, 'text/javascript; charset=utf-8', 'no-cache', true],
+    ['manifest.webmanifest', gzip, 'application/manifest+json', 'no-cache', true],
+    ['icon-192.png', gzip, 'image/png', 'no-cache', false],
+  ];
+  for (const [name, headers, type, cache, compressed] of cases) {
+    const res = await get(name, headers);
+    const where = `${name || '/'} with ${JSON.stringify(headers)}`;
+    assert.equal(res.status, 200, where);
+    assert.equal(res.headers['content-type'], type, `${where}: type`);
+    assert.equal(res.headers['cache-control'], cache, `${where}: cache`);
+    const plain = fs.readFileSync(path.join(SITE, name || 'index.html'));
+    const body = compressed ? zlib.gunzipSync(res.body) : res.body;
+    assert.equal(res.headers['content-encoding'], compressed ? 'gzip' : undefined, `${where}: encoding`);
+    assert.equal(Number(res.headers['content-length']), res.body.length, `${where}: length`);
+    assert.ok(body.equals(plain), `${where}: not the file's bytes`);
+  }
+  const index = await get('index.html', gzip);
+  const again = await get('index.html', { ...gzip, 'If-Modified-Since': index.headers['last-modified'] });
+  assert.equal(again.status, 304, 'an unchanged page is not answered 304');
+  for (const name of ['missing.js', '../index.html', '%2e%2e/index.html', '..%2findex.html']) {
+    assert.equal((await get(name)).status, 404, `${name} is served`);
+  }
+  step(`server: ${cases.length} files with their types, cache rules and gzip; 304; 404 outside the site`);
+}
+
+// ---- the browser --------------------------------------------------------------------------
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'dual-task-offline-'));
+const context = await chromium.launchPersistentContext(profile, {
+  executablePath: '/usr/bin/chromium',
+  headless: true,
+  viewport: { width: 1280, height: 800 },
+  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+});
+await context.addInitScript(SPY);
+const pageErrors = [];
+
+function watch(page) {
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+  const d = { page, seen: 0 };
+  d.waitPayload = async (pred, what) => {
+    const deadline = Date.now() + TIMEOUT;
+    for (;;) {
+      const fresh = await page.evaluate((from) => window.__spy.calls.slice(from).map((c) => c.json), d.seen);
+      for (let i = 0; i < fresh.length; i++) {
+        if (pred(JSON.parse(fresh[i]))) {
+          d.seen += i + 1;
+          return;
+        }
+      }
+      d.seen += fresh.length;
+      if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+      await sleep(30);
+    }
+  };
+  d.menu = (what) => d.waitPayload((p) => p.menuVisible, what);
+  // The worker in charge of the page (null for none) and the caches of the site.
+  d.worker = () => page.evaluate(async () => {
+    const c = navigator.serviceWorker.controller;
+    return { controller: c ? c.scriptURL : null, caches: (await caches.keys()).sort() };
+  });
+  d.cachedNames = (cache) => page.evaluate(async (name) =>
+    (await (await caches.open(name)).keys()).map((r) => new URL(r.url).pathname.split('/').pop()).sort(), cache);
+  return d;
+}
+
+// The trial file as the record store keeps it in IndexedDB (segments keyed [file, number]).
+function storedFile(page, name) {
+  return page.evaluate((file) => new Promise((resolve) => {
+    const req = indexedDB.open('dual-task-records');
+    req.onerror = () => resolve(null);
+    req.onsuccess = () => {
+      const db = req.result;
+      if (!db.objectStoreNames.contains('segments')) { db.close(); resolve(null); return; }
+      const get = db.transaction('segments', 'readonly').objectStore('segments')
+        .getAll(IDBKeyRange.bound([file, 0], [file, Infinity]));
+      get.onsuccess = () => {
+        db.close();
+        resolve(get.result.length ? get.result.map((b) => new TextDecoder().decode(b)).join('') : null);
+      };
+      get.onerror = () => { db.close(); resolve(null); };
+    };
+  }), name);
+}
+
+const pngSize = (bytes) => {
+  assert.ok(bytes.subarray(1, 4).toString('latin1') === 'PNG', 'not a PNG');
+  return `${bytes.readUInt32BE(16)}x${bytes.readUInt32BE(20)}`;
+};
+
+// Name, icons and colours of the manifest the page links, and Chromium's own verdict on it.
+async function checkManifest(page) {
+  const href = await page.evaluate(() => document.querySelector('link[rel="manifest"]').href);
+  const res = await get(href);
+  const manifest = JSON.parse(res.body.toString('utf8'));
+  assert.equal(manifest.name, '키르담');
+  assert.equal(manifest.lang, 'ko');
+  assert.equal(manifest.display, 'standalone');
+  assert.equal(manifest.start_url, './');
+  assert.equal(manifest.scope, './');
+  // The game's background and accent colours.
+  assert.equal(manifest.background_color, '#fbf8fd');
+  assert.equal(manifest.theme_color, '#f8bc60');
+  const icons = [];
+  for (const icon of manifest.icons) {
+    const img = await get(new URL(icon.src, href).href);
+    assert.equal(img.status, 200, `${icon.src} not served`);
+    assert.equal(img.headers['content-type'], icon.type, `${icon.src}: type`);
+    assert.equal(pngSize(img.body), icon.sizes, `${icon.src}: the picture's size`);
+    icons.push(`${icon.sizes} ${icon.purpose}`);
+  }
+  assert.deepEqual(icons.sort(), ['192x192 any', '512x512 any', '512x512 maskable']);
+  const cdp = await context.newCDPSession(page);
+  const got = await cdp.send('Page.getAppManifest');
+  assert.deepEqual(got.errors, [], 'Chromium finds errors in the manifest');
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, [], 'Chromium would not install the app');
+  await cdp.detach();
+  step(`manifest: ${manifest.name}, ${icons.join(', ')}; Chromium finds it installable`);
+}
+
+// The site's worker with the given version, once its cache is the only one: the old build's
+// worker has stepped down and its cache is gone.
+async function waitForOnlyCache(version) {
+  const want = [CACHE_PREFIX + version];
+  const deadline = Date.now() + TIMEOUT;
+  let last;
+  for (;;) {
+    for (const worker of context.serviceWorkers()) {
+      try {
+        last = (await worker.evaluate(() => caches.keys())).sort();
+        if (JSON.stringify(last) === JSON.stringify(want)) return;
+      } catch { /* a worker that has ended meanwhile */ }
+    }
+    if (Date.now() > deadline) throw new Error(`caches stayed ${JSON.stringify(last)}, not ${JSON.stringify(want)}`);
+    await sleep(100);
+  }
+}
+
+let page = context.pages()[0] || (await context.newPage());
+let exitCode = 0;
+try {
+  await checkServer();
+
+  // ---- first visit: the worker installs, keeps every file and takes the page --------------
+  let g = watch(page);
+  await page.goto(BASE);
+  await g.menu('the start screen on the first visit');
+  const version = swVersion((await get('sw.js')).body.toString());
+  assert.ok(version && version !== 'unbuilt', 'the served worker carries no build version');
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: TIMEOUT });
+  assert.deepEqual((await g.worker()).caches, [CACHE_PREFIX + version], 'the caches after the first visit');
+  assert.deepEqual(await g.cachedNames(CACHE_PREFIX + version), siteFiles.filter((f) => f !== 'sw.js').sort(),
+    'the worker does not keep exactly the site');
+  step(`worker ${version} controls the page and keeps ${siteFiles.length - 1} files`);
+
+  await checkManifest(page);
+
+  // ---- no network: the page reloads from the cache and a game is played and recorded --------
+  const failed = [];
+  context.on('requestfailed', (r) => failed.push(r.url()));
+  await context.setOffline(true);
+  await page.reload();
+  g.seen = 0;
+  await g.menu('the start screen with no network');
+  assert.equal(await storedFile(page, TRIAL_FILE), null, 'trial rows before any game');
+  await page.click('#start-button');
+  await g.waitPayload((p) => p.hudVisible && p.toastText === '' && p.leftLines[1] === '문항 1 / 6',
+    'the first question with no network');
+  await page.keyboard.press('Space');
+  await g.waitPayload((p) => p.hudVisible && p.toastText !== '', 'the answer\'s feedback with no network');
+  const deadline = Date.now() + TIMEOUT;
+  let trials = null;
+  while (!trials || trials.split('\r\n').filter(Boolean).length < 2) {
+    if (Date.now() > deadline) throw new Error(`the answer was not stored: ${JSON.stringify(trials)}`);
+    await sleep(50);
+    trials = await storedFile(page, TRIAL_FILE);
+  }
+  const rows = trials.split('\r\n').filter(Boolean);
+  assert.match(rows[0], /^session_started_at,trial_index,level,trial,/, 'trial header');
+  assert.equal(rows.length, 2, 'one answer, one trial row');
+  assert.match(rows[1], /,1,1,1,blocks_of_3,/, 'the first question of level 1');
+  assert.match(rows[1], /,emscripten,/);
+  assert.deepEqual(failed.filter((u) => u.startsWith(BASE)), [], 'the page asked the network for its own files');
+  await page.keyboard.press('Escape');
+  await g.menu('the start screen after Esc');
+  step('offline: reloaded from the cache, one question answered, its trial row stored');
+
+  // Two tabs of the installed app, still with no network: each plays, the first is reloaded in
+  // the middle of its game, and every row of both is stored once.
+  const second = await context.newPage();
+  const g2 = watch(second);
+  await second.goto(BASE);
+  await g2.menu('the start screen of a second tab with no network');
+  for (const d of [g, g2]) {
+    await d.page.bringToFront();
+    await d.page.click('#start-button');
+    await d.waitPayload((p) => p.hudVisible && p.leftLines[1] === '문항 1 / 6', 'the first question in a tab');
+    await d.page.keyboard.press('Space');
+    await d.waitPayload((p) => p.hudVisible && p.toastText !== '', 'the feedback in a tab');
+  }
+  await page.reload();
+  g.seen = 0;
+  await g.menu('the first tab reloaded in the middle of its game');
+  await g2.page.bringToFront();
+  await second.keyboard.press('Escape');
+  await g2.menu('the start screen of the second tab');
+  const stored = async (file, n) => {
+    const until = Date.now() + TIMEOUT;
+    for (;;) {
+      const lines = ((await storedFile(second, file)) || '').split('\r\n').filter(Boolean);
+      if (lines.length >= n || Date.now() > until) return lines;
+      await sleep(50);
+    }
+  };
+  const trialRows = await stored(TRIAL_FILE, 4);
+  assert.equal(trialRows.length, 4, `header and three answers: ${JSON.stringify(trialRows)}`);
+  assert.equal(new Set(trialRows.slice(1).map((r) => r.split(',').pop())).size, 3, 'three sessions, one answer each');
+  const sessionRows = await stored(SESSION_FILE, 4);
+  assert.equal(sessionRows.length, 4, `header and three sessions: ${JSON.stringify(sessionRows)}`);
+  assert.deepEqual(sessionRows.slice(1).map((r) => r.split(',')[1]), ['stopped', 'stopped', 'stopped']);
+  await second.close();
+  await context.setOffline(false);
+  assert.deepEqual(failed.filter((u) => u.startsWith(BASE)), [], 'a page asked the network for its own files');
+  step('offline, two tabs: a reload in the middle of a game and an Esc; every session and answer stored once');
+
+  // ---- a new build: its worker waits while the old page is open, then replaces the old -------
+  const swPath = path.join(SITE, 'sw.js');
+  const next = `${version}next`;
+  const text = fs.readFileSync(swPath, 'utf8').replace(`const VERSION = "${version}";`, `const VERSION = "${next}";`);
+  assert.equal(swVersion(text), next);
+  fs.writeFileSync(swPath, text);
+  fs.writeFileSync(`${swPath}.gz`, zlib.gzipSync(text, { level: 9 }));
+  await page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    await registration.update();
+    const deadline = Date.now() + 15000;
+    while (!registration.waiting) {
+      if (Date.now() > deadline) throw new Error('the new build\'s worker did not install');
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  });
+  // The open page keeps the old build: its worker and its files stay until it is gone.
+  const during = await g.worker();
+  assert.ok(during.controller, 'the page lost its worker');
+  assert.deepEqual(during.caches, [CACHE_PREFIX + version, CACHE_PREFIX + next].sort(),
+    'the caches while the new build waits');
+  await page.reload();
+  g.seen = 0;
+  await g.menu('the start screen reloaded while the new build waits');
+  assert.deepEqual((await g.worker()).caches, [CACHE_PREFIX + version, CACHE_PREFIX + next].sort(),
+    'a reload of the only page let the new build in while its old page was still open');
+  step(`new build ${next} installed and waiting; the open page keeps the old build and its cache`);
+
+  // The last page of the old build closes; the new build takes over and removes the old cache.
+  await page.close();
+  await waitForOnlyCache(next);
+  page = await context.newPage();
+  g = watch(page);
+  await page.goto(BASE);
+  await g.menu('the start screen of the new build');
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: TIMEOUT });
+  assert.deepEqual((await g.worker()).caches, [CACHE_PREFIX + next], 'the caches after the new build took over');
+  assert.deepEqual(await g.cachedNames(CACHE_PREFIX + next), siteFiles.filter((f) => f !== 'sw.js').sort());
+  assert.ok((await storedFile(page, TRIAL_FILE)).includes(rows[1]), 'the records did not survive the new build');
+  step('old page closed: the new build controls the page, the old cache is gone, the records stay');
+
+  assert.deepEqual(pageErrors, [], 'errors in the page');
+  console.log(`offline: all checks passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+} catch (e) {
+  exitCode = 1;
+  console.error(`offline FAILED: ${e && e.stack ? e.stack : e}`);
+  try {
+    await page.screenshot({ path: path.join(os.tmpdir(), 'dual-task-offline-failure.png') });
+    console.error(`screenshot: ${path.join(os.tmpdir(), 'dual-task-offline-failure.png')}`);
+  } catch {}
+} finally {
+  await context.close().catch(() => {});
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+process.exit(exitCode);
