@@ -492,6 +492,8 @@
   const dialogActions = { primary: "", secondary: "" };
   let dialogKey = "";
   let dialogOpener = null;
+  // The page's control pressed last: a dialog that it opens gives the focus back to it.
+  let pressedControl = null;
   let isGuide = false;
 
   function setButton(button, action, label) {
@@ -583,9 +585,10 @@
     const opened = visible && key !== dialogKey;
     dialogKey = key;
     if (visible && !wasVisible) {
-      const current = document.activeElement;
+      const current = pressedControl || document.activeElement;
       dialogOpener = current && current !== document.body ? current : null;
     }
+    pressedControl = null;
     dialog.hidden = !visible;
     updateInert();
     if (opened) {
@@ -664,6 +667,7 @@
   function onButton(getAction) {
     return (e) => {
       e.preventDefault();
+      pressedControl = e.currentTarget;
       queueAction(getAction());
       focusCanvas();
     };

@@ -7,6 +7,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { SPY } from './page_spy.mjs';
+import { axeClean, stillShare, checkQuestionLayout, focusPlace, layoutShiftAtLoad, questionPrintAtZoom }
+  from './reading.mjs';
 
 const BASE = process.argv[2];
 if (!BASE) {
@@ -30,11 +32,14 @@ const MENU_PAYLOAD = {
   primaryLabel: '', secondaryAction: '', secondaryLabel: '',
 };
 const PICK = '무엇을 묻는지 잘 보고 고르세요.';
+const GUIDE_DISCLAIMER = '이 게임은 인지 훈련을 돕는 도구이며, 치매를 진단하거나 치료하지 않습니다.';
 const CORRECT = '맞았습니다.';
 const WRONG = '무엇을 물었는지 다시 읽어 보세요.';
 const BLOCK_KEYS = ['x', 'y', 'w', 'h', 'text', 'fontSize', 'fontWeight', 'color', 'paddingX',
   'paddingY', 'lineHeight'];
 const TIMEOUT = 15000;
+// The program's file, under its plain or its content-hashed name.
+const WASM = /dual_task[.\w]*\.wasm$/;
 // With SCREENSHOT_DIR set, the page is saved as PNG at a few moments (docs/screenshots/web_*.png).
 const SHOTS = process.env.SCREENSHOT_DIR;
 const shot = async (page, name) => {
@@ -53,6 +58,9 @@ const context = await chromium.launchPersistentContext(profile, {
   hasTouch: true,
   viewport: { width: 1280, height: 800 },
   acceptDownloads: true,
+  // The service worker, which answers from its cache ahead of the routes this test sets, has a
+  // test of its own (offline.mjs).
+  serviceWorkers: 'block',
   args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync'],
 });
@@ -181,6 +189,34 @@ const sessionRow = (line) => Object.fromEntries(CSV_HEADER.split(',').map((k, i)
 // ---- the page's own reading standard ----------------------------------------------------------
 
 const SIZES = [{ width: 1280, height: 800 }, { width: 390, height: 844 }];
+// A still screen may cost at most this share of one core.
+const STILL_SHARE = 0.01;
+const STILL_MS = 10000;
+
+async function axeAtSizes(page, where) {
+  for (const size of SIZES) {
+    await page.setViewportSize(size);
+    await sleep(150);
+    await axeClean(page, `${where} at ${size.width}x${size.height}`);
+  }
+  await page.setViewportSize(SIZES[0]);
+  await sleep(100);
+}
+
+// The trial rows stored so far, as objects keyed by the trial file's header.
+async function trialRows(page, count) {
+  const deadline = Date.now() + TIMEOUT;
+  for (;;) {
+    const csv = await storedFile(page, TRIAL_FILE);
+    const lines = csv ? csvLines(csv, 'trial file') : [];
+    if (lines.length - 1 >= count) {
+      const keys = lines[0].split(',');
+      return lines.slice(1).map((l) => Object.fromEntries(keys.map((k, i) => [k, l.split(',')[i]])));
+    }
+    if (Date.now() > deadline) throw new Error(`the trial file never reached ${count} rows`);
+    await sleep(50);
+  }
+}
 
 // Contrast of every text the page styles itself (content blocks keep the colours they are
 // handed) and the height of every page control, at one window size.
@@ -301,7 +337,8 @@ try {
   assert.ok(await page.isVisible('#menu'), 'start screen not shown');
   assert.equal((await page.textContent('#menu-title')).trim(), '키르담');
   assert.ok(await page.isVisible('#start-button'), 'start button not shown');
-  assert.ok(await page.isHidden('#loading'), 'loading line still shown');
+  assert.equal(await page.getAttribute('#start-button', 'aria-disabled'), null, 'the start button still waits');
+  assert.equal((await page.textContent('#menu-status')).trim(), '', 'the waiting line is still shown');
   assert.ok(await page.isHidden('#hud'), 'heads-up bar shown in the menu');
   assert.ok(await page.isVisible('#shield'), 'presses not blocked in the menu');
 
@@ -322,9 +359,11 @@ try {
   assert.equal(geo.m.viewportWidth, geo.vw);
   assert.equal(geo.m.viewportHeight, geo.vh);
   // The page lays out the canvas and names the record files from what the program tells it.
-  assert.deepEqual(await page.evaluate(() => JSON.parse(window.Module.programText('_dual_task_page_settings'))),
-    { screenWidth: 1440, screenHeight: 900, sessionsFile: SESSION_FILE, trialsFile: TRIAL_FILE },
+  const { guideLines, ...settings } =
+    await page.evaluate(() => JSON.parse(window.Module.programText('_dual_task_page_settings')));
+  assert.deepEqual(settings, { screenWidth: 1440, screenHeight: 900, sessionsFile: SESSION_FILE, trialsFile: TRIAL_FILE },
     'the page settings from the program');
+  assert.ok(guideLines.includes(GUIDE_DISCLAIMER), 'the guide lines from the program lack the disclaimer');
 
   await shot(page, 'menu');
   await page.setViewportSize(SIZES[1]);
@@ -348,6 +387,11 @@ try {
   for (const size of SIZES) await checkPageStandards(page, size, 'start screen');
   await checkKeyboardFocus(page);
   step('start screen: contrast, control heights and keyboard focus hold at both sizes');
+
+  await axeAtSizes(page, 'start screen');
+  report.menuShare = await stillShare(page, STILL_MS, STILL_SHARE);
+  assert.ok(report.menuShare <= STILL_SHARE, `a still start screen costs ${(100 * report.menuShare).toFixed(2)} % of a core`);
+  step(`start screen: axe finds nothing; still, it costs ${(100 * report.menuShare).toFixed(2)} % of a core`);
 
   report.steadyMenuCalls = await g.steadyCalls(3000);
   assert.equal(report.steadyMenuCalls, 0, 'a steady menu kept calling setState');
@@ -383,9 +427,9 @@ try {
     left: [...document.querySelectorAll('#hud-left > div')].map((e) => e.textContent),
     center: document.getElementById('hud-center').textContent,
     right: [...document.querySelectorAll('#hud-right > div')].map((e) => e.textContent),
-    blocks: [...document.querySelectorAll('#blocks .block')].map((e) => {
+    blocks: [...document.querySelectorAll('#blocks .block')].filter((e) => !e.hidden).map((e) => {
       const r = e.getBoundingClientRect();
-      return { text: e.textContent, left: r.left, top: r.top, width: r.width, height: r.height,
+      return { text: e.textContent, tag: e.tagName, left: r.left, top: r.top, width: r.width, height: r.height,
         pointer: getComputedStyle(e).pointerEvents, fontSize: parseFloat(getComputedStyle(e).fontSize),
         lines: e.innerText.split('\n').length };
     }),
@@ -399,7 +443,9 @@ try {
   blocks.forEach((b, i) => {
     const e = shown.blocks[i];
     assert.equal(e.text, b.text);
-    assert.equal(e.pointer, 'none', `block ${i} catches presses`);
+    // The question is a heading that lets presses through; each option is a button of its own.
+    assert.equal(e.tag, i === 0 ? 'H1' : 'BUTTON', `block ${i} element`);
+    assert.equal(e.pointer, i === 0 ? 'none' : 'auto', `block ${i} pointer events`);
     assert.ok(Math.abs(e.left - (box.left + b.x * s)) < 1.5, `block ${i} left`);
     assert.ok(Math.abs(e.top - (box.top + b.y * s)) < 1.5, `block ${i} top`);
     assert.ok(Math.abs(e.width - b.w * s) < 1.5, `block ${i} width`);
@@ -408,8 +454,8 @@ try {
   });
   if (blocks[0].text.includes('\n')) assert.ok(shown.blocks[0].lines >= 2, 'prompt line break lost');
   const optionCentre = await g.blockCentre(blocks[1]);
-  assert.equal(await page.evaluate(({ x, y }) => document.elementFromPoint(x, y).id, optionCentre), 'canvas',
-    'a press on an option does not reach the canvas');
+  assert.equal(await page.evaluate(({ x, y }) => document.elementFromPoint(x, y).textContent, optionCentre),
+    blocks[1].text, 'a press on an option does not reach its button');
   step(`trial 1 shown: ${blocks.length - 1} options, prompt ${JSON.stringify(blocks[0].text)}`);
 
   // The canvas holds the board as the game drew it: opaque, in the right channel order (the
@@ -423,6 +469,30 @@ try {
   assert.deepEqual(pixels.option, [255, 255, 255, 255], 'canvas pixel under an option');
 
   for (const size of SIZES) await checkPageStandards(page, size, 'question');
+
+  // Large print where the player holds the screen: a column on a phone held either way and on
+  // the narrowest phones, the board on a laptop; nothing cut off, nothing over anything else.
+  await checkQuestionLayout(page, SIZES[0], { column: false });
+  await checkQuestionLayout(page, SIZES[1], { column: true });
+  await shot(page, 'question_phone');
+  await checkQuestionLayout(page, { width: 844, height: 390 }, { column: true });
+  await shot(page, 'question_phone_sideways');
+  await checkQuestionLayout(page, { width: 320, height: 568 }, { column: true });
+  // Zoom enlarges the print: at 200 % the question is no smaller in CSS pixels on a phone, and
+  // on a laptop it is larger in device pixels.
+  const phoneZoom = await questionPrintAtZoom(page, SIZES[1]);
+  assert.ok(phoneZoom.zoomed.question >= phoneZoom.plain.question,
+    `at 200 % the question is ${phoneZoom.zoomed.question} CSS px, at 100 % ${phoneZoom.plain.question}`);
+  const laptopZoom = await questionPrintAtZoom(page, SIZES[0]);
+  assert.ok(laptopZoom.zoomed.question * laptopZoom.zoomed.dpr > laptopZoom.plain.question * laptopZoom.plain.dpr,
+    'zoom did not enlarge the question on a laptop');
+  report.zoom = `phone ${phoneZoom.plain.question} -> ${phoneZoom.zoomed.question} CSS px; laptop ` +
+    `${laptopZoom.plain.question} -> ${laptopZoom.zoomed.question} CSS px at twice the device pixels`;
+  await axeAtSizes(page, 'question');
+  step(`question: column on phones, board on a laptop; zoom: ${report.zoom}; axe finds nothing`);
+  report.questionShare = await stillShare(page, STILL_MS, STILL_SHARE);
+  assert.ok(report.questionShare <= STILL_SHARE, `a still question costs ${(100 * report.questionShare).toFixed(2)} % of a core`);
+  step(`still question: ${(100 * report.questionShare).toFixed(2)} % of a core`);
   await page.setViewportSize(SIZES[0]);
   await sleep(100);
 
@@ -441,7 +511,8 @@ try {
   toasts.push(await g.answerWith(() => page.keyboard.press('Space'), 1, 2));
   step(`Space answered: ${toasts[1]}`);
 
-  // A touch must reach the game once: as a finger, never also as a mouse press.
+  // A touch must reach the game once: as a finger, never also as a mouse press, and never through
+  // the canvas under the button as well.
   await page.evaluate(() => {
     const c = document.getElementById('canvas');
     window.__canvasPresses = { touchstart: 0, mousedown: 0, click: 0 };
@@ -456,7 +527,7 @@ try {
   toasts.push(await g.answerWith(() => page.touchscreen.tap(tapAt.x, tapAt.y), 1, 3));
   await sleep(300); // room for a late duplicate press to show up
   const presses = await page.evaluate(() => window.__canvasPresses);
-  assert.deepEqual(presses, { touchstart: 1, mousedown: 0, click: 0 }, 'a tap also arrived as a mouse press');
+  assert.deepEqual(presses, { touchstart: 0, mousedown: 0, click: 0 }, 'a tap on an option also reached the canvas');
   const afterTap = (await g.allPayloads()).slice(before - 1).map((j) => JSON.parse(j));
   let rises = 0;
   for (let i = 1; i < afterTap.length; i++) {
@@ -467,7 +538,35 @@ try {
     'one tap did not advance by exactly one question');
   step(`touch tap answered once: ${toasts[2]}`);
 
-  for (let n = 4; n <= 6; n++) toasts.push(await g.answerWith(() => page.keyboard.press('Space'), 1, n));
+  // The same trial record from the page's option buttons as from the canvas: the input and the
+  // option chosen.
+  const firstRows = await trialRows(page, 3);
+  assert.deepEqual(firstRows.map((r) => r.input), ['mouse', 'key', 'touch'], 'inputs of the first three answers');
+  assert.equal(firstRows[0].chosen_option, blocks[1].text, 'the clicked option was not the one chosen');
+  assert.equal(firstRows[2].chosen_option, q3.contentBlocks.at(-1).text, 'the tapped option was not the one chosen');
+
+  // On a phone: one tap and one click on the column's buttons, each one answer of its option.
+  await page.setViewportSize(SIZES[1]);
+  await sleep(150);
+  const picks = [];
+  for (const [n, how] of [[4, 'touch'], [5, 'mouse']]) {
+    const shownOptions = await page.$$eval('#options .option', (els) => els.map((e) => e.textContent));
+    const pick = shownOptions.length - 1;
+    picks.push(shownOptions[pick]);
+    const target = page.locator('#options .option').nth(pick);
+    const before2 = (await g.allPayloads()).length;
+    toasts.push(await g.answerWith(() => (how === 'touch' ? target.tap() : target.click()), 1, n));
+    const answers = (await g.allPayloads()).slice(before2).map((j) => JSON.parse(j))
+      .filter((p, i, all) => p.toastText && !(i > 0 && all[i - 1].toastText)).length;
+    assert.equal(answers, 1, `one ${how} on a phone gave ${answers} answers`);
+  }
+  const phoneRows = (await trialRows(page, 5)).slice(3);
+  assert.deepEqual(phoneRows.map((r) => [r.input, r.chosen_option]), [['touch', picks[0]], ['mouse', picks[1]]],
+    'the phone layout\'s answers');
+  await page.setViewportSize(SIZES[0]);
+  await sleep(150);
+  step('on a phone a tap and a click on the option buttons each answered their option once');
+  toasts.push(await g.answerWith(() => page.keyboard.press('Space'), 1, 6));
 
   // ---- level summary ----------------------------------------------------------------------
   const summary = await g.waitPayload((p) => p.modalVisible, 'the level summary');
@@ -486,10 +585,25 @@ try {
   assert.equal(await page.textContent('#dialog-secondary'), '메인으로');
   assert.deepEqual(await page.$$eval('#dialog-lines li', (l) => l.map((e) => e.textContent)), summary.modalLines);
   assert.ok(await page.isVisible('#shield'));
-  assert.notEqual(await page.evaluate(({ x, y }) => document.elementFromPoint(x, y).id, optionCentre), 'canvas',
-    'presses reach the canvas while a dialog is up');
+  assert.ok(await page.evaluate(({ x, y }) => {
+    const el = document.elementFromPoint(x, y);
+    return el.id !== 'canvas' && !el.classList.contains('option');
+  }, optionCentre), 'presses reach the game while a dialog is up');
   step(`level summary: ${summary.modalLines[0]}`);
   await shot(page, 'level_summary');
+  // The dialog takes the focus on its first button, at its top; nothing beneath it can be reached.
+  const inSummary = await focusPlace(page);
+  assert.ok(inSummary.inDialog && inSummary.id === 'dialog-primary', `focus in the summary: ${JSON.stringify(inSummary)}`);
+  for (let i = 0; i < 4; i++) {
+    await page.keyboard.press('Tab');
+    const at = await focusPlace(page);
+    assert.ok(at.inDialog, `Tab left the summary for ${at.id || at.tag}`);
+  }
+  assert.equal(await page.evaluate(() => document.getElementById('dialog-card').scrollTop), 0);
+  await axeAtSizes(page, 'level summary');
+  report.summaryShare = await stillShare(page, STILL_MS, STILL_SHARE);
+  assert.ok(report.summaryShare <= STILL_SHARE, `a still summary costs ${(100 * report.summaryShare).toFixed(2)} % of a core`);
+  step(`level summary: focus kept inside; axe finds nothing; still, ${(100 * report.summaryShare).toFixed(2)} % of a core`);
   for (const size of SIZES) await checkPageStandards(page, size, 'level summary');
   await page.setViewportSize(SIZES[0]);
 
@@ -536,19 +650,22 @@ try {
   assert.match(await page.textContent('#records-status'), /내려받았습니다/);
   step('stopped row written, persisted and downloaded');
 
-  // Reload, holding the game script back long enough to see the loading line.
+  // Reload, holding the game script back: the start screen is there at once, its start button
+  // visibly waiting, and a press on it starts nothing until the game runs.
   let release;
   const gate = new Promise((r) => { release = r; });
-  await page.route('**/dual_task.js', async (route) => { await gate; await route.continue(); });
+  await page.route(/dual_task[.\w]*\.js$/, async (route) => { await gate; await route.continue(); });
   await page.reload({ waitUntil: 'domcontentloaded' });
   g.seen = 0;
-  assert.ok(await page.isVisible('#loading'), 'no loading line before the first payload');
-  assert.match(await page.textContent('#loading'), /준비하고 있습니다/);
-  assert.ok(await page.isHidden('#menu'), 'start screen shown before the game is ready');
+  assert.ok(await page.isVisible('#menu'), 'no start screen before the game is ready');
+  assert.match(await page.textContent('#menu-status'), /준비하고 있습니다/);
+  assert.equal(await page.getAttribute('#start-button', 'aria-disabled'), 'true', 'the start button does not wait');
+  await page.click('#start-button', { force: true });
   release();
   assert.deepEqual(await g.waitPayload(() => true, 'the menu after reload', 30000), MENU_PAYLOAD);
-  await page.unroute('**/dual_task.js');
-  assert.ok(await page.isHidden('#loading'));
+  await page.unroute(/dual_task[.\w]*\.js$/);
+  assert.equal((await page.textContent('#menu-status')).trim(), '');
+  assert.equal(await g.steadyCalls(500), 0, 'a press while the game was loading started it');
   const reloaded = await g.download();
   assert.equal(reloaded, downloaded, 'session file changed across the reload');
   step('after reload the stopped row is still in the session file');
@@ -557,7 +674,7 @@ try {
   // application/wasm gets it compiled from the bytes, and a missing program is said so.
   const compiledBy = () => page.evaluate(() => window.Module.compiledProgram.then(() => 'streaming', () => 'bytes'));
   assert.equal(await compiledBy(), 'streaming', 'the program was not compiled while the page loaded');
-  await page.route('**/dual_task.wasm', async (route) => {
+  await page.route(WASM, async (route) => {
     const response = await route.fetch();
     await route.fulfill({ response, headers: { ...response.headers(), 'content-type': 'application/octet-stream' } });
   });
@@ -565,14 +682,14 @@ try {
   g.seen = 0;
   assert.deepEqual(await g.waitPayload(() => true, 'the menu from a program served as bytes', 30000), MENU_PAYLOAD);
   assert.equal(await compiledBy(), 'bytes');
-  await page.unroute('**/dual_task.wasm');
-  await page.route('**/dual_task.wasm', (route) => route.fulfill({ status: 404, body: 'not found' }));
+  await page.unroute(WASM);
+  await page.route(WASM, (route) => route.fulfill({ status: 404, body: 'not found' }));
   await page.reload({ waitUntil: 'domcontentloaded' });
-  await page.waitForFunction(() => /불러오지 못했습니다/.test(document.getElementById('loading').textContent),
+  await page.waitForFunction(() => /불러오지 못했습니다/.test(document.getElementById('menu-status').textContent),
     null, { timeout: TIMEOUT });
-  assert.ok(await page.isVisible('#loading'), 'a missing program is not reported on the page');
-  assert.ok(await page.isHidden('#menu'), 'start screen shown without the program');
-  await page.unroute('**/dual_task.wasm');
+  assert.ok(await page.isVisible('#menu-status'), 'a missing program is not reported on the page');
+  assert.equal(await page.getAttribute('#start-button', 'aria-disabled'), 'true', 'the start button works without the program');
+  await page.unroute(WASM);
   await page.reload({ waitUntil: 'domcontentloaded' });
   g.seen = 0;
   assert.deepEqual(await g.waitPayload(() => true, 'the menu after the program is back', 30000), MENU_PAYLOAD);
@@ -680,20 +797,66 @@ try {
   await page2.close();
 
   // ---- the guide and the report from the start screen --------------------------------------
-  await page.click('#guide-button');
+  // Opened from the keyboard: the guide's whole text from the program, the focus inside it, Tab
+  // kept inside, Esc from its own button, and the focus back on the button that opened it.
+  await page.focus('#guide-button');
+  await page.keyboard.press('Enter');
   const guide = await g.waitPayload((p) => p.modalVisible, 'the guide');
   assert.equal(guide.modalTitle, '게임 안내');
   assert.equal(await page.textContent('#dialog-title'), '게임 안내');
+  const guideShown = await page.evaluate(() => {
+    const el = document.getElementById('dialog-guide');
+    return { visible: el.getClientRects().length > 0, text: el.innerText,
+      items: el.querySelectorAll('li').length, fontSize: parseFloat(getComputedStyle(el).fontSize) };
+  });
+  assert.ok(guideShown.visible, 'the guide\'s text is not shown');
+  assert.ok(guideShown.text.includes(GUIDE_DISCLAIMER), 'the guide lacks its disclaimer');
+  assert.ok(guideShown.text.includes('전환 비용'), 'the guide lacks how the exercise works');
+  assert.ok(guideShown.items >= 6 && guideShown.fontSize >= 18, `guide: ${guideShown.items} points at ${guideShown.fontSize} px`);
+  assert.ok((await focusPlace(page)).inDialog, 'the focus did not move into the guide');
+  for (const key of ['Tab', 'Tab', 'Tab', 'Shift+Tab', 'Shift+Tab', 'Shift+Tab', 'Shift+Tab']) {
+    await page.keyboard.press(key);
+    const at = await focusPlace(page);
+    assert.ok(at.inDialog, `${key} left the guide for ${at.id || at.tag}`);
+  }
+  await shot(page, 'guide');
   for (const size of SIZES) await checkPageStandards(page, size, 'guide');
+  await axeAtSizes(page, 'guide');
+  await page.focus('#dialog-primary');
+  await page.keyboard.press('Escape');
+  await g.waitPayload((p) => p.menuVisible, 'the start screen after Esc in the guide');
+  assert.equal((await focusPlace(page)).id, 'guide-button', 'the focus did not go back to "게임 안내"');
+
+  // On the smallest screen the guide scrolls inside its card, and opens at its top again after
+  // being read to its end.
+  await page.setViewportSize({ width: 320, height: 256 });
+  for (let round = 0; round < 2; round++) {
+    await page.click('#guide-button');
+    await g.waitPayload((p) => p.modalVisible, 'the guide on a small screen');
+    const card = await page.evaluate(() => {
+      const el = document.getElementById('dialog-card');
+      const r = el.getBoundingClientRect();
+      const title = document.getElementById('dialog-title').getBoundingClientRect();
+      const top = el.scrollTop;
+      el.scrollTop = el.scrollHeight;
+      return { top, bottom: r.bottom, scrolls: el.scrollHeight > el.clientHeight,
+        overflowY: getComputedStyle(el).overflowY, titleInView: title.top >= r.top - 1 };
+    });
+    assert.equal(card.top, 0, `the guide opened ${card.top} px down`);
+    assert.ok(card.titleInView, 'the guide\'s title is out of view');
+    assert.ok(card.bottom <= 256 + 0.5 && card.scrolls && card.overflowY === 'auto',
+      `the guide's card at 320x256: ${JSON.stringify(card)}`);
+    await page.keyboard.press('Escape');
+    await g.waitPayload((p) => p.menuVisible, 'the start screen after the small guide');
+  }
   await page.setViewportSize(SIZES[0]);
-  await page.click('#dialog-primary');
-  await g.waitPayload((p) => p.menuVisible, 'the start screen after the guide');
-  step('"게임 안내" opened the guide dialog');
+  step('"게임 안내": the program\'s guide text, focus kept inside, Esc from its button, scrolls inside its card at 320x256');
 
   const requests = [];
   const onRequest = (r) => requests.push(r.url());
   page.on('request', onRequest);
-  await page.click('#report-button');
+  await page.focus('#report-button');
+  await page.keyboard.press('Enter');
   await page.waitForSelector('#report:not([hidden])', { timeout: TIMEOUT });
   const frame = page.frameLocator('#report-frame');
   await frame.locator('svg').first().waitFor({ timeout: TIMEOUT });
@@ -709,8 +872,32 @@ try {
   await shot(page, 'report');
   for (const size of SIZES) await checkPageStandards(page, size, 'report');
   await page.setViewportSize(SIZES[0]);
-  await page.click('#report-close');
-  assert.ok(await page.isHidden('#report'));
+  // The report holds the focus: nothing of the start screen beneath it can be reached.
+  assert.equal((await focusPlace(page)).id, 'report-close', 'the focus did not move into the report');
+  for (const key of ['Shift+Tab', 'Shift+Tab', 'Shift+Tab', 'Tab', 'Tab', 'Tab', 'Tab']) {
+    await page.keyboard.press(key);
+    const at = await focusPlace(page);
+    assert.ok(at.inReport && !at.inert, `${key} left the report for ${at.id || at.tag}`);
+  }
+  await axeAtSizes(page, 'report');
+  // The report's own page, at both sizes: nothing for axe, and on a phone no sideways scrolling.
+  const reportHtml = await page.evaluate(() => document.getElementById('report-frame').srcdoc);
+  const alone = await context.newPage();
+  try {
+    for (const size of SIZES) {
+      await alone.setViewportSize(size);
+      await alone.setContent(reportHtml);
+      await axeClean(alone, `the report page at ${size.width}x${size.height}`);
+      const sideways = await alone.evaluate(() => document.scrollingElement.scrollWidth - document.scrollingElement.clientWidth);
+      assert.ok(sideways <= 1, `the report scrolls ${sideways} px sideways at ${size.width}x${size.height}`);
+    }
+  } finally {
+    await alone.close();
+  }
+  await page.focus('#report-print');
+  await page.keyboard.press('Escape');
+  assert.ok(await page.isHidden('#report'), 'Esc did not close the report');
+  assert.equal((await focusPlace(page)).id, 'report-button', 'the focus did not go back to "기록 보기"');
   step(`"기록 보기" showed the report (${shownReport.svgs} charts)`);
 
   // ---- a real back-forward cache round trip: away to another page and back -----------------
@@ -764,7 +951,7 @@ try {
   });
   assert.equal(await page.textContent('#hud-center'), '<b>x</b>');
   assert.equal(await page.textContent('#hud-left'), '<i>l</i>');
-  assert.equal(await page.textContent('#blocks .block'), '<img src=x onerror="window.__owned=1">');
+  assert.equal(await page.textContent('#options .option'), '<img src=x onerror="window.__owned=1">');
   assert.equal(await page.textContent('#toast'), '<script>window.__owned=2</script>');
   assert.equal(await page.textContent('#dialog-title'), '<b>t</b>');
   assert.equal(await page.textContent('#dialog-primary'), '<b>p</b>');
@@ -773,9 +960,17 @@ try {
   assert.equal(await page.evaluate(() => window.__owned), undefined);
   step('markup in payload texts stays literal text');
 
+  // Nothing moves while the page loads on a phone.
+  report.loadShift = await layoutShiftAtLoad(context, BASE, { width: 412, height: 823 });
+  assert.ok(report.loadShift < 0.1, `layout shift at load ${report.loadShift}`);
+  step(`layout shift at load at 412x823: ${report.loadShift.toFixed(4)}`);
+
   assert.deepEqual(pageErrors, [], 'errors in the page');
   console.log(`time to first payload: ${report.firstPayloadMs} ms (cold, fresh profile)`);
   console.log(`setState calls on a steady screen over 3 s: menu ${report.steadyMenuCalls}, trial ${report.steadyTrialCalls}; canvas paints on a steady trial: ${report.steadyTrialPaints}`);
+  console.log(`a still screen's share of one core over ${STILL_MS / 1000} s: start screen ${(100 * report.menuShare).toFixed(2)} %, ` +
+    `question ${(100 * report.questionShare).toFixed(2)} %, level summary ${(100 * report.summaryShare).toFixed(2)} %`);
+  console.log(`zoom 200 %: ${report.zoom}; layout shift at load ${report.loadShift.toFixed(4)}`);
   console.log(`e2e: all checks passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
 } catch (e) {
   exitCode = 1;
