@@ -6,11 +6,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "constants.h"
 #include "entry.h"
 #include "game.h"
 #include "platform_utils.h"
+#include "records_folder.h"
 #include "stop_requests.h"
 
 namespace dual_task {
@@ -49,7 +51,9 @@ int desktop_main() {
   }
   std::unique_ptr<Game> game;
   try {
-    game = std::make_unique<Game>();
+    EngineOptions options;
+    options.log_dir = records_dir();
+    game = std::make_unique<Game>(std::move(options));
     watch_display_loss([&game] { finish_and_report(*game); });
     game->run();
   } catch (const std::exception& e) {

@@ -1,10 +1,15 @@
 // macOS: the system's Korean font lies in the standard font folders; the environment is left
-// as it is.
+// as it is. The records stay in the bundle unless it cannot be written.
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform_utils.h"
+#include "records_folder.h"
+#include "shared_session_logger.h"
 
 namespace dual_task {
 
@@ -22,6 +27,20 @@ std::optional<SystemFont> find_system_font(const std::string& family) {
                                    "/Library/Fonts"};
   if (const char* home = std::getenv("HOME")) dirs.push_back(std::string(home) + "/Library/Fonts");
   return find_font_file(dirs, {"AppleGothic.ttf"}, family);
+}
+
+// An app run from a disk image, or from the read-only copy that macOS makes of a quarantined
+// download, cannot write inside its bundle: its records then go to the user's Application
+// Support folder, which outlives the copy.
+std::filesystem::path records_dir() {
+  std::vector<std::filesystem::path> candidates = {SessionLogger::default_log_dir()};
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    candidates.push_back(std::filesystem::u8path(home) / "Library" / "Application Support" /
+                         std::filesystem::u8path("키르담") / "session_logs");
+  }
+  return choose_records_dir(candidates, [](const std::filesystem::path& dir) {
+    return access(dir.c_str(), W_OK | X_OK) == 0;
+  });
 }
 
 WebPage* default_web_page() {
