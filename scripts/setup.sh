@@ -15,6 +15,6 @@ packages=(
   clang-format
 )
 if [ "${1:-}" = "--with-tools" ]; then
-  packages+=(xvfb xdotool fiu-utils shellcheck python3)
+  packages+=(xvfb xdotool fiu-utils shellcheck python3 desktop-file-utils)
 fi
 ensure_packages "${packages[@]}"

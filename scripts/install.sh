@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Installs the desktop game for the current user, without root:
+#   - the game and its files in ~/.local/share/kirdam/dual_task/ (XDG_DATA_HOME if set), so
+#     that its records land beside it, in ~/.local/share/kirdam/session_logs/;
+#   - two menu entries: "키르담" starts the game, "키르담 기록" opens the progress report in the
+#     default browser (before the first game, a page that says there are no records yet);
+#   - the icon.
+#
+#     bash scripts/install.sh              builds the game (in build/, as play.sh does), installs
+#     bash scripts/install.sh --uninstall  removes the game, the entries and the icon; the
+#                                          records stay where they are
+#
+# Environment: KIRDAM_BUILD_DIR, the build to install from (default build/; made when missing);
+# KIRDAM_NO_BUILD=1 installs that build as it is. Building needs the packages of
+# scripts/setup.sh, which installs them as root.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SOURCE=$PWD
+BUILD=${KIRDAM_BUILD_DIR:-$SOURCE/build}
+
+# Relative values are to be ignored, says the XDG base directory rule.
+DATA=$HOME/.local/share
+[[ ${XDG_DATA_HOME:-} == /* ]] && DATA=$XDG_DATA_HOME
+ROOT=$DATA/kirdam
+GAME_DIR=$ROOT/dual_task
+LOGS=$ROOT/session_logs
+REPORT=$LOGS/velmora_40_dual_task_switching_report.html
+APPS=$DATA/applications
+GAME_ENTRY=$APPS/kirdam.desktop
+RECORDS_ENTRY=$APPS/kirdam-records.desktop
+ICON=$DATA/icons/hicolor/scalable/apps/kirdam.svg
+
+log() { printf '%s\n' "$*" >&2; }
+
+# A path as one argument of an Exec line: in double quotes with the characters that quoting
+# reserves escaped, "%" doubled, then every backslash doubled for the file's own escapes.
+exec_arg() {
+    local s=$1
+    s=${s//\\/\\\\}
+    s=${s//\"/\\\"}
+    s=${s//\`/\\\`}
+    s=${s//\$/\\\$}
+    s=${s//%/%%}
+    s="\"$s\""
+    printf '%s' "${s//\\/\\\\}"
+}
+
+refresh_menus() {
+    # Menus notice new entries by themselves; the cache only makes it quicker where it is used.
+    if command -v update-desktop-database >/dev/null; then
+        update-desktop-database -q "$APPS" 2>/dev/null || true
+    fi
+}
+
+uninstall_game() {
+    rm -rf "$GAME_DIR"
+    rm -f "$GAME_ENTRY" "$RECORDS_ENTRY" "$ICON"
+    refresh_menus
+    rmdir "$ROOT" 2>/dev/null || true
+    log "키르담 removed."
+    if [[ -d $LOGS ]]; then
+        log "The records stay in $LOGS"
+    fi
+}
+
+build_game() {
+    if [[ ! -f $BUILD/CMakeCache.txt ]]; then
+        cmake -S "$SOURCE" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DDUAL_TASK_TESTS=OFF >/dev/null ||
+            { log "could not configure the build: run 'bash scripts/setup.sh' as root first"; exit 1; }
+    fi
+    cmake --build "$BUILD" --target dual_task -j2 >/dev/null ||
+        { log "the build failed: run 'bash scripts/setup.sh' as root first, or see 'cmake --build $BUILD'"; exit 1; }
+}
+
+install_game() {
+    [[ ${KIRDAM_NO_BUILD:-} == 1 ]] || build_game
+    # A fresh copy, so that no file of an older version stays behind; session_logs is not in it.
+    rm -rf "$GAME_DIR"
+    cmake --install "$BUILD" --prefix "$ROOT" --component game >/dev/null
+    [[ -x $GAME_DIR/dual_task ]] || { log "the build installed no program"; exit 1; }
+
+    # The records entry opens the report; before the first game that is this page, which the
+    # game's first report replaces. A report that is there already is kept.
+    mkdir -p "$LOGS"
+    [[ -e $REPORT ]] || cp "$SOURCE/packaging/no_records.html" "$REPORT"
+
+    mkdir -p "$APPS" "$(dirname "$ICON")"
+    cp "$SOURCE/packaging/kirdam.svg" "$ICON"
+    cat >"$GAME_ENTRY" <<EOF
+[Desktop Entry]
+Type=Application
+Name=키르담
+Comment=큰 글씨로 하는 인지 훈련 게임
+Exec=$(exec_arg "$GAME_DIR/dual_task")
+Icon=kirdam
+Terminal=false
+Categories=Game;LogicGame;
+EOF
+    cat >"$RECORDS_ENTRY" <<EOF
+[Desktop Entry]
+Type=Application
+Name=키르담 기록
+Comment=키르담 연습 기록을 웹 브라우저로 봅니다
+Exec=xdg-open $(exec_arg "$REPORT")
+Icon=kirdam
+Terminal=false
+Categories=Game;LogicGame;
+EOF
+    refresh_menus
+    log "키르담 installed in $GAME_DIR"
+    log "menu entries: $GAME_ENTRY, $RECORDS_ENTRY"
+    log "records: $LOGS"
+}
+
+case ${1:-} in
+    "") install_game ;;
+    --uninstall) uninstall_game ;;
+    *) log "usage: bash scripts/install.sh [--uninstall]"; exit 2 ;;
+esac
