@@ -430,7 +430,7 @@
       e.stopPropagation();
       document.documentElement.classList.add("keyboard");
       const from = onOption ? optionButtons.indexOf(document.activeElement) : gameFocus;
-      focusQuietly(optionButtons[onOption ? optionTowards(from, e.key) : from]);
+      focusQuietly(optionButtons[optionTowards(from, e.key)]);
     } else if ((e.key === " " || e.key === "Enter") && onOption) {
       e.preventDefault(); // the game answers; the button must not click as well
       keyPressAt = performance.now();

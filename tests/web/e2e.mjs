@@ -508,8 +508,14 @@ try {
   toasts.push(await g.answerWith(() => page.mouse.click(optionCentre.x, optionCentre.y), 1, 1));
   step(`mouse click answered: ${toasts[0]}`);
 
+  // The arrows move the game's focus and the page's together: Space answers the option the
+  // player sees focused.
+  const q2 = JSON.parse((await g.allPayloads()).at(-1));
+  await page.keyboard.press('ArrowRight');
+  const arrowed = await page.evaluate(() => document.activeElement.textContent);
+  assert.equal(arrowed, q2.contentBlocks[2].text, 'ArrowRight did not focus the second option');
   toasts.push(await g.answerWith(() => page.keyboard.press('Space'), 1, 2));
-  step(`Space answered: ${toasts[1]}`);
+  step(`ArrowRight and Space answered: ${toasts[1]}`);
 
   // A touch must reach the game once: as a finger, never also as a mouse press, and never through
   // the canvas under the button as well.
@@ -543,6 +549,7 @@ try {
   const firstRows = await trialRows(page, 3);
   assert.deepEqual(firstRows.map((r) => r.input), ['mouse', 'key', 'touch'], 'inputs of the first three answers');
   assert.equal(firstRows[0].chosen_option, blocks[1].text, 'the clicked option was not the one chosen');
+  assert.equal(firstRows[1].chosen_option, arrowed, 'Space did not answer the focused option');
   assert.equal(firstRows[2].chosen_option, q3.contentBlocks.at(-1).text, 'the tapped option was not the one chosen');
 
   // On a phone: one tap and one click on the column's buttons, each one answer of its option.
