@@ -97,20 +97,11 @@ file_kinds AS (
   GROUP BY player, file
 ),
 
--- Field checks: "YYYY-MM-DDTHH:MM:SS" with every part in its range, and whole numbers of up to
--- 18 characters with an optional minus sign.
-checked_lines AS (
+-- Field checks, on the lines of each kind of file: "YYYY-MM-DDTHH:MM:SS" with every part in its
+-- range, and whole numbers of up to 18 characters with an optional minus sign (NULL otherwise).
+session_checked AS (
   SELECT
-    l.*, f.is_sessions, f.is_trials,
-    CASE WHEN length(f0) = 19 AND translate(f0, '0123456789', '') = '--T::'
-              AND substr(f0, 5, 1) = '-' AND substr(f0, 8, 1) = '-' AND substr(f0, 11, 1) = 'T'
-              AND substr(f0, 14, 1) = ':' AND substr(f0, 17, 1) = ':'
-         THEN CAST(substr(f0, 6, 2) AS INTEGER) BETWEEN 1 AND 12
-              AND CAST(substr(f0, 9, 2) AS INTEGER) BETWEEN 1 AND 31
-              AND CAST(substr(f0, 12, 2) AS INTEGER) <= 23
-              AND CAST(substr(f0, 15, 2) AS INTEGER) <= 59
-              AND CAST(substr(f0, 18, 2) AS INTEGER) <= 59
-         ELSE FALSE END AS f0_time,
+    l.*,
     CASE WHEN length(f2) = 19 AND translate(f2, '0123456789', '') = '--T::'
               AND substr(f2, 5, 1) = '-' AND substr(f2, 8, 1) = '-' AND substr(f2, 11, 1) = 'T'
               AND substr(f2, 14, 1) = ':' AND substr(f2, 17, 1) = ':'
@@ -129,15 +120,6 @@ checked_lines AS (
               AND CAST(substr(f3, 15, 2) AS INTEGER) <= 59
               AND CAST(substr(f3, 18, 2) AS INTEGER) <= 59
          ELSE FALSE END AS f3_time,
-    CASE WHEN length(f1) BETWEEN 1 AND 18 AND f1 <> '-' AND translate(
-      CASE WHEN substr(f1, 1, 1) = '-' THEN substr(f1, 2) ELSE f1 END, '0123456789', '') = ''
-      THEN CAST(f1 AS BIGINT) END AS f1_int,
-    CASE WHEN length(f2) BETWEEN 1 AND 18 AND f2 <> '-' AND translate(
-      CASE WHEN substr(f2, 1, 1) = '-' THEN substr(f2, 2) ELSE f2 END, '0123456789', '') = ''
-      THEN CAST(f2 AS BIGINT) END AS f2_int,
-    CASE WHEN length(f3) BETWEEN 1 AND 18 AND f3 <> '-' AND translate(
-      CASE WHEN substr(f3, 1, 1) = '-' THEN substr(f3, 2) ELSE f3 END, '0123456789', '') = ''
-      THEN CAST(f3 AS BIGINT) END AS f3_int,
     CASE WHEN length(f4) BETWEEN 1 AND 18 AND f4 <> '-' AND translate(
       CASE WHEN substr(f4, 1, 1) = '-' THEN substr(f4, 2) ELSE f4 END, '0123456789', '') = ''
       THEN CAST(f4 AS BIGINT) END AS f4_int,
@@ -158,22 +140,50 @@ checked_lines AS (
       THEN CAST(f10 AS BIGINT) END AS f10_int,
     CASE WHEN length(f11) BETWEEN 1 AND 18 AND f11 <> '-' AND translate(
       CASE WHEN substr(f11, 1, 1) = '-' THEN substr(f11, 2) ELSE f11 END, '0123456789', '') = ''
-      THEN CAST(f11 AS BIGINT) END AS f11_int,
+      THEN CAST(f11 AS BIGINT) END AS f11_int
+  FROM record_lines AS l
+  JOIN file_kinds AS k ON k.player = l.player AND k.file = l.file
+  WHERE k.is_sessions = 1 AND l.f0 = 'velmora_40_dual_task_switching'
+),
+
+trial_checked AS (
+  SELECT
+    l.*,
+    CASE WHEN length(f0) = 19 AND translate(f0, '0123456789', '') = '--T::'
+              AND substr(f0, 5, 1) = '-' AND substr(f0, 8, 1) = '-' AND substr(f0, 11, 1) = 'T'
+              AND substr(f0, 14, 1) = ':' AND substr(f0, 17, 1) = ':'
+         THEN CAST(substr(f0, 6, 2) AS INTEGER) BETWEEN 1 AND 12
+              AND CAST(substr(f0, 9, 2) AS INTEGER) BETWEEN 1 AND 31
+              AND CAST(substr(f0, 12, 2) AS INTEGER) <= 23
+              AND CAST(substr(f0, 15, 2) AS INTEGER) <= 59
+              AND CAST(substr(f0, 18, 2) AS INTEGER) <= 59
+         ELSE FALSE END AS f0_time,
+    CASE WHEN length(f1) BETWEEN 1 AND 18 AND f1 <> '-' AND translate(
+      CASE WHEN substr(f1, 1, 1) = '-' THEN substr(f1, 2) ELSE f1 END, '0123456789', '') = ''
+      THEN CAST(f1 AS BIGINT) END AS f1_int,
+    CASE WHEN length(f2) BETWEEN 1 AND 18 AND f2 <> '-' AND translate(
+      CASE WHEN substr(f2, 1, 1) = '-' THEN substr(f2, 2) ELSE f2 END, '0123456789', '') = ''
+      THEN CAST(f2 AS BIGINT) END AS f2_int,
+    CASE WHEN length(f3) BETWEEN 1 AND 18 AND f3 <> '-' AND translate(
+      CASE WHEN substr(f3, 1, 1) = '-' THEN substr(f3, 2) ELSE f3 END, '0123456789', '') = ''
+      THEN CAST(f3 AS BIGINT) END AS f3_int,
+    CASE WHEN length(f8) BETWEEN 1 AND 18 AND f8 <> '-' AND translate(
+      CASE WHEN substr(f8, 1, 1) = '-' THEN substr(f8, 2) ELSE f8 END, '0123456789', '') = ''
+      THEN CAST(f8 AS BIGINT) END AS f8_int,
     CASE WHEN length(f16) BETWEEN 1 AND 18 AND f16 <> '-' AND translate(
       CASE WHEN substr(f16, 1, 1) = '-' THEN substr(f16, 2) ELSE f16 END, '0123456789', '') = ''
       THEN CAST(f16 AS BIGINT) END AS f16_int
   FROM record_lines AS l
-  JOIN file_kinds AS f ON f.player = l.player AND f.file = l.file
+  JOIN file_kinds AS k ON k.player = l.player AND k.file = l.file
+  WHERE k.is_trials = 1 AND k.is_sessions = 0
 ),
 
 -- Usable session rows of this game: exactly 12 fields, each checked one valid.
 session_lines AS (
   SELECT player, file, f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11,
          f4_int AS duration_seconds, f7_int AS correct, f8_int AS wrong
-  FROM checked_lines
-  WHERE is_sessions = 1
-    AND f11 IS NOT NULL AND f12 IS NULL
-    AND f0 = 'velmora_40_dual_task_switching'
+  FROM session_checked
+  WHERE f11 IS NOT NULL AND f12 IS NULL
     AND f1 <> '' AND f2_time AND f3_time
     AND f4_int IS NOT NULL
     AND f6_int BETWEEN 0 AND 1000000 AND f7_int BETWEEN 0 AND 1000000
@@ -205,9 +215,8 @@ sessions AS (
 trial_versions AS (
   SELECT DISTINCT player, f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15,
                   f16, f17, f18, f19, f20, f1_int, f2_int, f16_int
-  FROM checked_lines
-  WHERE is_trials = 1 AND is_sessions = 0
-    AND f19 IS NOT NULL
+  FROM trial_checked
+  WHERE f19 IS NOT NULL
     AND (f20 IS NULL OR length(f20) BETWEEN 1 AND 100)
     AND f0_time
     AND f1_int BETWEEN 1 AND 1000000
@@ -219,9 +228,7 @@ trial_versions AS (
     AND ((f7 = 'first' AND f6 = '')
          OR (f7 = 'repeat' AND f6 <> '' AND f6 = f5)
          OR (f7 = 'switch' AND f6 <> '' AND f6 <> f5))
-    AND CASE WHEN length(f8) BETWEEN 1 AND 18 AND f8 <> '-' AND translate(
-          CASE WHEN substr(f8, 1, 1) = '-' THEN substr(f8, 2) ELSE f8 END, '0123456789', '') = ''
-        THEN CAST(f8 AS BIGINT) BETWEEN 1 AND 1000000 ELSE FALSE END
+    AND f8_int BETWEEN 1 AND 1000000
     AND f15 IN ('0', '1')
     AND f16_int BETWEEN 0 AND 86400000
     AND f17 IN ('key', 'mouse', 'touch')
