@@ -37,8 +37,9 @@
 --     same counts, more than one row left over, or a row that more than one group left fits)
 --     stay unpaired here; the report pairs them in the order of the files.
 --   * Lines are split by the engine's CSV reader: a line with an unmatched quote may take the
---     lines after it with it, where the report reads line by line. A torn header and lines over
---     16 KB are taken as the reader finds them.
+--     lines after it with it, where the report reads line by line. Lines over 16 KB are read
+--     (the report skips them); a header line counts wherever it stands in its file (the report
+--     looks at the first two lines).
 --   * The glob decides which files are read, at any depth (the report reads two folders down).
 --   * The length limit of session_id (100) is counted in characters, not bytes.
 --

@@ -296,8 +296,10 @@ before(async () => {
   // One player's files spread over folders of devices, renamed, and one gathered twice.
   const devices = join(players, 'two-devices');
   execFileSync(join(BUILD, 'tests/make_report_sample'), [join(work, 'sample'), '8']);
-  write(devices, 'phone/sessions.csv', readFileSync(join(work, 'sample', SESSIONS)));
-  write(devices, 'home/pc/answers.csv', readFileSync(join(work, 'sample', TRIALS)));
+  // A spreadsheet's byte order mark, and a header whose first write was cut short.
+  write(devices, 'phone/sessions.csv', `\uFEFF${readFileSync(join(work, 'sample', SESSIONS))}`);
+  write(devices, 'home/pc/answers.csv',
+    `session_started_at,trial_ind\r\n${readFileSync(join(work, 'sample', TRIALS))}`);
   write(devices, 'phone/old answers.csv', readFileSync(join(work, 'sample', TRIALS)));
   db = await DuckDBInstance.create(':memory:');
   connection = await db.connect();
