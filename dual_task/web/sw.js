@@ -62,7 +62,7 @@ async function fromCache(name, request) {
 // A page of the game opens from the cache; any other page in the scope comes from the network,
 // and without one the game's page stands in for it.
 async function navigate(name, request) {
-  if (name in FILES) return fromCache(name, request);
+  if (Object.hasOwn(FILES, name)) return fromCache(name, request);
   try {
     return await fetch(request);
   } catch (e) {
@@ -79,7 +79,7 @@ self.addEventListener("fetch", (event) => {
   if (name === null) return;
   if (request.mode === "navigate") {
     event.respondWith(navigate(name, request));
-  } else if (name in FILES) {
+  } else if (Object.hasOwn(FILES, name)) {
     event.respondWith(fromCache(name, request));
   }
 });

@@ -230,6 +230,9 @@ try {
   await page.reload();
   g.seen = 0;
   await g.menu('the start screen with no network');
+  // The cached program keeps its type, so it still compiles while it loads.
+  assert.equal(await page.evaluate(() => window.Module.compiledProgram.then(() => 'streaming', () => 'bytes')),
+    'streaming', 'the program from the cache was not compiled while it loaded');
   assert.equal(await storedFile(page, TRIAL_FILE), null, 'trial rows before any game');
   await page.click('#start-button');
   await g.waitPayload((p) => p.hudVisible && p.toastText === '' && p.leftLines[1] === '문항 1 / 6',
