@@ -221,6 +221,11 @@ try {
     'the worker does not keep exactly the site');
   step(`worker ${version} controls the page and keeps ${siteFiles.length - 1} files`);
 
+  // Every file the page names is in the site under that name (the hashed names written in).
+  const linked = await page.$$eval('link[href], script[src]', (els) =>
+    els.map((e) => e.href || e.src).filter((u) => u.startsWith(location.origin)));
+  for (const url of linked) assert.equal((await get(url)).status, 200, `the page names ${url}`);
+  assert.ok(linked.some((u) => /\/dual_task\.[0-9a-f]{8}\.js$/.test(u)), `no hashed program among ${linked}`);
   await checkManifest(page);
 
   // ---- no network: the page reloads from the cache and a game is played and recorded --------
