@@ -65,7 +65,20 @@ ChoiceGame::ChoiceGame(GameIdentity identity_, EngineOptions options)
                        s.SCREEN_WIDTH, s.SCREEN_HEIGHT, web ? 0 : SDL_WINDOW_RESIZABLE);
   if (!window) throw std::runtime_error(std::string("window: ") + SDL_GetError());
   SDL_SetWindowTitle(window, identity.CAPTION.c_str());
+  if (options.fit_window && !web) _fit_window_to_display();
   screen = SDL_GetWindowSurface(window);
+  if (!web) {
+    // Drawn at the logical size whatever the window's size, in the window's own format when
+    // that is a 32-bit one, so that an unscaled window takes a plain copy.
+    const Uint32 xrgb = SDL_PIXELFORMAT_XRGB8888;
+    const Uint32 window_format = screen ? screen->format->format : xrgb;
+    const bool plain_32_bit =
+        SDL_BYTESPERPIXEL(window_format) == 4 && !SDL_ISPIXELFORMAT_ALPHA(window_format);
+    const Uint32 format = plain_32_bit ? window_format : xrgb;
+    picture_.reset(SDL_CreateRGBSurfaceWithFormat(0, s.SCREEN_WIDTH, s.SCREEN_HEIGHT, 32, format));
+    if (!picture_) throw std::runtime_error(std::string("screen: ") + SDL_GetError());
+    screen = picture_.get();
+  }
   language_manager = std::make_unique<LanguageManager>();
   level_manager =
       options.make_level_manager ? options.make_level_manager() : std::make_unique<LevelManager>();
@@ -73,6 +86,38 @@ ChoiceGame::ChoiceGame(GameIdentity identity_, EngineOptions options)
   text_sink_ = make_board_text_sink(*this, web);
   session_logger = std::make_unique<SessionLogger>(identity.SESSION_NAME, options.log_dir);
   _reset_web_content_blocks();
+}
+
+void ChoiceGame::_fit_window_to_display() {
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+  // The frame is known once the window is shown; where the system cannot say, there is none.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
+    top = left = bottom = right = 0;
+  }
+  const WindowSize room{usable.w - left - right, usable.h - top - bottom};
+  if (room.w <= 0 || room.h <= 0) return;
+  const ScreenSettings& s = screen_settings();
+  const WindowSize size = window_size_within(s.SCREEN_WIDTH, s.SCREEN_HEIGHT, room);
+  SDL_SetWindowSize(window, size.w, size.h);
+  SDL_SetWindowPosition(window, usable.x + left + (room.w - size.w) / 2,
+                        usable.y + top + (room.h - size.h) / 2);
+}
+
+WindowSize ChoiceGame::window_size() const {
+  WindowSize size;
+  SDL_GetWindowSize(window, &size.w, &size.h);
+  return size;
+}
+
+SDL_Surface* ChoiceGame::_frame_surface() {
+  // The browser draws straight into its window surface, which SDL may hand out anew.
+  if (web) {
+    if (SDL_Surface* current = SDL_GetWindowSurface(window)) screen = current;
+  }
+  return screen;
 }
 
 ChoiceGame::~ChoiceGame() {
@@ -321,7 +366,8 @@ void ChoiceGame::_frame_presented() {
 void ChoiceGame::_press(const SDL_Event& event, Uint32 timestamp, const char* kind) {
   input_timestamp_ = timestamp;
   input_kind_ = kind;
-  const auto pos = get_touch_pos(event, screen, web, page_);
+  const auto window_now = web ? std::nullopt : std::optional<WindowSize>(window_size());
+  const auto pos = get_touch_pos(event, screen, web, page_, window_now);
   if (pos) _pointer_pressed(pos->x, pos->y);
 }
 

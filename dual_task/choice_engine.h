@@ -32,12 +32,15 @@ struct GameIdentity {
   int OPTION_COLUMNS = 2;
 };
 
-// Construction choices that tests and the browser entry make; the desktop uses the defaults.
+// Construction choices that the desktop program, the browser entry and tests make.
 struct EngineOptions {
   bool web = IS_WEB_PLATFORM;
   WebPage* page = nullptr;  // the page in web mode; the real page when null in the browser build
   std::optional<std::filesystem::path> log_dir;
   std::function<std::unique_ptr<LevelManagerBase>()> make_level_manager;
+  // The desktop program's window opens inside the display's usable area, scaled down if the
+  // logical screen does not fit there; otherwise it opens at the logical size.
+  bool fit_window = false;
 };
 
 // How an answer came about, beyond the option chosen: what the per-trial record needs.
@@ -103,6 +106,8 @@ class ChoiceGame {
   const bool web;
 
   SDL_Window* window = nullptr;
+  // The logical screen everything is drawn on. On the desktop a surface of its own, shown
+  // scaled to the window; in the browser the window surface itself.
   SDL_Surface* screen = nullptr;
   std::unique_ptr<LanguageManager> language_manager;
   std::unique_ptr<LevelManagerBase> level_manager;
@@ -222,6 +227,13 @@ class ChoiceGame {
 
   WebPage* page() const { return page_; }
 
+  // The window's current size, in the units of its mouse events.
+  WindowSize window_size() const;
+  // Fits the window inside its display's usable area, less the window frame.
+  void _fit_window_to_display();
+  // The surface this frame is drawn on; null when there is none.
+  SDL_Surface* _frame_surface();
+
  private:
   friend class CanvasTextSink;
   friend class PageTextSink;
@@ -251,6 +263,7 @@ class ChoiceGame {
   void _press(const SDL_Event& event, Uint32 timestamp, const char* kind);
   void _note_window_event(const SDL_WindowEvent& event);
   WebPage* page_ = nullptr;
+  SurfacePtr picture_;  // the desktop's logical screen
   std::unique_ptr<EngineOverlay> overlay_;
   std::unique_ptr<BoardTextSink> text_sink_;
   // The input event being handled: its timestamp and kind.

@@ -84,11 +84,7 @@ void ChoiceGame::draw() {
 
 void ChoiceGame::_own_draw(bool paint) {
   _reset_web_content_blocks();
-  // The window may have been resized: SDL then hands out a new surface.
-  if (paint) {
-    if (SDL_Surface* current = SDL_GetWindowSurface(window)) screen = current;
-    if (!screen) return;
-  }
+  if (paint && !_frame_surface()) return;
   canvas_ = paint ? screen : nullptr;
   ui_renderer->screen = canvas_;
   if (canvas_) {
@@ -118,7 +114,7 @@ void ChoiceGame::_own_draw(bool paint) {
       break;
   }
   if (!paint) return;
-  present_window(window);
+  present_window(window, screen);
   redraw_.presented(_picture_key());
   _frame_presented();
 }

@@ -25,15 +25,18 @@ void set_screen_size(int width, int height) {
   g_settings.FONT_SIZE_SMALL = std::max(28, static_cast<int>(h * 0.038));
 }
 
+std::pair<int, int> screen_size_for_display(int display_w, int display_h) {
+  return {std::clamp(display_w - 60, MIN_SCREEN_WIDTH, MAX_SCREEN_WIDTH),
+          std::clamp(display_h - 90, MIN_SCREEN_HEIGHT, MAX_SCREEN_HEIGHT)};
+}
+
 std::pair<int, int> get_optimal_screen_size(bool web) {
   const std::pair<int, int> fallback{1440, 900};
   if (web) return fallback;
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_Init(SDL_INIT_VIDEO) != 0) return fallback;
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(0, &mode) != 0) return fallback;
-  const int width = std::min(1440, std::max(1100, mode.w - 60));
-  const int height = std::min(900, std::max(740, mode.h - 90));
-  return {width, height};
+  return screen_size_for_display(mode.w, mode.h);
 }
 
 void init_screen_settings(bool web) {

@@ -26,9 +26,20 @@ struct ScreenSettings {
   int FONT_SIZE_SMALL = 34;
 };
 
+// The logical sizes the desktop can choose. Since the window shows the screen scaled, the
+// logical height need not shrink to the display's: its lowest value leaves the feedback line
+// room below the options' lower row with every font of the chain.
+constexpr int MIN_SCREEN_WIDTH = 1100;
+constexpr int MAX_SCREEN_WIDTH = 1440;
+constexpr int MIN_SCREEN_HEIGHT = 830;
+constexpr int MAX_SCREEN_HEIGHT = 900;
+
 const ScreenSettings& screen_settings();
 // Sets the logical size and recomputes the font sizes from the height.
 void set_screen_size(int width, int height);
+// The logical size for a display of the given size: its width less 60 and its height less 90,
+// each kept within the bounds above.
+std::pair<int, int> screen_size_for_display(int display_w, int display_h);
 // Chooses the logical size from the display (1440 x 900 in the browser build).
 std::pair<int, int> get_optimal_screen_size(bool web);
 // Fixes the settings from the display; called once before the banner.

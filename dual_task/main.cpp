@@ -52,6 +52,7 @@ int desktop_main() {
   std::unique_ptr<Game> game;
   try {
     EngineOptions options;
+    options.fit_window = true;
     options.log_dir = records_dir();
     game = std::make_unique<Game>(std::move(options));
     watch_display_loss([&game] { finish_and_report(*game); });

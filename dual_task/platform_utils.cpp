@@ -139,9 +139,37 @@ std::optional<Point> map_web_client_to_screen(WebPage* page, const SDL_Surface* 
   return Point{static_cast<int>(rel_x * screen->w), static_cast<int>(rel_y * screen->h)};
 }
 
+Rect fit_picture(int picture_w, int picture_h, WindowSize window) {
+  if (picture_w <= 0 || picture_h <= 0 || window.w <= 0 || window.h <= 0) {
+    return {0, 0, std::max(0, window.w), std::max(0, window.h)};
+  }
+  const long long pw = picture_w, ph = picture_h, ww = window.w, wh = window.h;
+  if (ww * ph <= wh * pw) {  // the width is what limits: bands above and below
+    const int h = static_cast<int>(ww * ph / pw);
+    return {0, (window.h - h) / 2, window.w, h};
+  }
+  const int w = static_cast<int>(wh * pw / ph);
+  return {(window.w - w) / 2, 0, w, window.h};
+}
+
+Point window_to_picture(const Rect& fit, int picture_w, int picture_h, double x, double y) {
+  if (fit.w <= 0 || fit.h <= 0) return {static_cast<int>(x), static_cast<int>(y)};
+  return {static_cast<int>(std::floor((x - fit.x) * picture_w / fit.w)),
+          static_cast<int>(std::floor((y - fit.y) * picture_h / fit.h))};
+}
+
+WindowSize window_size_within(int picture_w, int picture_h, WindowSize room) {
+  if (picture_w <= room.w && picture_h <= room.h) return {picture_w, picture_h};
+  const Rect fit = fit_picture(picture_w, picture_h, room);
+  return {fit.w, fit.h};
+}
+
 std::optional<Point> get_touch_pos(const SDL_Event& event, const SDL_Surface* screen, bool web,
-                                   WebPage* page) {
+                                   WebPage* page, std::optional<WindowSize> window) {
+  const bool scaled = window && screen;
+  const Rect fit = scaled ? fit_picture(screen->w, screen->h, *window) : Rect{};
   if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+    if (scaled) return window_to_picture(fit, screen->w, screen->h, event.button.x, event.button.y);
     return Point{event.button.x, event.button.y};
   }
   const bool finger =
@@ -166,6 +194,7 @@ std::optional<Point> get_touch_pos(const SDL_Event& event, const SDL_Surface* sc
   if (finger && screen) {
     const double x = std::clamp(static_cast<double>(event.tfinger.x), 0.0, 1.0);
     const double y = std::clamp(static_cast<double>(event.tfinger.y), 0.0, 1.0);
+    if (scaled) return window_to_picture(fit, screen->w, screen->h, x * window->w, y * window->h);
     return Point{static_cast<int>(x * screen->w), static_cast<int>(y * screen->h)};
   }
   return std::nullopt;

@@ -33,10 +33,25 @@ void setup_platform_environment();
 // started with, before the banner is printed.
 void prepare_standard_output();
 
-// Shows the window surface's pixels on screen: SDL_UpdateWindowSurface on the desktop
-// (present_sdl.cpp), a direct copy to the canvas in the browser (present_web.cpp).
-// Returns false when nothing could be shown.
-bool present_window(SDL_Window* window);
+// Shows `picture` in the window: on the desktop (present_sdl.cpp) scaled to the window's
+// current size with its proportions kept; in the browser (present_web.cpp), where the picture
+// is the window surface itself, by a direct copy to the canvas. Returns false when nothing
+// could be shown.
+bool present_window(SDL_Window* window, SDL_Surface* picture);
+
+// The size of a window, in the units its mouse events come in.
+struct WindowSize {
+  int w = 0, h = 0;
+};
+// Where a picture lies in a window: as large as fits with its proportions kept, centred, the
+// rest of the window left to bands. In the window's units; the whole window when the sizes match.
+Rect fit_picture(int picture_w, int picture_h, WindowSize window);
+// A window position in picture pixels, through the same scale. A position on a band falls
+// outside the picture.
+Point window_to_picture(const Rect& fit, int picture_w, int picture_h, double x, double y);
+// The largest window within `room` that shows the whole picture: the picture's own size when it
+// fits, otherwise the picture scaled down with its proportions kept.
+WindowSize window_size_within(int picture_w, int picture_h, WindowSize room);
 
 // Where the program's own files lie: the directory of the executable, which holds assets/.
 std::string resource_base_dir();
@@ -94,8 +109,10 @@ WebPage* default_web_page();
 
 std::optional<Point> map_web_client_to_screen(WebPage* page, const SDL_Surface* screen,
                                               double client_x, double client_y);
-// Screen position of a left-button or finger press, or nothing.
+// Screen position of a left-button or finger press, or nothing. With `window` given (the
+// desktop, whose window shows the screen scaled), window positions map back through the scale.
 std::optional<Point> get_touch_pos(const SDL_Event& event, const SDL_Surface* screen,
-                                   bool web = IS_WEB_PLATFORM, WebPage* page = default_web_page());
+                                   bool web = IS_WEB_PLATFORM, WebPage* page = default_web_page(),
+                                   std::optional<WindowSize> window = std::nullopt);
 
 }  // namespace dual_task

@@ -28,7 +28,8 @@ EM_JS(int, js_present_pixels, (const void* pixels, int width, int height), {
 
 namespace dual_task {
 
-bool present_window(SDL_Window* window) {
+// The browser's window never changes size, and the game draws straight into its surface.
+bool present_window(SDL_Window* window, SDL_Surface* /*picture: the window surface*/) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   // The canvas takes R, G, B, A bytes in that order: exactly SDL's XBGR8888 in memory, once
   // the unused fourth byte says "opaque".

@@ -311,20 +311,119 @@ TEST_F(EngineTest, ArrowKeysMoveFocusByGeometry) {
   }
 }
 
-TEST_F(EngineTest, ResizedWindowIsDrawnToItsNewSurface) {
-  start();
-  for (auto [w, h] : {std::pair{800, 500}, std::pair{1700, 1000}, std::pair{1, 1}}) {
-    SDL_SetWindowSize(game->window, w, h);
-    frames(*game, 2);
-    ASSERT_NE(game->screen, nullptr);
-    EXPECT_EQ(game->screen->w, w);
-    EXPECT_EQ(game->screen->h, h);
+namespace {
+
+// The box of the pixels that are not the background colour.
+std::optional<Rect> drawn_box(SDL_Surface* s) {
+  const Uint32 bg =
+      SDL_MapRGB(s->format, static_cast<Uint8>(COLORS.BACKGROUND.r),
+                 static_cast<Uint8>(COLORS.BACKGROUND.g), static_cast<Uint8>(COLORS.BACKGROUND.b));
+  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+  for (int y = 0; y < s->h; ++y) {
+    const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                        static_cast<std::ptrdiff_t>(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      if ((row[x] & 0xffffffu) != (bg & 0xffffffu)) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+    }
   }
-  // Layout stays logical: option rectangles are unchanged by the window size.
-  EXPECT_EQ(game->option_rects[0], (Rect{160, 436, 548, 126}));
+  if (x1 < 0) return std::nullopt;
+  return Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+}  // namespace
+
+TEST_F(EngineTest, ResizedWindowShowsTheWholePictureScaledAndPressesMapBack) {
+  // Larger and smaller than the logical 1440 x 900, in both directions of the bands.
+  for (const WindowSize win : {WindowSize{2000, 1100}, WindowSize{1000, 700}}) {
+    SCOPED_TRACE(::testing::Message() << win.w << "x" << win.h);
+    key(SDLK_ESCAPE);
+    start();
+    game->step_frame();
+    const auto before = game->presented_frames;
+    game->step_frame();
+    EXPECT_EQ(game->presented_frames, before);  // a still question
+    SDL_SetWindowSize(game->window, win.w, win.h);
+    game->step_frame();  // the window asks for its picture again
+    EXPECT_EQ(game->presented_frames, before + 1);
+    // The layout and the picture stay logical; the window shows all of it, as large as fits.
+    ASSERT_EQ(game->screen->w, 1440);
+    ASSERT_EQ(game->screen->h, 900);
+    EXPECT_EQ(game->option_rects[0], (Rect{160, 436, 548, 126}));
+    SDL_Surface* shown = SDL_GetWindowSurface(game->window);
+    ASSERT_EQ(shown->w, win.w);
+    ASSERT_EQ(shown->h, win.h);
+    const Rect fit = fit_picture(1440, 900, win);
+    EXPECT_TRUE(fit.w == win.w || fit.h == win.h);
+    EXPECT_EQ(fit.w * 900 / 1440, fit.h);
+    const auto picture = drawn_box(game->screen);
+    const auto window = drawn_box(shown);
+    ASSERT_TRUE(picture && window);
+    auto scaled = [&](int v, int from, int to, int offset) { return offset + v * to / from; };
+    EXPECT_NEAR(window->x, scaled(picture->x, 1440, fit.w, fit.x), 2);
+    EXPECT_NEAR(window->y, scaled(picture->y, 900, fit.h, fit.y), 2);
+    EXPECT_NEAR(window->right(), scaled(picture->right(), 1440, fit.w, fit.x), 2);
+    EXPECT_NEAR(window->bottom(), scaled(picture->bottom(), 900, fit.h, fit.y), 2);
+    // A click on the right option's scaled place answers it; a finger on a wrong one's, that.
+    auto place = [&](int option) {
+      const Rect& r = game->option_rects[static_cast<std::size_t>(option)];
+      return Point{scaled(r.centerx(), 1440, fit.w, fit.x), scaled(r.centery(), 900, fit.h, fit.y)};
+    };
+    const int right = correct_index(*game);
+    const Point p = place(right);
+    ASSERT_FALSE(game->option_rects[static_cast<std::size_t>(right)].contains(p.x, p.y));
+    click(p.x, p.y);
+    game->step_frame();
+    EXPECT_EQ(game->state, GameState::Feedback);
+    EXPECT_EQ(game->total_score, 1);
+    while (game->state == GameState::Feedback) game->step_frame();
+    const int wrong = (correct_index(*game) + 1) % static_cast<int>(game->option_rects.size());
+    const Point q = place(wrong);
+    finger(static_cast<float>(q.x) / static_cast<float>(win.w),
+           static_cast<float>(q.y) / static_cast<float>(win.h));
+    game->step_frame();
+    EXPECT_EQ(game->state, GameState::Feedback);
+    EXPECT_EQ(game->total_trials, 2);
+    EXPECT_EQ(game->total_score, 1);
+    SDL_SetWindowSize(game->window, 1440, 900);
+  }
+  // A window too small for one row of the picture still draws and the game goes on.
+  SDL_SetWindowSize(game->window, 1, 1);
+  key(SDLK_ESCAPE);
+  start();
   play_level();
-  frames(*game, 2);  // the summary overlay on a surface smaller than the logical screen
+  frames(*game, 2);
   EXPECT_EQ(game->state, GameState::LevelComplete);
+}
+
+TEST(FittedWindow, OpensInsideTheDisplaysUsableAreaWithTheScreensProportions) {
+  TempDir dir;
+  set_screen_size(1440, 900);
+  EngineOptions options;
+  options.log_dir = dir.path();
+  options.fit_window = true;
+  Game game(std::move(options));
+  SDL_Rect usable;
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+  ASSERT_TRUE(usable.w < 1440 || usable.h < 900) << "the test display must be the smaller";
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(game.window, &x, &y);
+  const WindowSize size = game.window_size();
+  EXPECT_EQ(size.w == usable.w || size.h == usable.h, true);
+  EXPECT_LE(size.w, usable.w);
+  EXPECT_LE(size.h, usable.h);
+  EXPECT_NEAR(static_cast<double>(size.w) / size.h, 1440.0 / 900.0, 0.01);
+  EXPECT_GE(x, usable.x);
+  EXPECT_GE(y, usable.y);
+  EXPECT_LE(x + size.w, usable.x + usable.w);
+  EXPECT_LE(y + size.h, usable.y + usable.h);
+  // Drawn at the logical size all the same.
+  EXPECT_EQ(game.screen->w, 1440);
+  EXPECT_EQ(game.screen->h, 900);
 }
 
 TEST_F(EngineTest, StillScreensAreNotDrawnAgain) {
@@ -489,6 +588,33 @@ TEST(TouchPos, DesktopMapping) {
   SDL_Event k{};
   k.type = SDL_KEYDOWN;
   EXPECT_FALSE(get_touch_pos(k, screen.get(), false, nullptr).has_value());
+  // A window showing the 1000 x 600 screen scaled: 2000 x 1600 leaves bands of 200 above and
+  // below a picture twice as large. Window positions map back through that scale.
+  const WindowSize window{2000, 1600};
+  struct Scaled {
+    SDL_EventType type;
+    float x, y;
+    Point expected;
+  };
+  for (const Scaled& c : {Scaled{SDL_MOUSEBUTTONDOWN, 1000, 800, {500, 300}},
+                          Scaled{SDL_MOUSEBUTTONDOWN, 0, 200, {0, 0}},
+                          Scaled{SDL_MOUSEBUTTONDOWN, 1999, 1399, {999, 599}},
+                          Scaled{SDL_MOUSEBUTTONDOWN, 10, 100, {5, -50}},  // on the top band
+                          Scaled{SDL_FINGERDOWN, 1.0f, 0.875f, {1000, 600}},
+                          Scaled{SDL_FINGERDOWN, 0.5f, 0.5f, {500, 300}},
+                          Scaled{SDL_FINGERDOWN, 0.25f, 0.0f, {250, -100}}}) {
+    SDL_Event e2{};
+    e2.type = c.type;
+    if (c.type == SDL_MOUSEBUTTONDOWN) {
+      e2.button.x = static_cast<int>(c.x);
+      e2.button.y = static_cast<int>(c.y);
+    } else {
+      e2.tfinger.x = c.x;
+      e2.tfinger.y = c.y;
+    }
+    EXPECT_EQ(get_touch_pos(e2, screen.get(), false, nullptr, window), c.expected)
+        << c.x << "," << c.y;
+  }
 }
 
 // ---- session log failures -----------------------------------------------------------------

@@ -174,6 +174,53 @@ TEST(FontChain, NoFontAnywhereStillDraws) {
 }
 
 // The desktop program: banner on standard output, a close request ends it with status 0.
+// ---- the logical screen and the window that shows it --------------------------------------
+
+TEST(ScreenSize, ChosenFromTheDisplayWithinTheBounds) {
+  struct Case {
+    int display_w, display_h;
+    std::pair<int, int> logical;
+  };
+  for (const Case& c : {
+           Case{1366, 768, {1306, 830}},  // the commonest laptop screen
+           Case{1920, 1080, {1440, 900}},
+           Case{1280, 1024, {1220, 900}},
+           Case{1024, 768, {1100, 830}},  // larger than the display, which shows it scaled
+           Case{1500, 960, {1440, 870}},
+       }) {
+    EXPECT_EQ(screen_size_for_display(c.display_w, c.display_h), c.logical)
+        << c.display_w << "x" << c.display_h;
+  }
+}
+
+TEST(ScreenSize, PictureFitsTheWindowWithItsProportions) {
+  struct Case {
+    WindowSize window;
+    Rect fit;
+  };
+  for (const Case& c :
+       {Case{{1440, 900}, {0, 0, 1440, 900}},      // the same size: all of it
+        Case{{2000, 1100}, {120, 0, 1760, 1100}},  // bands left and right
+        Case{{1000, 700}, {0, 37, 1000, 625}},     // bands above and below
+        Case{{1920, 1080}, {96, 0, 1728, 1080}}, Case{{720, 450}, {0, 0, 720, 450}}}) {
+    const Rect fit = fit_picture(1440, 900, c.window);
+    EXPECT_EQ(fit, c.fit) << c.window.w << "x" << c.window.h;
+    // The picture's corners map back to the screen's.
+    EXPECT_EQ(window_to_picture(fit, 1440, 900, fit.x, fit.y), (Point{0, 0}));
+    EXPECT_EQ(window_to_picture(fit, 1440, 900, fit.right(), fit.bottom()), (Point{1440, 900}));
+  }
+  // The window that opens: the logical size where it fits, else as large as fits.
+  struct Room {
+    WindowSize room, window;
+  };
+  for (const Room& r : {Room{{1920, 1040}, {1440, 900}}, Room{{1440, 900}, {1440, 900}},
+                        Room{{1366, 700}, {1120, 700}}, Room{{1024, 768}, {1024, 640}}}) {
+    const WindowSize got = window_size_within(1440, 900, r.room);
+    EXPECT_EQ(got.w, r.window.w) << r.room.w << "x" << r.room.h;
+    EXPECT_EQ(got.h, r.window.h) << r.room.w << "x" << r.room.h;
+  }
+}
+
 TEST(Program, BannerAndCleanExitOnTermination) {
   int out[2];
   ASSERT_EQ(pipe(out), 0);

@@ -321,7 +321,8 @@ TEST_P(RendererTest, GuideLinesWrapScrollAndStopAtTheBottomLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothExtremes, RendererTest,
-                         ::testing::Values(Size{1440, 900}, Size{1100, 740}),
+                         ::testing::Values(Size{MAX_SCREEN_WIDTH, MAX_SCREEN_HEIGHT},
+                                           Size{MIN_SCREEN_WIDTH, MIN_SCREEN_HEIGHT}),
                          [](const auto& instance) {
                            return std::to_string(instance.param.w) + "x" +
                                   std::to_string(instance.param.h);
@@ -401,7 +402,8 @@ TEST_P(GameplayScreen, BrowserCanvasCarriesShapesButNoText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothExtremes, GameplayScreen,
-                         ::testing::Values(Size{1440, 900}, Size{1100, 740}),
+                         ::testing::Values(Size{MAX_SCREEN_WIDTH, MAX_SCREEN_HEIGHT},
+                                           Size{MIN_SCREEN_WIDTH, MIN_SCREEN_HEIGHT}),
                          [](const auto& instance) {
                            return std::to_string(instance.param.w) + "x" +
                                   std::to_string(instance.param.h);
@@ -409,21 +411,31 @@ INSTANTIATE_TEST_SUITE_P(BothExtremes, GameplayScreen,
 
 // ---- the top bar above the board, with every font of the chain ----------------------------
 
-TEST(TopBar, EndsAboveTheBoardWithItsTextsInsideForEveryFontAndSize) {
-  struct FontCase {
-    const char* name;
-    fs::path file;  // empty: the system's Noto Sans CJK KR through the font lookup
-    const char* family;
-  };
+namespace {
+
+struct FontCase {
+  const char* name;
+  fs::path file;  // empty: the system's Noto Sans CJK KR through the font lookup
+  const char* family;
+};
+
+// The fonts of the chain that this machine has.
+std::vector<FontCase> chain_fonts() {
   fs::path shipped;
   for (const auto& entry : fs::directory_iterator(fs::path(GAME_DIR) / "assets/fonts/fallback")) {
     shipped = entry.path();
   }
-  const std::vector<FontCase> fonts{
+  return {
       {"system Noto Sans CJK KR", {}, "Noto Sans CJK KR"},
       {"Nanum Gothic", "/usr/share/fonts/truetype/nanum/NanumGothic.ttf", "NanumGothic"},
       {"shipped fallback", shipped, "NanumGothic"},
   };
+}
+
+}  // namespace
+
+TEST(TopBar, EndsAboveTheBoardWithItsTextsInsideForEveryFontAndSize) {
+  const std::vector<FontCase> fonts = chain_fonts();
   struct Bar {
     const char* what;
     std::vector<std::string> left;
@@ -438,7 +450,9 @@ TEST(TopBar, EndsAboveTheBoardWithItsTextsInsideForEveryFontAndSize) {
   TempDir logs;
   for (const FontCase& font : fonts) {
     for (const Size size :
-         {Size{1100, 740}, Size{1440, 900}, Size{1100, 900}, Size{1440, 740}, Size{1270, 820}}) {
+         {Size{MIN_SCREEN_WIDTH, MIN_SCREEN_HEIGHT}, Size{MAX_SCREEN_WIDTH, MAX_SCREEN_HEIGHT},
+          Size{MIN_SCREEN_WIDTH, MAX_SCREEN_HEIGHT}, Size{MAX_SCREEN_WIDTH, MIN_SCREEN_HEIGHT},
+          Size{1270, 860}}) {
       SCOPED_TRACE(::testing::Message() << font.name << " at " << size.w << "x" << size.h);
       PinnedResources res(font.file);
       set_screen_size(size.w, size.h);
@@ -512,6 +526,49 @@ TEST(TopBar, EndsAboveTheBoardWithItsTextsInsideForEveryFontAndSize) {
         EXPECT_NEAR(center.centery(), drawn.centery(), 6);
         const int left_middle = (first.y + texts[bar.left.size() - 1].second.bottom()) / 2;
         EXPECT_NEAR(left_middle, drawn.centery(), 6);
+      }
+    }
+  }
+  set_screen_size(1440, 900);
+}
+
+// ---- every logical size the desktop can choose, with every font of the chain ---------------
+
+TEST(EveryScreenSize, FeedbackLineClearsTheOptionsAndTheTopBarClearsTheBoard) {
+  TempDir logs;
+  LanguageManager lang;
+  const std::string wrong = lang.get_text("wrong");  // the longer feedback line
+  for (const FontCase& font : chain_fonts()) {
+    PinnedResources res(font.file);
+    auto game = make_game(logs.path());
+    for (int h = MIN_SCREEN_HEIGHT; h <= MAX_SCREEN_HEIGHT; ++h) {
+      for (const int w : {MIN_SCREEN_WIDTH, MAX_SCREEN_WIDTH}) {
+        SCOPED_TRACE(::testing::Message() << font.name << " at " << w << "x" << h);
+        set_screen_size(w, h);
+        SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_XRGB8888));
+        SDL_FillRect(s.get(), nullptr, SDL_MapRGB(s->format, 251, 248, 253));
+        UIRenderer ui(s.get(), &lang);
+        ASSERT_STREQ(TTF_FontFaceFamilyName(ui.font_medium.get()), font.family);
+        game->_layout(4);
+        const Rect lower_row = game->option_rects[2];
+        ui.draw_top_bar({"단계 20", "문항 6 / 6"}, "무엇을 묻는지 잘 보고 고르세요.", {"점수 6"});
+        EXPECT_LE(ui.header_bottom + 8, game->board_rect->y);
+        EXPECT_LE(lower_row.bottom(), h);
+        // The toast, found on the drawn pixels: down the middle column, then along its middle
+        // row. Its top must stay below the options' lower row, labels and borders included.
+        SDL_FillRect(s.get(), nullptr, SDL_MapRGB(s->format, 251, 248, 253));
+        ui.draw_feedback(wrong, COLORS.ERROR);
+        const auto column = ink_box(s.get(), {w / 2, 0, 1, h}, COLORS.BACKGROUND);
+        ASSERT_TRUE(column.has_value());
+        const auto row = ink_box(s.get(), {0, column->centery(), w, 1}, COLORS.BACKGROUND);
+        ASSERT_TRUE(row.has_value());
+        EXPECT_GE(column->y, lower_row.bottom() + 8)
+            << "the feedback line reaches " << lower_row.bottom() + 8 - column->y
+            << " px into the options' lower row or its margin";
+        EXPECT_LE(column->bottom(), h);
+        EXPECT_GE(row->x, 0);
+        EXPECT_LE(row->right(), w);
+        if (::testing::Test::HasFailure()) return;  // one size tells the fault
       }
     }
   }
