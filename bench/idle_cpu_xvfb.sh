@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CPU share of the real desktop program on a virtual X display (Xvfb, keys by xdotool), per
 # still screen: the process's own CPU ticks (utime + stime in /proc/<pid>/stat) over a fixed
-# wall time.
+# wall time. The question is measured at the window's opening size (the logical screen, shown
+# unscaled) and again with the window resized larger and smaller, where it is shown scaled.
 #   bench/idle_cpu_xvfb.sh build-rel/dual_task/dual_task [seconds, default 10]
 set -euo pipefail
 exe="$1"
@@ -41,6 +42,12 @@ measure "guide"
 key Escape
 key space
 measure "question"
+window="$(DISPLAY="$display" xdotool search --pid "$game" | head -n 1)"
+resize() { DISPLAY="$display" xdotool windowsize "$window" "$1" "$2"; }
+resize 1600 1000
+measure "question, larger"
+resize 1000 640
+measure "question, smaller"
 for _ in 1 2 3 4 5 6; do
   key space
   sleep 1.6

@@ -57,9 +57,10 @@ TEST(GoldenImages, EveryScreenMatchesItsImage) {
   });
   EXPECT_GE(made.size(), 13u);
   // Every image of a native screen belongs to one that is still drawn. The browser page's own
-  // images (web_), the report page and the Windows program under wine are taken by other tools.
+  // images (web_), the report page, the Windows program under wine and the desktop window on a
+  // virtual display (desktop_) are taken by other tools.
   auto taken_elsewhere = [](const std::string& stem) {
-    for (const char* prefix : {"web_", "report", "windows_"}) {
+    for (const char* prefix : {"web_", "report", "windows_", "desktop_"}) {
       if (stem.rfind(prefix, 0) == 0) return true;
     }
     return false;
