@@ -56,6 +56,9 @@ void report_lost_record(ChoiceGame& game) {
 void finish_and_report(Game& game) {
   game._finish_session("stopped");
   report_lost_record(game);
+  // The page on disk shows this run's last session before the program ends, and a failure to
+  // write it is named below.
+  game.wait_for_report();
   if (game.report_error) {
     std::cerr << "기록 보고서를 쓰지 못했습니다 (progress report not written): "
               << *game.report_error << std::endl;

@@ -22,14 +22,22 @@ void Game::_on_trial_answered(const AnswerFacts& facts) {
 void Game::_on_session_finished() {
   // The page makes the report from the files when it shows it; nothing would read a copy here.
   if (web) return;
-  // The report is rebuilt from the files, so sessions of earlier runs count too. A report that
-  // cannot be written loses no record: the CSV files hold everything it shows.
-  try {
-    write_progress_report(session_logger->log_dir());
-    report_error.reset();
-  } catch (const std::exception& e) {
-    report_error = e.what();
-  }
+  // The report is rebuilt from the files, so sessions of earlier runs count too. Its rows are
+  // written and synced above; the build only reads them, away from this thread, so a long
+  // history never holds up the menu. A report that cannot be written loses no record: the CSV
+  // files hold everything it shows.
+  _collect_report_result();
+  report_worker_.request(session_logger->log_dir());
+}
+
+void Game::wait_for_report() {
+  report_worker_.wait();
+  _collect_report_result();
+}
+
+void Game::_collect_report_result() {
+  std::optional<std::string> error;
+  if (report_worker_.take_result(error)) report_error = std::move(error);
 }
 
 }  // namespace dual_task

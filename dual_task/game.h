@@ -8,6 +8,7 @@
 
 #include "choice_engine.h"
 #include "record_schema.h"
+#include "report_worker.h"
 #include "trial_record.h"
 
 namespace dual_task {
@@ -18,12 +19,22 @@ class Game : public ChoiceGame {
   explicit Game(EngineOptions options = {});
 
   TrialRecorder trial_recorder;
-  // Why the progress report could not be rewritten after the last finished session.
+  // Why the progress report could not be rewritten, as far as the builds finished so far tell.
   std::optional<std::string> report_error;
+
+  // Waits for the report asked for at the last session's end, so that the page on disk shows
+  // every finished session and report_error tells how its build went.
+  void wait_for_report();
 
  protected:
   void _on_trial_answered(const AnswerFacts& facts) override;
   void _on_session_finished() override;
+
+ private:
+  // Takes the outcome of any build finished since the last look into report_error.
+  void _collect_report_result();
+
+  ReportWorker report_worker_;
 };
 
 }  // namespace dual_task

@@ -158,7 +158,8 @@ TEST_F(TrialRecordGame, WholeGameGivesOneRowPerAnswerMatchingTheSessionRow) {
   EXPECT_EQ(std::to_string(wrong), sessions[1][8]);
   EXPECT_EQ(rows[1][20].rfind(sessions[1][2] + ".", 0), 0u) << rows[1][20];
 
-  // The finished session is in the rewritten report at once.
+  // The finished session is in the rewritten report once its build is done.
+  game->wait_for_report();
   const std::string report = read_file(dir.path() / "velmora_40_dual_task_switching_report.html");
   EXPECT_NE(report.find("<svg"), std::string::npos);
   EXPECT_FALSE(game->report_error.has_value());
