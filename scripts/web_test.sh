@@ -57,9 +57,10 @@ sizes "${after[@]}"
 printf '  %-26s %9d %9d\n' "after the start" "$total_raw" "$total_gz" >&2
 sizes "${waited[@]}"
 printf '  %-26s %9d %9d\n' total "$total_raw" "$total_gz" >&2
-# What a player waits for, compressed as serve_web.py sends it: measured at 323 KiB (330442
-# bytes), with a quarter on top so that growth is a decision and not a drift. What comes after
-# the start (31184 bytes as sent, printed above) is not counted.
+# What a player waits for, compressed as serve_web.py sends it: 323 KiB (330442 bytes) when this
+# budget was set, with a quarter on top so that growth is a decision and not a drift; 329 KiB
+# (337075 bytes) on 2026-12-16. What comes after the start (31190 bytes as sent, printed above)
+# is not counted.
 limit=$((404 * 1024))
 if ((total_gz > limit)); then
     log "error: the page downloads $total_gz bytes gzipped, over the $limit byte budget"
