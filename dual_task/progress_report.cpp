@@ -480,11 +480,11 @@ bool has_csv_extension(const fs::path& path) {
   return ext == ".csv";
 }
 
-// Adds the .csv files of `folder` to `files`, and those of the folders below it down to two
-// levels under the top (folders gathered from several devices). Folders reached through a
-// symbolic link are not entered. A folder or file the system will not show is listed with the
+// Adds the .csv files of `folder` to `files`, and those of the folders below it down to
+// `max_level` levels under the top (folders gathered from several devices). Folders reached through
+// a symbolic link are not entered. A folder or file the system will not show is listed with the
 // system's reason.
-void collect_csv_files(const fs::path& top, const fs::path& folder, int level,
+void collect_csv_files(const fs::path& top, const fs::path& folder, int level, int max_level,
                        std::vector<fs::path>& files, std::vector<std::string>& unreadable) {
   auto name = [&](const fs::path& p) {
     return p == top ? top.u8string() : p.lexically_relative(top).generic_u8string();
@@ -496,7 +496,8 @@ void collect_csv_files(const fs::path& top, const fs::path& folder, int level,
     std::error_code type_ec;
     const bool link = entry.is_symlink(type_ec);
     if (!link && entry.is_directory(type_ec)) {
-      if (level < 2) collect_csv_files(top, entry.path(), level + 1, files, unreadable);
+      if (level < max_level)
+        collect_csv_files(top, entry.path(), level + 1, max_level, files, unreadable);
       continue;
     }
     if (!has_csv_extension(entry.path())) continue;
@@ -516,9 +517,10 @@ void collect_csv_files(const fs::path& top, const fs::path& folder, int level,
 
 // The .csv files in `dir` and below it, sorted so that the page does not depend on the
 // directory order.
-std::vector<fs::path> csv_files(const fs::path& dir, std::vector<std::string>& unreadable) {
+std::vector<fs::path> csv_files(const fs::path& dir, int depth,
+                                std::vector<std::string>& unreadable) {
   std::vector<fs::path> files;
-  collect_csv_files(dir, dir, 0, files, unreadable);
+  collect_csv_files(dir, dir, 0, depth, files, unreadable);
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -688,7 +690,7 @@ SwitchCost compute_switch_cost(std::vector<AnsweredTrial> trials) {
       trials.begin(), trials.end(),
       [](const AnsweredTrial& a, const AnsweredTrial& b) { return a.trial_index < b.trial_index; });
   SwitchCost c;
-  std::vector<double> repeat_rts, switch_rts;
+  std::vector<double> repeat_rts, switch_rts, alternating_rts, three_rule_rts;
   for (std::size_t i = 0; i < trials.size(); ++i) {
     const AnsweredTrial& t = trials[i];
     if (t.transition == Transition::First || t.focus_lost || !rt_in_bounds(t.rt_ms)) continue;
@@ -696,6 +698,12 @@ SwitchCost compute_switch_cost(std::vector<AnsweredTrial> trials) {
     const bool after_right =
         i > 0 && trials[i - 1].trial_index == t.trial_index - 1 && trials[i - 1].correct;
     if (!after_right) continue;
+    if (t.level > BLOCKS_LAST_LEVEL) {
+      if (t.correct) {
+        (t.level > ALTERNATING_LAST_LEVEL ? three_rule_rts : alternating_rts).push_back(t.rt_ms);
+      }
+      continue;
+    }
     const bool is_switch = t.transition == Transition::Switch;
     (is_switch ? c.switch_error_trials : c.repeat_error_trials)++;
     if (!t.correct) {
@@ -704,10 +712,15 @@ SwitchCost compute_switch_cost(std::vector<AnsweredTrial> trials) {
     }
     (is_switch ? switch_rts : repeat_rts).push_back(t.rt_ms);
   }
-  c.repeat_rt_trials = static_cast<int>(repeat_rts.size());
-  c.switch_rt_trials = static_cast<int>(switch_rts.size());
-  if (c.repeat_rt_trials >= MIN_USABLE_TRIALS) c.repeat_median_ms = median(std::move(repeat_rts));
-  if (c.switch_rt_trials >= MIN_USABLE_TRIALS) c.switch_median_ms = median(std::move(switch_rts));
+  // The median of `rts` when there are enough of them; `count` takes their number.
+  auto usual = [](std::vector<double>& rts, int& count) {
+    count = static_cast<int>(rts.size());
+    return count >= MIN_USABLE_TRIALS ? median(std::move(rts)) : std::nullopt;
+  };
+  c.repeat_median_ms = usual(repeat_rts, c.repeat_rt_trials);
+  c.switch_median_ms = usual(switch_rts, c.switch_rt_trials);
+  c.alternating_median_ms = usual(alternating_rts, c.alternating_rt_trials);
+  c.three_rule_median_ms = usual(three_rule_rts, c.three_rule_rt_trials);
   if (c.repeat_median_ms && c.switch_median_ms) {
     c.cost_ms = *c.switch_median_ms - *c.repeat_median_ms;
   }
@@ -723,11 +736,12 @@ SwitchCost compute_switch_cost(std::vector<AnsweredTrial> trials) {
   return c;
 }
 
-ReportData load_report_data(const fs::path& dir) {
+ReportData load_report_data(const fs::path& dir, int folder_depth) {
   ReportData data;
   data.dir = dir;
+  data.store = this_build_record_store();
   Loader loader(data);
-  for (const fs::path& file : csv_files(dir, data.unreadable_files)) {
+  for (const fs::path& file : csv_files(dir, folder_depth, data.unreadable_files)) {
     loader.read_file(file, file.lexically_relative(dir).generic_u8string());
   }
   std::sort(data.unreadable_files.begin(), data.unreadable_files.end());
@@ -744,6 +758,41 @@ ReportData load_report_data(const fs::path& dir) {
       data.sessions.begin(), data.sessions.end(),
       [](const SessionSummary& a, const SessionSummary& b) { return a.started_at < b.started_at; });
   return data;
+}
+
+bool holds_record_files(const fs::path& dir) {
+  const ReportData top = load_report_data(dir, 0);
+  return !top.session_files.empty() || !top.trial_files.empty();
+}
+
+CentreData load_centre_data(const fs::path& dir) {
+  CentreData centre;
+  centre.dir = dir;
+  std::vector<fs::path> folders;
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code type_ec;
+    // As when reading one person's records, a folder reached through a link is not entered.
+    if (!it->is_symlink(type_ec) && it->is_directory(type_ec)) folders.push_back(it->path());
+  }
+  if (ec) centre.unreadable_files.push_back(dir.u8string() + ": " + ec.message());
+  std::sort(folders.begin(), folders.end());
+  for (const fs::path& folder : folders) {
+    ReportData data = load_report_data(folder);
+    if (!data.session_files.empty() || !data.trial_files.empty()) {
+      centre.people.push_back({folder.filename().u8string(), std::move(data)});
+    } else {
+      // A folder without records is no person's, but one that could not be read may be.
+      for (const std::string& f : data.unreadable_files) {
+        const bool whole = f.rfind(folder.u8string() + ": ", 0) == 0;
+        centre.unreadable_files.push_back(whole ? folder.filename().u8string() +
+                                                      f.substr(folder.u8string().size())
+                                                : folder.filename().u8string() + "/" + f);
+      }
+    }
+  }
+  return centre;
 }
 
 // ---------------------------------------------------------------------------------------------

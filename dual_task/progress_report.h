@@ -34,8 +34,16 @@ struct AnsweredTrial {
   bool focus_lost = false;
 };
 
-// Switch cost of one session. A value is present only when it rests on at least
-// MIN_USABLE_TRIALS trials of each kind it compares.
+// The levels by how the asked rule changes: in levels 1..BLOCKS_LAST_LEVEL it stays for three
+// questions (question 4 switches, 2, 3, 5 and 6 repeat); up to ALTERNATING_LAST_LEVEL colour and
+// shape alternate at every question; after it the three rules follow each other at random.
+inline constexpr int BLOCKS_LAST_LEVEL = 7;
+inline constexpr int ALTERNATING_LAST_LEVEL = 14;
+
+// Switch cost of one session. Switch and repeat questions are compared only within the
+// blocks-of-3 levels, the only levels where both occur under the same conditions; the usual
+// times of the other two kinds of level stand beside it as figures of their own. A value is
+// present only when it rests on at least MIN_USABLE_TRIALS trials of each kind it compares.
 struct SwitchCost {
   // Response times: correct trials that survive the exclusions.
   int repeat_rt_trials = 0;
@@ -52,6 +60,12 @@ struct SwitchCost {
   std::optional<double> repeat_error_rate;  // 0..1
   std::optional<double> switch_error_rate;
   std::optional<double> error_cost;  // switch rate - repeat rate
+  // Usual time in the alternating and in the three-rule levels: the trials that the exclusions
+  // of the switch trials leave, correct ones only.
+  int alternating_rt_trials = 0;
+  int three_rule_rt_trials = 0;
+  std::optional<double> alternating_median_ms;
+  std::optional<double> three_rule_median_ms;
 };
 
 // Trials of one session, in any order. Leaves out each level's first trial, a trial whose
@@ -85,8 +99,16 @@ struct SkippedRow {
   std::string reason;  // Korean, for the page
 };
 
+// Where the records lie, which decides what the page tells about them: files in a folder (the
+// desktop game and the command-line program) or the storage of the browser the page runs in.
+enum class RecordStore { Folder, Browser };
+
+// The store of this build, chosen per platform when it is built.
+RecordStore this_build_record_store();
+
 struct ReportData {
   std::filesystem::path dir;
+  RecordStore store = RecordStore::Folder;
   std::vector<SessionSummary> sessions;    // oldest first
   std::vector<std::string> session_files;  // names relative to dir
   std::vector<std::string> trial_files;
@@ -101,12 +123,47 @@ struct ReportData {
   std::vector<SkippedRow> skipped_examples;  // the first few malformed rows
 };
 
-// Reads every session and trial CSV file in `dir` and below it, telling the files apart by
-// their header line. Never throws for what the files contain; a file or folder that cannot be
-// read is listed with the system's reason.
-ReportData load_report_data(const std::filesystem::path& dir);
+// How many folders deep below the given folder the record files are looked for (copies gathered
+// from several devices, one folder each).
+inline constexpr int RECORD_FOLDER_DEPTH = 2;
+
+// Reads every session and trial CSV file in `dir` and down to `folder_depth` folders below it,
+// telling the files apart by their header line. Never throws for what the files contain; a file
+// or folder that cannot be read is listed with the system's reason. The store is this build's.
+ReportData load_report_data(const std::filesystem::path& dir,
+                            int folder_depth = RECORD_FOLDER_DEPTH);
 
 std::string render_progress_report(const ReportData& data);
+
+// A care centre's folder: one folder per person (named for them), each holding that person's
+// record files, and an index page beside them.
+inline constexpr const char* INDEX_FILE_NAME = "index.html";
+
+struct PersonRecords {
+  std::string name;  // the folder's name
+  ReportData data;
+};
+
+struct CentreData {
+  std::filesystem::path dir;
+  std::vector<PersonRecords> people;          // folders holding records, by name
+  std::vector<std::string> unreadable_files;  // folders that could not be listed, with the reason
+};
+
+// Whether `dir` itself, not a folder below it, holds a session or trial file of this game.
+bool holds_record_files(const std::filesystem::path& dir);
+
+// Each folder of `dir` that holds session or trial files of this game (in it or down to
+// RECORD_FOLDER_DEPTH folders below it), read as load_report_data reads a folder.
+CentreData load_centre_data(const std::filesystem::path& dir);
+
+// The index page of a care centre's folder: a line per person, linking to the report in that
+// person's folder.
+std::string render_centre_index(const CentreData& centre);
+
+// `value` with `decimals` digits after the point, a half rounded away from zero: the one rule
+// for every number the pages show.
+std::string fixed_text(double value, int decimals);
 
 // The report page built from every session and trial CSV file in `dir` (files are told apart by
 // their header line, so files gathered from several devices can sit side by side).

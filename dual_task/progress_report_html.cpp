@@ -91,16 +91,22 @@ std::string esc(const std::string& text) {
   return out;
 }
 
-std::string fixed(double value, int decimals) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  std::string s = buffer;
-  if (s == "-0" || s == "-0.0" || s == "-0.00") s.erase(0, 1);
-  return s;
+// `value` rounded to a whole number, a half away from zero. The value is first snapped to a
+// millionth, so that a half that a binary fraction cannot hold exactly (0.145 × 100 is
+// 14.4999...) still counts as a half.
+double round_half_away(double value) {
+  return std::round(std::round(value * 1e6) / 1e6);
 }
 
-std::string seconds(double ms) {
-  return fixed(ms / 1000.0, 1);
+std::string fixed(double value, int decimals) {
+  return fixed_text(value, decimals);
+}
+
+// A time or a difference of times: in milliseconds below a second, where a tenth of a second
+// would hide it (switch costs of practised players are often 20 to 100 ms), else in seconds.
+std::string duration(double ms) {
+  if (std::abs(round_half_away(ms)) < 1000) return fixed(ms, 0) + "밀리초";
+  return fixed(ms / 1000.0, 1) + "초";
 }
 std::string percent(double fraction) {
   return fixed(fraction * 100.0, 0);
@@ -200,16 +206,17 @@ Slots make_slots(const std::vector<SessionSummary>& sessions) {
   return slots;
 }
 
-enum class Marker { Circle, Square, Triangle };
+enum class Marker { Circle, Square, Triangle, Diamond };
 
 // What a chart's value axis measures, which sets its labels and its range.
 enum class Axis {
-  Percent,            // 0 to 100
-  Seconds,            // from zero to a little above the largest value
-  SecondsDifference,  // may fall below zero, so zero gets its own line
+  Percent,         // 0 to 100
+  Time,            // milliseconds, from zero to a little above the largest value
+  TimeDifference,  // milliseconds that may fall below zero, so zero gets its own line
 };
 
-// One line of a chart: what it shows of each session, in the axis' units, and how it is drawn.
+// One line of a chart: what it shows of each session (percent, or milliseconds on a time axis),
+// and how it is drawn.
 struct Line {
   const char* name;
   std::optional<double> (*value)(const SessionSummary&);
@@ -241,16 +248,16 @@ constexpr const char* GRID = "#E4DAEE";
 constexpr const char* VIOLET = "#6E5290";
 constexpr const char* RED = "#B5444A";
 constexpr const char* GREEN = "#2E7D4F";
+constexpr const char* BLUE = "#2B5C8A";
 constexpr const char* DASHED = "16 9";
 constexpr const char* DOTTED = "3 9";
+constexpr const char* DASH_DOT = "16 8 3 8";
 
 // The drawing's own units; the page scales it to its width (about 700 px on A4), so the labels'
 // size is chosen to stay near 24 px on paper.
-constexpr double W = 900, H = 520, LEFT = 150, RIGHT = 870, TOP = 28, BOTTOM = 430;
-
-std::string tick_label(Axis axis, double v) {
-  return axis == Axis::Percent ? fixed(v, 0) + "%" : fixed(v, 1) + "초";
-}
+constexpr double W = 900, H = 560, LEFT = 150, RIGHT = 870, TOP = 68, BOTTOM = 470;
+// The second line of a date label, and the room the drawing grows by when a label has one.
+constexpr double TIME_LINE = 38;
 
 // Width of a label at a font size, near enough to keep labels apart: Hangul is square, digits and
 // punctuation about half as wide.
@@ -271,15 +278,26 @@ double text_width(const std::string& text, double size) {
 
 // Scale
 
-// Where a slot and a value fall in the drawing.
+// Where a slot and a value fall in the drawing. A time axis shows milliseconds while every value
+// is under a second, else seconds; its grid labels carry as many decimals as the step needs, so
+// no two of them read the same.
 struct Scale {
   std::size_t slots;
-  double y_min, y_max, step;  // the value axis and its grid step
+  double y_min, y_max, step;  // the value axis and its grid step, in the shown unit
+  double factor = 1;          // shown unit per value unit
+  int decimals = 0;           // of the grid labels
+  const char* unit = "";      // a time axis' unit, named once above it
 
   double x(std::size_t i) const {
     return LEFT + (RIGHT - LEFT) * (i + 0.5) / static_cast<double>(slots);
   }
-  double y(double v) const { return BOTTOM - (BOTTOM - TOP) * (v - y_min) / (y_max - y_min); }
+  double y(double v) const { return at(v * factor); }
+  // Where a value in the shown unit falls.
+  double at(double shown) const {
+    return BOTTOM - (BOTTOM - TOP) * (shown - y_min) / (y_max - y_min);
+  }
+  // The label of a grid line at `v`, in the shown unit.
+  std::string label(double v) const { return fixed(v, decimals) + (*unit ? "" : "%"); }
 };
 
 double nice_step(double span) {
@@ -304,14 +322,28 @@ std::optional<std::pair<double, double>> value_range(const std::vector<Series>& 
   return range;
 }
 
-// Percentages always run from 0 to 100; other values get round steps that take in zero, so a
-// line's height compares with its distance from nothing.
+// Digits after the point that `step` and its multiples need.
+int decimals_of(double step) {
+  int d = 0;
+  for (double scaled = step; d < 6 && std::abs(scaled - std::round(scaled)) > 1e-6 * scaled; ++d) {
+    scaled *= 10;
+  }
+  return d;
+}
+
+// Percentages always run from 0 to 100; times get round steps that take in zero, so a line's
+// height compares with its distance from nothing.
 Scale make_scale(Axis axis, std::pair<double, double> range, std::size_t slots) {
   if (axis == Axis::Percent) return {slots, 0, 100, 20};
-  const double lo = std::min(range.first, 0.0);
-  double hi = std::max(range.second, 0.0);
+  const bool in_ms = std::max(std::abs(range.first), std::abs(range.second)) < 999.5;
+  Scale scale{slots, 0, 0, 0, in_ms ? 1.0 : 0.001, 0, in_ms ? "밀리초" : "초"};
+  const double lo = std::min(range.first * scale.factor, 0.0);
+  double hi = std::max(range.second * scale.factor, 0.0);
+  // Steps of less than a millisecond would be finer than the times are measured.
+  if (in_ms && hi - lo < 5) hi = lo + 5;
   if (hi - lo < 1e-9) hi = lo + 1;
-  Scale scale{slots, 0, 0, nice_step(hi - lo)};
+  scale.step = nice_step(hi - lo);
+  scale.decimals = decimals_of(scale.step);
   scale.y_min = std::floor(lo / scale.step) * scale.step;
   scale.y_max = std::ceil(hi / scale.step) * scale.step;
   if (scale.y_max - scale.y_min < scale.step) scale.y_max = scale.y_min + scale.step;
@@ -324,16 +356,26 @@ Scale make_scale(Axis axis, std::pair<double, double> range, std::size_t slots) 
 // the two axes.
 void append_grid(std::string& out, Axis axis, const Scale& scale) {
   char buffer[512];
-  for (double v = scale.y_min; v <= scale.y_max + scale.step / 1000; v += scale.step) {
+  const long lines = std::lround((scale.y_max - scale.y_min) / scale.step);
+  for (long k = 0; k <= lines; ++k) {
+    const double v = scale.y_min + static_cast<double>(k) * scale.step;
     std::snprintf(buffer, sizeof buffer,
                   "<path d=\"M%.1f,%.1fH%.1f\" stroke=\"%s\" stroke-width=\"2\"/>"
                   "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" fill=\"%s\">",
-                  LEFT, scale.y(v), RIGHT, GRID, LEFT - 14, scale.y(v) + 11, INK);
+                  LEFT, scale.at(v), RIGHT, GRID, LEFT - 14, scale.at(v) + 11, INK);
     out += buffer;
-    append_escaped(out, tick_label(axis, v));
+    append_escaped(out, scale.label(v));
     out += "</text>";
   }
-  if (axis == Axis::SecondsDifference) {
+  if (*scale.unit) {
+    std::snprintf(buffer, sizeof buffer,
+                  "<text class=\"unit\" x=\"%.1f\" y=\"%.1f\" fill=\"%s\">단위: ", 12.0, TOP - 30,
+                  INK);
+    out += buffer;
+    out += scale.unit;
+    out += "</text>";
+  }
+  if (axis == Axis::TimeDifference) {
     std::snprintf(buffer, sizeof buffer,
                   "<path d=\"M%.1f,%.1fH%.1f\" stroke=\"%s\" stroke-width=\"3\"/>", LEFT,
                   scale.y(0), RIGHT, INK);
@@ -347,18 +389,54 @@ void append_grid(std::string& out, Axis axis, const Scale& scale) {
 
 // Labels
 
+// A date under the axis, with a second line for the time where the date alone is not enough.
+struct DateText {
+  std::string date, time;
+};
+
 struct DateLabel {
   std::size_t i;  // slot
-  std::string text;
+  DateText text;
   double x0, x1;  // the ink's extent
   const char* anchor;
 };
 
+// Every slot's label, told apart from the others: the date, with the time where several sessions
+// fall on one day, the seconds where they share a minute, and a number where they share a second.
+std::vector<DateText> date_texts(const Slots& slots) {
+  const std::size_t n = slots.dates.size();
+  const bool with_year =
+      n > 0 && slots.dates.front().substr(0, 4) != slots.dates.back().substr(0, 4);
+  std::vector<DateText> texts;
+  for (const std::string& t : slots.dates) texts.push_back({axis_date(t, with_year), ""});
+  // Slots are in time order, so equal labels stand next to each other.
+  auto shared = [&](std::size_t i) {
+    auto same = [&](std::size_t j) {
+      return texts[j].date == texts[i].date && texts[j].time == texts[i].time;
+    };
+    return (i > 0 && same(i - 1)) || (i + 1 < n && same(i + 1));
+  };
+  for (const auto& [from, length] : {std::pair<int, int>{11, 5}, {16, 3}}) {
+    std::vector<bool> add(n);
+    for (std::size_t i = 0; i < n; ++i) add[i] = shared(i);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (add[i]) texts[i].time += slots.dates[i].substr(from, length);
+    }
+  }
+  std::vector<bool> same_second(n);
+  for (std::size_t i = 0; i < n; ++i) same_second[i] = shared(i);
+  for (std::size_t i = 0, run = 1; i < n; ++i) {
+    run = i > 0 && slots.dates[i - 1] == slots.dates[i] ? run + 1 : 1;
+    if (same_second[i]) texts[i].time += " (" + std::to_string(run) + ")";
+  }
+  return texts;
+}
+
 // A date centred under its slot, or starting or ending there where centred would run off the
 // drawing.
-DateLabel make_date_label(const Slots& slots, const Scale& scale, std::size_t i, bool with_year) {
-  DateLabel l{i, axis_date(slots.dates[i], with_year), 0, 0, "middle"};
-  const double width = text_width(l.text, 32);
+DateLabel make_date_label(const Scale& scale, std::size_t i, DateText text) {
+  DateLabel l{i, std::move(text), 0, 0, "middle"};
+  const double width = std::max(text_width(l.text.date, 32), text_width(l.text.time, 32));
   const double x = scale.x(i);
   l.x0 = x - width / 2;
   l.x1 = x + width / 2;
@@ -378,14 +456,13 @@ DateLabel make_date_label(const Slots& slots, const Scale& scale, std::size_t i,
 // The most evenly spread labels, first and last included, that fit without touching.
 std::vector<DateLabel> place_date_labels(const Slots& slots, const Scale& scale) {
   const std::size_t n = slots.dates.size();
-  const bool with_year =
-      n > 0 && slots.dates.front().substr(0, 4) != slots.dates.back().substr(0, 4);
+  const std::vector<DateText> texts = date_texts(slots);
   for (std::size_t wanted = std::min<std::size_t>(n, 6); wanted >= 1; --wanted) {
     std::vector<DateLabel> labels;
     bool fit = true;
     for (std::size_t k = 0; k < wanted && fit; ++k) {
       const std::size_t i = wanted == 1 ? n - 1 : k * (n - 1) / (wanted - 1);
-      labels.push_back(make_date_label(slots, scale, i, with_year));
+      labels.push_back(make_date_label(scale, i, texts[i]));
       fit = labels.size() < 2 || labels[labels.size() - 2].x1 + 24 <= labels.back().x0;
     }
     if (fit) return labels;
@@ -394,16 +471,23 @@ std::vector<DateLabel> place_date_labels(const Slots& slots, const Scale& scale)
 }
 
 // Dates under the axis, each with a tick.
-void append_date_labels(std::string& out, const Slots& slots, const Scale& scale) {
+void append_date_labels(std::string& out, const std::vector<DateLabel>& labels,
+                        const Scale& scale) {
   char buffer[512];
-  for (const DateLabel& l : place_date_labels(slots, scale)) {
+  for (const DateLabel& l : labels) {
     const double x = scale.x(l.i);
     std::snprintf(buffer, sizeof buffer,
                   "<path d=\"M%.1f,%.1fV%.1f\" stroke=\"%s\" stroke-width=\"3\"/>"
                   "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"%s\" fill=\"%s\">",
                   x, BOTTOM, BOTTOM + 12, INK, x, BOTTOM + 52, l.anchor, INK);
     out += buffer;
-    append_escaped(out, l.text);
+    append_escaped(out, l.text.date);
+    if (!l.text.time.empty()) {
+      std::snprintf(buffer, sizeof buffer, "<tspan x=\"%.1f\" dy=\"%.1f\">", x, TIME_LINE);
+      out += buffer;
+      append_escaped(out, l.text.time);
+      out += "</tspan>";
+    }
     out += "</text>";
   }
 }
@@ -427,6 +511,13 @@ void append_marker(std::string& out, Marker m, double x, double y, double r, con
       std::snprintf(buffer, sizeof buffer,
                     "<path d=\"M%.1f,%.1fL%.1f,%.1fL%.1f,%.1fZ\" fill=\"%s\"/>", x, y - 1.2 * r,
                     x + 1.1 * r, y + 0.8 * r, x - 1.1 * r, y + 0.8 * r, color);
+      break;
+    case Marker::Diamond:  // hollow, like the square, but standing on a corner
+      std::snprintf(buffer, sizeof buffer,
+                    "<path d=\"M%.1f,%.1fL%.1f,%.1fL%.1f,%.1fL%.1f,%.1fZ\" fill=\"#fff\" "
+                    "stroke=\"%s\" stroke-width=\"%.1f\"/>",
+                    x, y - 1.3 * r, x + 1.3 * r, y, x, y + 1.3 * r, x - 1.3 * r, y, color,
+                    std::max(2.0, r / 3));
       break;
   }
   out += buffer;
@@ -480,6 +571,11 @@ void append_series(std::string& out, const Series& s, const Scale& scale) {
 
 // Notes
 
+// A value of a line in words: a percentage, or a time in the unit that shows it.
+std::string value_text(Axis axis, double v) {
+  return axis == Axis::Percent ? fixed(v, 0) + "%" : duration(v);
+}
+
 // The same in words: first and last value of each line.
 void append_chart_note(std::string& out, Axis axis, const std::vector<Series>& series,
                        const Slots& slots) {
@@ -496,8 +592,8 @@ void append_chart_note(std::string& out, Axis axis, const std::vector<Series>& s
     if (!first) continue;
     append_escaped(out, s.line.name);
     out += count == 1
-               ? ": " + tick_label(axis, *first)
-               : ": 처음 " + tick_label(axis, *first) + " → 마지막 " + tick_label(axis, *last);
+               ? ": " + value_text(axis, *first)
+               : ": 처음 " + value_text(axis, *first) + " → 마지막 " + value_text(axis, *last);
     out += " (" + std::to_string(count) + slots.count_word + "). ";
   }
   out += "</p>";
@@ -513,18 +609,21 @@ void append_chart(std::string& out, const Chart& chart, const std::vector<Series
   }
   append_legend(out, chart.lines);
   const Scale scale = make_scale(chart.axis, *range, slots.dates.size());
+  const std::vector<DateLabel> dates = place_date_labels(slots, scale);
+  const bool with_times = std::any_of(dates.begin(), dates.end(),
+                                      [](const DateLabel& l) { return !l.text.time.empty(); });
   char buffer[512];
   std::snprintf(buffer, sizeof buffer,
                 "<svg class=\"chart\" id=\"%s\" viewBox=\"0 0 %.0f %.0f\" role=\"img\" "
                 "aria-label=\"",
-                chart.id, W, H);
+                chart.id, W, H + (with_times ? TIME_LINE : 0));
   out += buffer;
   append_escaped(out, chart.title);
   out += "\" font-size=\"32\" font-family=\"inherit\"><title>";
   append_escaped(out, chart.title);
   out += "</title>";
   append_grid(out, chart.axis, scale);
-  append_date_labels(out, slots, scale);
+  append_date_labels(out, dates, scale);
   for (const Series& s : series) append_series(out, s, scale);
   out += "</svg>";
   append_chart_note(out, chart.axis, series, slots);
@@ -560,14 +659,20 @@ std::optional<double> scaled(const std::optional<double>& v, double factor) {
 std::optional<double> accuracy_percent(const SessionSummary& s) {
   return scaled(s.accuracy, 100);
 }
-std::optional<double> repeat_seconds(const SessionSummary& s) {
-  return scaled(s.switch_cost.repeat_median_ms, 0.001);
+std::optional<double> repeat_ms(const SessionSummary& s) {
+  return s.switch_cost.repeat_median_ms;
 }
-std::optional<double> switch_seconds(const SessionSummary& s) {
-  return scaled(s.switch_cost.switch_median_ms, 0.001);
+std::optional<double> switch_ms(const SessionSummary& s) {
+  return s.switch_cost.switch_median_ms;
 }
-std::optional<double> switch_cost_seconds(const SessionSummary& s) {
-  return scaled(s.switch_cost.cost_ms, 0.001);
+std::optional<double> alternating_ms(const SessionSummary& s) {
+  return s.switch_cost.alternating_median_ms;
+}
+std::optional<double> three_rule_ms(const SessionSummary& s) {
+  return s.switch_cost.three_rule_median_ms;
+}
+std::optional<double> switch_cost_ms(const SessionSummary& s) {
+  return s.switch_cost.cost_ms;
 }
 template <Rule R>
 std::optional<double> rule_percent(const SessionSummary& s) {
@@ -584,21 +689,24 @@ const Chart CHARTS[] = {
      {{"정답률", accuracy_percent, VIOLET, "", Marker::Circle}}},
     {"response-time",
      "걸린 시간",
-     "답을 고르기까지 걸린 보통 시간입니다. 같은 규칙이 이어진 문제와 규칙이 바뀐 문제를 따로 "
-     "그렸습니다. 점이 없는 날은 자료가 모자라 계산하지 않은 날입니다.",
+     "답을 고르기까지 걸린 보통 시간입니다. 1~7단계에서는 같은 규칙이 이어진 문제와 규칙이 "
+     "바뀐 문제를 따로 그렸고, 규칙이 번갈아 바뀌는 8~14단계와 세 가지를 묻는 15~20단계는 "
+     "각각 따로 그렸습니다. 점이 없는 날은 자료가 모자라 계산하지 않은 날입니다.",
      "chart-response-time",
-     "같은 규칙 문제와 바뀐 규칙 문제에 걸린 보통 시간",
-     Axis::Seconds,
-     {{"같은 규칙이 이어진 문제", repeat_seconds, VIOLET, "", Marker::Circle},
-      {"규칙이 바뀐 문제", switch_seconds, RED, DASHED, Marker::Square}}},
+     "단계별로 걸린 보통 시간",
+     Axis::Time,
+     {{"1~7단계, 같은 규칙", repeat_ms, VIOLET, "", Marker::Circle},
+      {"1~7단계, 바뀐 규칙", switch_ms, RED, DASHED, Marker::Square},
+      {"8~14단계 (번갈아)", alternating_ms, BLUE, DASH_DOT, Marker::Diamond},
+      {"15~20단계 (세 가지)", three_rule_ms, GREEN, DOTTED, Marker::Triangle}}},
     {"switch-cost",
      "전환 비용: 규칙이 바뀔 때 더 걸린 시간",
-     "규칙이 바뀐 문제에서 같은 규칙 문제보다 더 걸린 시간입니다. 0에 가까울수록 규칙이 "
-     "바뀌어도 빨리 따라간 것입니다.",
+     "1~7단계에서 규칙이 바뀐 문제에 같은 규칙 문제보다 더 걸린 시간입니다. 0에 가까울수록 "
+     "규칙이 바뀌어도 빨리 따라간 것입니다.",
      "chart-switch-cost",
      "연습마다의 전환 비용",
-     Axis::SecondsDifference,
-     {{"전환 비용", switch_cost_seconds, GREEN, "", Marker::Triangle}}},
+     Axis::TimeDifference,
+     {{"전환 비용", switch_cost_ms, GREEN, "", Marker::Triangle}}},
     {"rule-accuracy",
      "물은 것별 정답률 (색깔 / 모양 / 크기)",
      "색깔, 모양, 크기를 물은 문제마다 맞힌 비율입니다. 크기는 15단계부터 나옵니다.",
@@ -642,6 +750,8 @@ th, td { border: 2px solid #B4A0C6; padding: 8px 10px; text-align: left; vertica
 th { background: #F1EAF7; }
 td.num { text-align: right; white-space: nowrap; }
 code { font-size: 24px; word-break: break-all; }
+.trend { font-size: 24px; color: #4A4352; }
+a { color: #5A4178; font-weight: bold; }
 @media print {
   body { background: #fff; }
   main { max-width: none; padding: 0; }
@@ -664,38 +774,53 @@ void para(std::string& out, const std::string& html_text, const char* cls = null
 std::string switch_cost_words(const SwitchCost& c) {
   const double cost = *c.cost_ms;
   std::string words;
-  if (std::abs(cost) < 50) {
-    words = "규칙이 바뀐 문제와 같은 규칙이 이어진 문제에서 걸린 시간이 거의 같았습니다.";
+  if (round_half_away(cost) == 0) {
+    words = "1~7단계에서 규칙이 바뀐 문제와 같은 규칙이 이어진 문제에 걸린 시간이 같았습니다.";
   } else if (cost > 0) {
-    words = "규칙이 바뀐 문제에서 보통 <strong>" + seconds(cost) + "초</strong> 더 걸렸습니다.";
+    words = "1~7단계에서 규칙이 바뀐 문제에 보통 <strong>" + duration(cost) +
+            "</strong> 더 걸렸습니다.";
   } else {
-    words =
-        "규칙이 바뀐 문제에서 오히려 보통 <strong>" + seconds(-cost) + "초</strong> 덜 걸렸습니다.";
+    words = "1~7단계에서 규칙이 바뀐 문제에 오히려 보통 <strong>" + duration(-cost) +
+            "</strong> 덜 걸렸습니다.";
   }
-  return words + " (같은 규칙 " + seconds(*c.repeat_median_ms) + "초, 바뀐 규칙 " +
-         seconds(*c.switch_median_ms) + "초)";
+  return words + " (같은 규칙 " + duration(*c.repeat_median_ms) + ", 바뀐 규칙 " +
+         duration(*c.switch_median_ms) + ")";
+}
+
+// The usual times of the levels where the rule changes at every question, when known.
+std::string other_levels_words(const SwitchCost& c) {
+  std::string words;
+  if (c.alternating_median_ms) {
+    words = "규칙이 번갈아 바뀌는 8~14단계에서는 보통 " + duration(*c.alternating_median_ms);
+  }
+  if (c.three_rule_median_ms) {
+    words += words.empty() ? "" : ", ";
+    words += "세 가지를 묻는 15~20단계에서는 보통 " + duration(*c.three_rule_median_ms);
+  }
+  return words.empty() ? words : words + " 걸렸습니다.";
 }
 
 // What the session's trial rows tell: time taken, switch cost, error rates, accuracy per rule.
 void append_trial_findings(std::string& out, const SessionSummary& s) {
   if (s.median_rt_ms) {
-    para(out,
-         "답을 고르는 데 보통 <strong>" + seconds(*s.median_rt_ms) + "초</strong> 걸렸습니다.");
+    para(out, "답을 고르는 데 보통 <strong>" + duration(*s.median_rt_ms) + "</strong> 걸렸습니다.");
   }
   const SwitchCost& c = s.switch_cost;
   if (c.cost_ms) {
     para(out, switch_cost_words(c));
   } else {
     para(out,
-         "규칙이 바뀔 때 얼마나 더 걸리는지 알기에는 자료가 부족합니다. 같은 규칙이 이어진 "
-         "문제와 규칙이 바뀐 문제를 각각 " +
+         "규칙이 바뀔 때 얼마나 더 걸리는지 알기에는 자료가 부족합니다. 1~7단계에서 같은 "
+         "규칙이 이어진 문제와 규칙이 바뀐 문제를 각각 " +
              std::to_string(MIN_USABLE_TRIALS) + "개 이상 맞혀야 계산합니다 (이번에는 " +
              std::to_string(c.repeat_rt_trials) + "개와 " + std::to_string(c.switch_rt_trials) +
              "개).");
   }
+  if (const std::string other = other_levels_words(c); !other.empty()) para(out, other);
   if (c.error_cost) {
-    para(out, "틀린 비율은 같은 규칙이 이어진 문제에서 " + percent(*c.repeat_error_rate) +
-                  "%, 규칙이 바뀐 문제에서 " + percent(*c.switch_error_rate) + "%였습니다.");
+    para(out, "1~7단계에서 틀린 비율은 같은 규칙이 이어진 문제에서 " +
+                  percent(*c.repeat_error_rate) + "%, 규칙이 바뀐 문제에서 " +
+                  percent(*c.switch_error_rate) + "%였습니다.");
   }
   std::string rules;
   for (int r = 0; r < 3; ++r) {
@@ -763,9 +888,9 @@ void append_table(std::string& out, const std::vector<SessionSummary>& sessions)
       out += "—";
     }
     out += "</td><td class=\"num\">";
-    out += s.median_rt_ms ? seconds(*s.median_rt_ms) + "초" : "—";
+    out += s.median_rt_ms ? duration(*s.median_rt_ms) : "—";
     out += "</td><td class=\"num\">";
-    out += s.switch_cost.cost_ms ? seconds(*s.switch_cost.cost_ms) + "초" : "—";
+    out += s.switch_cost.cost_ms ? duration(*s.switch_cost.cost_ms) : "—";
     out += "</td></tr>";
   }
   out += "</tbody></table></section>";
@@ -774,12 +899,23 @@ void append_table(std::string& out, const std::vector<SessionSummary>& sessions)
 void append_about(std::string& out, const ReportData& data) {
   out += "<section id=\"about\" class=\"long\"><h2>이 기록에 대해</h2>";
   out += "<h3>무엇을 어디에 기록하나요</h3>";
-  para(out, "게임을 한 번 할 때마다 한 줄이 <code>" + esc(SESSIONS_FILE_NAME) +
-                "</code> 파일에, 문제 하나에 답할 때마다 한 줄이 <code>" + esc(TRIALS_FILE_NAME) +
-                "</code> 파일에 쌓입니다. 지금 보시는 이 보고서는 같은 곳에 있는 <code>" +
-                esc(REPORT_FILE_NAME) +
-                "</code> 파일이며, 게임을 마칠 때마다 새로 만들어집니다. 읽은 폴더: <code>" +
-                esc(data.dir.u8string()) + "</code>");
+  if (data.store == RecordStore::Browser) {
+    // The browser's storage is no folder the player can open: the records leave it only as a
+    // download from the start screen.
+    para(out,
+         "게임을 한 번 할 때마다 한 줄이 게임별 기록에, 문제 하나에 답할 때마다 한 줄이 문항별 "
+         "기록에 쌓입니다. 두 기록은 이 브라우저 안에 저장되어 있으며, 시작 화면의 \"기록 "
+         "내려받기\" 단추로 두 파일(CSV)을 내려받을 수 있습니다. 지금 보시는 이 보고서는 \"기록 "
+         "보기\"를 누를 때마다 저장된 기록으로 새로 만들어집니다.");
+  } else {
+    para(out, "게임을 한 번 할 때마다 한 줄이 <code>" + esc(SESSIONS_FILE_NAME) +
+                  "</code> 파일에, 문제 하나에 답할 때마다 한 줄이 <code>" + esc(TRIALS_FILE_NAME) +
+                  "</code> 파일에 쌓입니다. 지금 보시는 이 보고서는 같은 "
+                  "곳에 있는 <code>" +
+                  esc(REPORT_FILE_NAME) +
+                  "</code> 파일이며, 게임을 마칠 때마다 새로 만들어집니다. 읽은 폴더: <code>" +
+                  esc(data.dir.u8string()) + "</code>");
+  }
   para(out,
        "문제마다 적는 것: 날짜와 시각, 단계와 문항, 물은 것(색깔·모양·크기)과 그 앞 문제에서 "
        "물은 것, 화면의 보기와 고른 답, 맞았는지, 답하기까지 걸린 시간, 키보드·마우스·터치 "
@@ -790,8 +926,13 @@ void append_about(std::string& out, const ReportData& data) {
   para(out,
        "같은 것을 계속 묻다가 묻는 것이 바뀌면 (예를 들어 색깔을 묻다가 모양을 물으면) 누구나 "
        "조금 더 오래 걸리고 조금 더 자주 틀립니다. 이렇게 규칙이 바뀔 때 드는 부담을 전환 "
-       "비용이라고 합니다. 이 보고서에서는 규칙이 바뀐 문제에 걸린 보통 시간에서 같은 규칙이 "
-       "이어진 문제에 걸린 보통 시간을 뺀 값입니다. 연습을 거듭하며 이 값이 줄어드는지 보세요. "
+       "비용이라고 합니다. 이 보고서에서는 1~7단계에서 규칙이 바뀐 문제에 걸린 보통 시간에서 "
+       "같은 규칙이 이어진 문제에 걸린 보통 시간을 뺀 값입니다. 1~7단계에서는 같은 것을 세 번 "
+       "묻고 바꾸므로 (4번째 문제는 바뀐 규칙, 2·3·5·6번째 문제는 같은 규칙) 두 가지 문제가 "
+       "같은 단계, 같은 조건에서 나옵니다. 8~14단계는 문제마다 규칙이 번갈아 바뀌고, 15~20단계는 "
+       "크기까지 세 가지를 물어 보기 수도 다르므로, 이 단계들과 비교하면 규칙이 바뀌는 부담과 "
+       "단계의 차이가 섞입니다. 그래서 이 단계들의 보통 시간은 따로 보여 줍니다. 연습을 거듭하며 "
+       "전환 비용이 줄어드는지 보세요. "
        "하루하루의 값은 그날의 컨디션에 따라 오르내리므로 여러 번의 흐름을 보는 것이 "
        "좋습니다.");
   out += "<h3>어떻게 계산하나요</h3>";
@@ -802,12 +943,16 @@ void append_about(std::string& out, const ReportData& data) {
        "빠르거나 10초보다 오래 걸린 문제. 틀린 비율에는 맞힌 문제와 틀린 문제를 모두 쓰되, 같은 "
        "문제들을 뺍니다. 같은 규칙 문제나 바뀐 규칙 문제가 " +
            std::to_string(MIN_USABLE_TRIALS) +
-           "개보다 적으면 숫자를 내지 않습니다. 정답률은 게임마다 남긴 한 줄의 맞힌 수와 틀린 "
+           "개보다 적으면 숫자를 내지 않습니다. 8~14단계와 15~20단계의 보통 시간도 같은 문제들을 "
+           "빼고 맞힌 문제로 계산하며, 그런 문제가 " +
+           std::to_string(MIN_USABLE_TRIALS) +
+           "개보다 적으면 내지 않습니다. 1초보다 짧은 시간은 밀리초(1000분의 1초)로 적습니다. "
+           "정답률은 게임마다 남긴 한 줄의 맞힌 수와 틀린 "
            "수로 셉니다. 물은 것별 정답률은 다른 창으로 옮겨 간 문제를 빼고 세며, 그런 문제가 " +
            std::to_string(MIN_USABLE_TRIALS) + "개보다 적으면 내지 않습니다.");
   para(out,
        "걸린 시간은 문제가 화면에 나온 때부터 답을 누른 때까지입니다. 화면이 한 번 바뀌는 "
-       "시간(약 0.017초)과 기기의 입력 지연만큼 차이가 날 수 있으니, 같은 기기에서 한 "
+       "시간(약 17밀리초)과 기기의 입력 지연만큼 차이가 날 수 있으니, 같은 기기에서 한 "
        "기록끼리 비교하는 것이 좋습니다.");
   out += "<h3>연습 기록입니다, 진단이 아닙니다</h3>";
   para(out,
@@ -865,14 +1010,16 @@ void append_files(std::string& out, const ReportData& data) {
   out += "</section>";
 }
 
-void append_head(std::string& out) {
+void append_head(std::string& out, const char* title = "키르담 연습 기록") {
   out +=
       "<!DOCTYPE html>\n<html lang=\"ko\"><head><meta charset=\"utf-8\">"
       // Nothing on this page may be fetched from anywhere.
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
       "style-src 'unsafe-inline'; img-src data:\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-      "<title>키르담 연습 기록</title><style>";
+      "<title>";
+  out += title;
+  out += "</title><style>";
   out += STYLE;
   out += "</style></head><body><main>";
 }
@@ -917,7 +1064,154 @@ void append_left_out_notice(std::string& out, const ReportData& data) {
        "notice");
 }
 
+// ---------------------------------------------------------------------------------------------
+// A care centre's index page
+
+// How a figure moved over the four weeks up to a person's last session: the mean of the later
+// half of those sessions' values against the mean of the earlier half (the middle one of an odd
+// count left out). Within `steady` either way it counts as steady; fewer than two values tell
+// nothing.
+enum class Direction { Unknown, Down, Steady, Up };
+
+constexpr long TREND_DAYS = 28;
+
+Direction direction(const std::vector<SessionSummary>& sessions,
+                    std::optional<double> (*value)(const SessionSummary&), double steady) {
+  if (sessions.empty()) return Direction::Unknown;
+  const long from = days_of(sessions.back().started_at) - (TREND_DAYS - 1);
+  std::vector<double> values;
+  for (const SessionSummary& s : sessions) {
+    if (days_of(s.started_at) < from) continue;
+    if (const std::optional<double> v = value(s)) values.push_back(*v);
+  }
+  if (values.size() < 2) return Direction::Unknown;
+  const std::size_t half = values.size() / 2;
+  double earlier = 0, later = 0;
+  for (std::size_t i = 0; i < half; ++i) {
+    earlier += values[i];
+    later += values[values.size() - 1 - i];
+  }
+  const double change = (later - earlier) / static_cast<double>(half);
+  return change > steady ? Direction::Up : change < -steady ? Direction::Down : Direction::Steady;
+}
+
+// The direction in words: for accuracy up is good, for the switch cost down is.
+std::string direction_words(Direction d, bool cost) {
+  switch (d) {
+    case Direction::Up:
+      return cost ? "↑ 늘어남" : "↑ 오름";
+    case Direction::Down:
+      return cost ? "↓ 줄어듦" : "↓ 내림";
+    case Direction::Steady:
+      return "→ 비슷함";
+    case Direction::Unknown:
+      break;
+  }
+  return "비교할 기록 없음";
+}
+
+// A folder name as a relative link: every byte outside the unreserved characters escaped.
+std::string link_to(const std::string& folder) {
+  static const char* const HEX = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : folder) {
+    const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                            (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '~';
+    if (unreserved) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += HEX[c >> 4];
+      out += HEX[c & 15];
+    }
+  }
+  return out + "/" + REPORT_FILE_NAME;
+}
+
+// A figure of the last session and its direction over four weeks, as one table cell.
+std::string figure_cell(const std::string& latest, Direction d, bool cost) {
+  return "<td class=\"num\">" + latest +
+         "<br><span class=\"trend\">4주: " + direction_words(d, cost) + "</span></td>";
+}
+
+void append_person_row(std::string& out, const PersonRecords& person) {
+  const std::vector<SessionSummary>& sessions = person.data.sessions;
+  out += "<tr><th scope=\"row\"><a href=\"" + esc(link_to(person.name)) + "\">" + esc(person.name) +
+         "</a>";
+  const ReportData& d = person.data;
+  const long long unread =
+      d.malformed_rows + d.conflicting_rows + static_cast<long long>(d.unreadable_files.size());
+  if (unread > 0) {
+    out += "<br><span class=\"trend\">읽지 못한 기록 " + std::to_string(unread) + "개</span>";
+  }
+  out += "</th>";
+  if (sessions.empty()) {
+    out += "<td colspan=\"4\">아직 기록이 없습니다.</td></tr>";
+    return;
+  }
+  const SessionSummary& last = sessions.back();
+  out += "<td>" + esc(table_date(last.started_at)) + "</td><td class=\"num\">" +
+         std::to_string(sessions.size()) + "번</td>";
+  // Two percentage points and 20 ms (about a frame) are within a day's ups and downs.
+  out += figure_cell(last.accuracy ? percent(*last.accuracy) + "%" : "—",
+                     direction(sessions, accuracy_percent, 2.0), false);
+  out += figure_cell(last.switch_cost.cost_ms ? duration(*last.switch_cost.cost_ms) : "—",
+                     direction(sessions, switch_cost_ms, 20.0), true);
+  out += "</tr>";
+}
+
 }  // namespace
+
+std::string render_centre_index(const CentreData& centre) {
+  std::string out;
+  append_head(out, "키르담 연습 기록 모음");
+  out += "<h1>키르담 연습 기록 모음</h1>";
+  para(out,
+       "한 사람의 기록이 든 폴더마다 한 줄입니다. 이름을 누르면 그 사람의 보고서가 열립니다. 이 "
+       "기록은 연습을 돌아보기 위한 것이며, 치매나 다른 병을 진단하지 않습니다.",
+       "lead");
+  para(out, "읽은 폴더: <code>" + esc(centre.dir.u8string()) + "</code> (" +
+                std::to_string(centre.people.size()) + "명)");
+  out += "<section id=\"people\" class=\"long\"><h2>사람별 기록</h2>";
+  para(out,
+       "정답률과 전환 비용은 마지막 연습의 값입니다. \"4주\"는 마지막 연습까지 4주 동안의 "
+       "연습을 앞뒤 절반으로 나누어 평균을 비교한 방향입니다. 전환 비용은 줄어드는 쪽이 "
+       "좋아지는 것입니다.");
+  out +=
+      "<table><thead><tr><th scope=\"col\">이름</th><th scope=\"col\">마지막 연습</th>"
+      "<th scope=\"col\">연습 횟수</th><th scope=\"col\">정답률</th>"
+      "<th scope=\"col\">전환 비용</th></tr></thead><tbody>";
+  for (const PersonRecords& person : centre.people) append_person_row(out, person);
+  out += "</tbody></table></section>";
+  if (!centre.unreadable_files.empty()) {
+    out += "<section id=\"files\"><h2>열 수 없었던 폴더</h2><ul>";
+    for (const std::string& f : centre.unreadable_files) {
+      out += "<li><code>" + esc(f) + "</code></li>";
+    }
+    out += "</ul></section>";
+  }
+  out += "</main></body></html>\n";
+  return out;
+}
+
+std::string fixed_text(double value, int decimals) {
+  double scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const double whole = round_half_away(value * scale);
+  if (!(std::abs(whole) < 1e15)) {  // beyond what the pages ever show; no rounding to speak of
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+  }
+  const long long units = static_cast<long long>(whole);
+  std::string digits = std::to_string(units < 0 ? -units : units);
+  const auto d = static_cast<std::size_t>(decimals);
+  if (d > 0) {
+    if (digits.size() <= d) digits.insert(0, d + 1 - digits.size(), '0');
+    digits.insert(digits.size() - d, ".");
+  }
+  return (units < 0 ? "-" : "") + digits;
+}
 
 std::string render_progress_report(const ReportData& data) {
   const std::vector<SessionSummary>& sessions = data.sessions;

@@ -1,9 +1,12 @@
 // dual_task_report: makes the progress report from a directory of session and trial CSV files,
-// for example files gathered from several machines.
+// for example files gathered from several machines, or one report per person of a care centre.
 //
 //   dual_task_report <dir> [out.html]
 //
-// Exit status: 0 written; 1 the report could not be written; 2 wrong usage or <dir> is not a
+// When <dir> itself holds record files, or out.html is given, everything in <dir> and up to two
+// folders below it makes one report. Otherwise each folder of <dir> that holds records (one per
+// person, named for them) gets its own report inside it, and <dir>/index.html links to them all.
+// Exit status: 0 written; 1 a report could not be written; 2 wrong usage or <dir> is not a
 // directory; 3 no session or trial file of this game was found in <dir>.
 // A file or folder that could not be read is named on standard error with the system's reason,
 // whatever the exit status.
@@ -26,10 +29,76 @@ int usage(const char* program) {
                "usage: %s <dir> [out.html]\n"
                "  Reads every %s and %s file in <dir> and up to two folders below it\n"
                "  (files are told apart by their header line, whatever their names) and writes\n"
-               "  the progress report to out.html, by default <dir>/%s.\n",
+               "  the progress report to out.html, by default <dir>/%s.\n"
+               "  A <dir> without record files of its own whose folders hold records (one folder\n"
+               "  per person) gets a report in each such folder and an index, <dir>/%s.\n",
                program, dual_task::SESSIONS_FILE_NAME, dual_task::TRIALS_FILE_NAME,
-               dual_task::REPORT_FILE_NAME);
+               dual_task::REPORT_FILE_NAME, dual_task::INDEX_FILE_NAME);
   return 2;
+}
+
+void print_unreadable(const dual_task::ReportData& data, const std::string& prefix) {
+  for (const std::string& f : data.unreadable_files) {
+    std::fprintf(stderr, "dual_task_report: could not read %s%s\n", prefix.c_str(), f.c_str());
+  }
+}
+
+// One report of everything in `dir`.
+int single_report(const fs::path& dir, const std::string& shown, const fs::path& out) {
+  const dual_task::ReportData data = dual_task::load_report_data(dir);
+  if (data.session_files.empty() && data.trial_files.empty()) {
+    std::fprintf(stderr,
+                 "dual_task_report: %s: no session or trial file of this game here "
+                 "(looked for CSV files whose first line is the header of %s or %s)\n",
+                 shown.c_str(), dual_task::SESSIONS_FILE_NAME, dual_task::TRIALS_FILE_NAME);
+    print_unreadable(data, "");
+    return 3;
+  }
+  dual_task::write_report_file(out, dual_task::render_progress_report(data));
+  std::printf("%s\n", out.u8string().c_str());
+  std::printf(
+      "%zu sessions from %zu session and %zu trial files; %lld session rows, %lld trial "
+      "rows; %lld malformed rows skipped, %lld rows of other games, %lld duplicates, %lld "
+      "conflicting trial rows left out\n",
+      data.sessions.size(), data.session_files.size(), data.trial_files.size(), data.session_rows,
+      data.trial_rows, data.malformed_rows, data.foreign_rows, data.duplicate_rows,
+      data.conflicting_rows);
+  for (const dual_task::SkippedRow& row : data.skipped_examples) {
+    std::fprintf(stderr, "skipped %s line %lld: %s\n", row.file.c_str(), row.line,
+                 row.reason.c_str());
+  }
+  print_unreadable(data, "");
+  return 0;
+}
+
+// A report in each person's folder and the index beside them. A report that cannot be written
+// does not keep the others from being written.
+int centre_reports(const dual_task::CentreData& centre) {
+  int status = 0;
+  for (const dual_task::PersonRecords& person : centre.people) {
+    const fs::path out = person.data.dir / dual_task::REPORT_FILE_NAME;
+    try {
+      dual_task::write_report_file(out, dual_task::render_progress_report(person.data));
+      std::printf("%s: %zu sessions, %lld malformed rows skipped\n", out.u8string().c_str(),
+                  person.data.sessions.size(), person.data.malformed_rows);
+    } catch (const SessionLogError& e) {
+      std::fprintf(stderr, "dual_task_report: cannot write the report: %s\n", e.what());
+      status = 1;
+    }
+    print_unreadable(person.data, person.name + "/");
+  }
+  for (const std::string& f : centre.unreadable_files) {
+    std::fprintf(stderr, "dual_task_report: could not read %s\n", f.c_str());
+  }
+  const fs::path index = centre.dir / dual_task::INDEX_FILE_NAME;
+  try {
+    dual_task::write_report_file(index, dual_task::render_centre_index(centre));
+    std::printf("%s: %zu people\n", index.u8string().c_str(), centre.people.size());
+  } catch (const SessionLogError& e) {
+    std::fprintf(stderr, "dual_task_report: cannot write the index: %s\n", e.what());
+    status = 1;
+  }
+  return status;
 }
 
 }  // namespace
@@ -49,36 +118,13 @@ int main(int argc, char** argv) {
                  ec ? ec.message().c_str() : "not a directory");
     return 2;
   }
-  const fs::path out = argc == 3 ? fs::u8path(args[2]) : dir / dual_task::REPORT_FILE_NAME;
   try {
-    const dual_task::ReportData data = dual_task::load_report_data(dir);
-    if (data.session_files.empty() && data.trial_files.empty()) {
-      std::fprintf(stderr,
-                   "dual_task_report: %s: no session or trial file of this game here "
-                   "(looked for CSV files whose first line is the header of %s or %s)\n",
-                   first.c_str(), dual_task::SESSIONS_FILE_NAME, dual_task::TRIALS_FILE_NAME);
-      for (const std::string& f : data.unreadable_files) {
-        std::fprintf(stderr, "dual_task_report: could not read %s\n", f.c_str());
-      }
-      return 3;
+    if (argc == 2 && !dual_task::holds_record_files(dir)) {
+      const dual_task::CentreData centre = dual_task::load_centre_data(dir);
+      if (!centre.people.empty()) return centre_reports(centre);
     }
-    dual_task::write_report_file(out, dual_task::render_progress_report(data));
-    std::printf("%s\n", out.u8string().c_str());
-    std::printf(
-        "%zu sessions from %zu session and %zu trial files; %lld session rows, %lld trial "
-        "rows; %lld malformed rows skipped, %lld rows of other games, %lld duplicates, %lld "
-        "conflicting trial rows left out\n",
-        data.sessions.size(), data.session_files.size(), data.trial_files.size(), data.session_rows,
-        data.trial_rows, data.malformed_rows, data.foreign_rows, data.duplicate_rows,
-        data.conflicting_rows);
-    for (const dual_task::SkippedRow& row : data.skipped_examples) {
-      std::fprintf(stderr, "skipped %s line %lld: %s\n", row.file.c_str(), row.line,
-                   row.reason.c_str());
-    }
-    for (const std::string& f : data.unreadable_files) {
-      std::fprintf(stderr, "dual_task_report: could not read %s\n", f.c_str());
-    }
-    return 0;
+    return single_report(dir, first,
+                         argc == 3 ? fs::u8path(args[2]) : dir / dual_task::REPORT_FILE_NAME);
   } catch (const SessionLogError& e) {
     std::fprintf(stderr, "dual_task_report: cannot write the report: %s\n", e.what());
     return 1;

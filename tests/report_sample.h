@@ -1,6 +1,7 @@
 // A made-up player's session and trial files, written in the game's CSV format: whole games of
 // 20 levels of 6 questions on consecutive days, getting a little faster and surer, with the
-// switch cost shrinking. Deterministic for a given seed. Used by the report benchmark and for
+// switch cost shrinking. The alternating and the three-rule levels are slower throughout, as
+// they are for real players. Deterministic for a given seed. Used by the report benchmark and for
 // the sample report rendered in headless Chromium.
 #pragma once
 
@@ -98,7 +99,8 @@ inline Files make(int session_count, unsigned seed = 11) {
             }
           }
         }
-        const double rt = (base_ms + (is_switch ? switch_ms : 0)) * std::exp(noise(rng));
+        const double level_ms = level <= 7 ? 0 : (level <= 14 ? 150 : 350);
+        const double rt = (base_ms + level_ms + (is_switch ? switch_ms : 0)) * std::exp(noise(rng));
         const bool focus_lost = unit(rng) < 0.01;
         ++index;
         (right ? correct : wrong)++;

@@ -14,10 +14,12 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "constants.h"
 #include "progress_report.h"
+#include "report_sample.h"
 #include "shared_session_logger.h"
 #include "test_support.h"
 
@@ -274,7 +276,8 @@ TEST_F(ReportFiles, ReportFromFilesWithMalformedAndForeignRows) {
 
   const std::string html = dual_task::render_progress_report(data);
   EXPECT_NE(html.find("<strong id=\"malformed-count\">9</strong>"), std::string::npos);
-  EXPECT_NE(html.find("규칙이 바뀐 문제에서 보통 <strong>0.5초</strong> 더 걸렸습니다"),
+  EXPECT_NE(html.find("1~7단계에서 규칙이 바뀐 문제에 보통 <strong>500밀리초</strong> 더 "
+                      "걸렸습니다. (같은 규칙 750밀리초, 바뀐 규칙 1.3초)"),
             std::string::npos);
   EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
   EXPECT_EQ(html.find("<script"), std::string::npos);
@@ -352,12 +355,20 @@ TEST_F(ReportFiles, CommandLineProgram) {
         std::string(SESSION_HEADER) +
             "velmora_40_dual_task_switching,completed,2026-03-05T11:00:00,2026-03-05T11:10:00,600,"
             "ko,0,100,20,0,0,100\r\n");
+  // Given an output file, the folders below make one report, whatever they hold.
   EXPECT_EQ(run(d + " " + d + "/out.html"), 0);
   EXPECT_NE(read_file(dir() / "out.html").find("120문제 중 100문제를 맞혔습니다"),
             std::string::npos);
+  EXPECT_EQ(run(d + " " + d + "/no/such/dir/out.html"), 1);
+  // Without one, a folder holding records only in its folders is a care centre's.
+  EXPECT_EQ(run(d), 0);
+  EXPECT_TRUE(fs::exists(dir() / "device1" / dual_task::REPORT_FILE_NAME));
+  EXPECT_TRUE(fs::exists(dir() / dual_task::INDEX_FILE_NAME));
+  EXPECT_FALSE(fs::exists(dir() / dual_task::REPORT_FILE_NAME));
+  write("velmora_40_dual_task_switching_sessions.csv",
+        read_file(dir() / "device1/velmora_40_dual_task_switching_sessions.csv"));
   EXPECT_EQ(run(d), 0);
   EXPECT_TRUE(fs::exists(dir() / dual_task::REPORT_FILE_NAME));
-  EXPECT_EQ(run(d + " " + d + "/no/such/dir/out.html"), 1);
 }
 
 struct ProgramRun {
@@ -838,6 +849,421 @@ TEST(ReportFromTheGame, EveryRowOfAPlayedGameIsUsed) {
   // The report the game rewrote at the finish already holds every row.
   EXPECT_EQ(read_file(dir.path() / dual_task::REPORT_FILE_NAME),
             dual_task::render_progress_report(data));
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Switch cost within the blocks-of-3 levels
+
+// The trial rows of a whole game as the game writes them: levels 1-7 ask one rule for three
+// questions and then the other, levels 8-14 alternate colour and shape, levels 15-20 go through
+// colour, shape and size. Every answer is right and takes `rt(level, is_switch)` ms.
+std::string game_rows(const std::string& started_at, int (*rt)(int level, bool is_switch)) {
+  static const char* const RULE_KEYS[] = {"color", "shape", "size"};
+  std::string out;
+  int index = 0;
+  for (int level = 1; level <= 20; ++level) {
+    const char* schedule = level <= 7 ? "blocks_of_3" : level <= 14 ? "alternating" : "random_3";
+    int run = 0;
+    for (int trial = 1; trial <= 6; ++trial) {
+      const int rule = level <= 7 ? (trial <= 3 ? 0 : 1) : (trial - 1) % (level <= 14 ? 2 : 3);
+      const int previous = level <= 7 ? (trial <= 4 ? 0 : 1) : (trial - 2) % (level <= 14 ? 2 : 3);
+      const bool is_switch = trial > 1 && rule != previous;
+      run = trial == 1 || is_switch ? 1 : run + 1;
+      const std::string answer = rule == 0 ? "빨강" : rule == 1 ? "세모" : "큰";
+      const std::string options = rule == 0   ? "파랑|빨강|노랑|초록"
+                                  : rule == 1 ? "세모|네모|별|동그라미"
+                                              : "큰|작은";
+      out += started_at + "," + std::to_string(++index) + "," + std::to_string(level) + "," +
+             std::to_string(trial) + "," + schedule + "," + RULE_KEYS[rule] + "," +
+             (trial == 1 ? "" : RULE_KEYS[previous]) + "," +
+             (trial == 1  ? "first"
+              : is_switch ? "switch"
+                          : "repeat") +
+             "," + std::to_string(run) + ",큰,빨강,세모,\"" + options + "\"," + answer + "," +
+             answer + ",1," + std::to_string(rt(level, is_switch)) + ",key,0,linux\r\n";
+    }
+  }
+  return out;
+}
+
+// Levels 8-20 are uniformly slower than levels 1-7, where switch and repeat questions take the
+// same time. Compared across all levels, that difference would pass for a switch cost of 700 ms.
+TEST_F(ReportFiles, SwitchCostComparesWithinTheBlocksOfThreeLevels) {
+  const std::string started = "2026-03-05T11:00:00";
+  write("velmora_40_dual_task_switching_sessions.csv",
+        std::string(SESSION_HEADER) + session_row(started, 120, 0));
+  write("velmora_40_dual_task_switching_trials.csv",
+        std::string(TRIAL_HEADER) + game_rows(started, [](int level, bool) {
+          return level <= 7 ? 700 + 10 * level : level <= 14 ? 1400 : 1700;
+        }));
+  const dual_task::ReportData data = dual_task::load_report_data(dir());
+  ASSERT_EQ(data.malformed_rows, 0);
+  ASSERT_EQ(data.sessions.size(), 1u);
+  const dual_task::SwitchCost& c = data.sessions[0].switch_cost;
+  EXPECT_EQ(c.switch_rt_trials, 7);  // question 4 of levels 1-7
+  EXPECT_EQ(c.repeat_rt_trials, 28);
+  ASSERT_TRUE(c.cost_ms);
+  EXPECT_NEAR(*c.cost_ms, 0, 1e-9);
+  EXPECT_DOUBLE_EQ(*c.repeat_median_ms, 740);
+  ASSERT_TRUE(c.error_cost);
+  EXPECT_DOUBLE_EQ(*c.error_cost, 0);
+  // The other levels' usual times stand beside it: every question but the first of its level.
+  EXPECT_EQ(c.alternating_rt_trials, 7 * 5);
+  EXPECT_EQ(c.three_rule_rt_trials, 6 * 5);
+  EXPECT_DOUBLE_EQ(*c.alternating_median_ms, 1400);
+  EXPECT_DOUBLE_EQ(*c.three_rule_median_ms, 1700);
+
+  const std::string html = dual_task::render_progress_report(data);
+  EXPECT_NE(html.find("걸린 시간이 같았습니다. (같은 규칙 740밀리초, 바뀐 규칙 740밀리초)"),
+            std::string::npos);
+  EXPECT_NE(html.find("규칙이 번갈아 바뀌는 8~14단계에서는 보통 1.4초, 세 가지를 묻는 "
+                      "15~20단계에서는 보통 1.7초 걸렸습니다."),
+            std::string::npos);
+}
+
+// The exclusions of the switch trials hold for the other levels' usual times too, and each
+// needs its own five usable trials.
+TEST(SwitchCost, OtherLevelsTimesLeaveOutWhatTheSwitchTrialsLeaveOut) {
+  std::vector<AnsweredTrial> trials;
+  auto add = [&](int level, Transition transition, bool correct, int rt, bool focus_lost = false) {
+    AnsweredTrial t;
+    t.trial_index = static_cast<int>(trials.size()) + 1;
+    t.level = level;
+    t.transition = transition;
+    t.correct = correct;
+    t.rt_ms = rt;
+    t.focus_lost = focus_lost;
+    trials.push_back(t);
+  };
+  add(8, Transition::First, true, 9000);
+  for (int rt : {1000, 1100, 1200, 1300, 1400}) add(8, Transition::Switch, true, rt);
+  add(8, Transition::Switch, false, 9000);       // wrong
+  add(8, Transition::Switch, true, 9000);        // after a wrong answer
+  add(9, Transition::Switch, true, 9000, true);  // focus lost
+  add(9, Transition::Switch, true, 150);         // too fast
+  add(15, Transition::First, true, 9000);
+  for (int rt : {2000, 2100, 2200, 2300}) add(15, Transition::Switch, true, rt);
+  const dual_task::SwitchCost c = dual_task::compute_switch_cost(trials);
+  EXPECT_EQ(c.alternating_rt_trials, 5);
+  ASSERT_TRUE(c.alternating_median_ms);
+  EXPECT_DOUBLE_EQ(*c.alternating_median_ms, 1200);
+  EXPECT_EQ(c.three_rule_rt_trials, 4);
+  EXPECT_FALSE(c.three_rule_median_ms);
+  // None of them is a switch or a repeat of the blocks-of-3 levels.
+  EXPECT_EQ(c.switch_error_trials + c.repeat_error_trials, 0);
+  EXPECT_FALSE(c.cost_ms);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Figures that read true
+
+TEST(Figures, HalvesRoundAwayFromZero) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  };
+  for (const Case& k : {Case{0.65, 1, "0.7"},
+                        {0.35, 1, "0.4"},
+                        {12.5, 0, "13"},
+                        {-12.5, 0, "-13"},
+                        {0.145 * 100, 0, "15"},
+                        {2.675, 2, "2.68"},
+                        {1.25, 1, "1.3"},
+                        {-0.04, 1, "0.0"},
+                        {0.04, 1, "0.0"},
+                        {739.5, 0, "740"},
+                        {7, 2, "7.00"}}) {
+    EXPECT_EQ(dual_task::fixed_text(k.value, k.decimals), k.text) << k.value;
+  }
+}
+
+// The texts of the chart with this id, the lines of one text joined by a space.
+std::vector<std::string> chart_texts(const std::string& html, const std::string& id) {
+  std::vector<std::string> texts;
+  const std::size_t start = html.find("<svg class=\"chart\" id=\"" + id + "\"");
+  if (start == std::string::npos) return texts;
+  const std::size_t end = html.find("</svg>", start);
+  for (std::size_t at = html.find("<text", start); at < end; at = html.find("<text", at + 1)) {
+    const std::size_t open = html.find('>', at) + 1;
+    const std::string inner = html.substr(open, html.find("</text>", open) - open);
+    std::string text;
+    bool in_tag = false;
+    for (const char c : inner) {
+      if (c == '<' && !in_tag && !text.empty()) text += ' ';
+      if (c == '<' || c == '>')
+        in_tag = c == '<';
+      else if (!in_tag)
+        text += c;
+    }
+    // The closing tag of a line leaves a trailing space.
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// A session whose switch cost compares the two times given, at a start time.
+dual_task::SessionSummary session_with(const std::string& started_at, double repeat_ms,
+                                       double switch_ms) {
+  dual_task::SessionSummary s;
+  s.started_at = started_at;
+  s.has_session_row = true;
+  s.status = "completed";
+  s.correct = 7;
+  s.wrong = 1;
+  s.accuracy = 7.0 / 8;
+  s.trial_rows = 8;
+  s.median_rt_ms = repeat_ms;
+  s.switch_cost.repeat_median_ms = repeat_ms;
+  s.switch_cost.switch_median_ms = switch_ms;
+  s.switch_cost.cost_ms = switch_ms - repeat_ms;
+  return s;
+}
+
+TEST(Figures, SmallSwitchCostReadsInMilliseconds) {
+  dual_task::ReportData data;
+  for (const char* t : {"2026-03-02T10:00:00", "2026-03-03T10:00:00", "2026-03-04T10:00:00"}) {
+    data.sessions.push_back(session_with(t, 700, 740));
+  }
+  const std::string html = dual_task::render_progress_report(data);
+  const std::vector<std::string> axis = chart_texts(html, "chart-switch-cost");
+  EXPECT_NE(std::find(axis.begin(), axis.end(), "40"), axis.end());
+  EXPECT_NE(std::find(axis.begin(), axis.end(), "단위: 밀리초"), axis.end());
+  EXPECT_NE(html.find("전환 비용: 처음 40밀리초 → 마지막 40밀리초"), std::string::npos);
+  EXPECT_NE(html.find("보통 <strong>40밀리초</strong> 더 걸렸습니다. (같은 규칙 700밀리초, 바뀐 "
+                      "규칙 740밀리초)"),
+            std::string::npos);
+  EXPECT_NE(html.find("<td class=\"num\">40밀리초</td>"), std::string::npos);
+  EXPECT_NE(html.find("정답률은 <strong>88%</strong>"), std::string::npos);  // 87.5 %
+  EXPECT_EQ(html.find("0.0초"), std::string::npos);
+}
+
+// Whatever the values, no grid label of a time axis reads like another, and there are enough of
+// them to read the values against.
+TEST(Figures, TimeAxisLabelsNeverRepeat) {
+  struct Case {
+    double low_cost, high_cost;
+    const char* unit;
+  };
+  for (const Case& k : {Case{40, 40, "밀리초"},
+                        {3, 7, "밀리초"},
+                        {-30, 20, "밀리초"},
+                        {0, 0, "밀리초"},
+                        {1200, 1260, "초"},
+                        {-1500, 900, "초"},
+                        {2000, 9000, "초"},
+                        {-999, 999, "밀리초"}}) {
+    dual_task::ReportData data;
+    data.sessions.push_back(session_with("2026-03-02T10:00:00", 700, 700 + k.low_cost));
+    data.sessions.push_back(session_with("2026-03-03T10:00:00", 700, 700 + k.high_cost));
+    std::vector<std::string> texts =
+        chart_texts(dual_task::render_progress_report(data), "chart-switch-cost");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), std::string("단위: ") + k.unit), texts.end())
+        << k.low_cost << " " << k.high_cost;
+    std::vector<std::string> grid;
+    for (const std::string& t : texts) {
+      if (t.find("월") == std::string::npos && t.find("단위") == std::string::npos)
+        grid.push_back(t);
+    }
+    EXPECT_GE(grid.size(), 3u) << k.low_cost << " " << k.high_cost;
+    std::sort(grid.begin(), grid.end());
+    EXPECT_EQ(std::adjacent_find(grid.begin(), grid.end()), grid.end())
+        << k.low_cost << " " << k.high_cost << ": " << testing::PrintToString(grid);
+  }
+}
+
+// Sessions of one day get the time under them; of one minute, the seconds; of one second, a
+// number.
+TEST(Figures, DatesOfOneDayAreToldApart) {
+  struct Case {
+    std::vector<const char*> starts;
+    std::vector<const char*> labels;  // every label shown, in order
+  };
+  const std::vector<Case> cases = {
+      {{"2026-03-05T09:00:00", "2026-03-05T14:30:00", "2026-03-06T10:00:00"},
+       {"3월 5일 09:00", "3월 5일 14:30", "3월 6일"}},
+      {{"2026-03-05T09:00:10", "2026-03-05T09:00:40", "2026-03-06T10:00:00"},
+       {"3월 5일 09:00:10", "3월 5일 09:00:40", "3월 6일"}},
+      {{"2026-03-05T09:00:10", "2026-03-05T09:00:10", "2026-03-06T10:00:00"},
+       {"3월 5일 09:00:10 (1)", "3월 5일 09:00:10 (2)", "3월 6일"}},
+  };
+  for (const Case& k : cases) {
+    dual_task::ReportData data;
+    for (const char* t : k.starts) data.sessions.push_back(session_with(t, 700, 900));
+    std::vector<std::string> dates;
+    for (const std::string& t :
+         chart_texts(dual_task::render_progress_report(data), "chart-accuracy")) {
+      if (t.find("월") != std::string::npos) dates.push_back(t);
+    }
+    EXPECT_EQ(dates, std::vector<std::string>(k.labels.begin(), k.labels.end()));
+  }
+  // Many sessions on one day: as many labels as fit, none the same.
+  dual_task::ReportData day;
+  for (int h = 10; h < 22; ++h) {
+    day.sessions.push_back(session_with("2026-03-05T" + std::to_string(h) + ":00:00", 700, 900));
+  }
+  std::vector<std::string> dates;
+  for (const std::string& t :
+       chart_texts(dual_task::render_progress_report(day), "chart-accuracy")) {
+    if (t.find("월") != std::string::npos) dates.push_back(t);
+  }
+  EXPECT_GE(dates.size(), 2u);
+  std::sort(dates.begin(), dates.end());
+  EXPECT_EQ(std::adjacent_find(dates.begin(), dates.end()), dates.end());
+}
+
+}  // namespace
+
+namespace {
+
+// In the browser the records lie in the browser's storage: the page names no folder or file
+// there and points to the start screen's download instead.
+TEST(ReportPage, TellsWhereTheRecordsLie) {
+  dual_task::ReportData data;
+  data.dir = "/session_logs";
+  data.sessions.push_back(session_with("2026-03-02T10:00:00", 700, 900));
+  data.store = dual_task::RecordStore::Browser;
+  const std::string browser = dual_task::render_progress_report(data);
+  EXPECT_NE(browser.find("이 브라우저 안에 저장되어 있으며, 시작 화면의 \"기록 내려받기\""),
+            std::string::npos);
+  for (const char* hidden : {"/session_logs", dual_task::REPORT_FILE_NAME, "폴더"}) {
+    EXPECT_EQ(browser.find(hidden), std::string::npos) << hidden;
+  }
+  data.store = dual_task::RecordStore::Folder;
+  const std::string desktop = dual_task::render_progress_report(data);
+  EXPECT_NE(desktop.find("읽은 폴더: <code>/session_logs</code>"), std::string::npos);
+  EXPECT_EQ(desktop.find("기록 내려받기"), std::string::npos);
+  EXPECT_EQ(dual_task::load_report_data(data.dir).store, dual_task::this_build_record_store());
+}
+
+// The index line of the person `name`, up to the end of its table row.
+std::string index_row(const std::string& html, const std::string& name) {
+  const std::size_t at = html.find(">" + name + "</a>");
+  if (at == std::string::npos) return "";
+  return html.substr(at, html.find("</tr>", at) - at);
+}
+
+// Each line gives the last session's figures and how they moved over the four weeks up to it;
+// a session before those weeks does not count.
+TEST(CentreIndex, LatestFiguresAndTheirDirection) {
+  dual_task::CentreData centre;
+  centre.dir = "/centre";
+  auto person = [&](const std::string& name,
+                    std::vector<std::tuple<const char*, double, std::optional<double>>> rows) {
+    dual_task::PersonRecords p{name, {}};
+    for (const auto& [started, accuracy, cost] : rows) {
+      dual_task::SessionSummary s = session_with(started, 700, 700);
+      s.accuracy = accuracy;
+      s.switch_cost.cost_ms = cost;
+      p.data.sessions.push_back(s);
+    }
+    centre.people.push_back(p);
+  };
+  person("가을", {{"2026-01-05T10:00:00", 0.10, 900},  // before the four weeks
+                  {"2026-03-01T10:00:00", 0.90, 300},
+                  {"2026-03-10T10:00:00", 0.85, 250},
+                  {"2026-03-20T10:00:00", 0.80, 100},
+                  {"2026-03-28T10:00:00", 0.75, 60}});
+  person("나무", {{"2026-03-01T10:00:00", 0.80, std::nullopt},
+                  {"2026-03-03T10:00:00", 0.81, 120},
+                  {"2026-03-05T10:00:00", 0.90, std::nullopt}});
+  person("다리 <b>", {{"2026-02-01T10:00:00", 0.5, 200}});
+  person("라디오", {});
+  const std::string html = dual_task::render_centre_index(centre);
+
+  struct Case {
+    const char* name;
+    std::vector<const char*> shown;
+  };
+  const std::vector<Case> cases = {
+      {"가을",
+       {"2026.03.28 10:00", "5번", "75%<br><span class=\"trend\">4주: ↓ 내림",
+        "60밀리초<br><span class=\"trend\">4주: ↓ 줄어듦"}},
+      {"나무",
+       {"3번", "90%<br><span class=\"trend\">4주: ↑ 오름",
+        "—<br><span class=\"trend\">4주: 비교할 기록 없음"}},
+      {"다리 &lt;b&gt;", {"1번", "50%<br><span class=\"trend\">4주: 비교할 기록 없음"}},
+      {"라디오", {"아직 기록이 없습니다."}},
+  };
+  for (const Case& k : cases) {
+    const std::string row = index_row(html, k.name);
+    ASSERT_FALSE(row.empty()) << k.name;
+    for (const char* text : k.shown)
+      EXPECT_NE(row.find(text), std::string::npos) << k.name << ": " << text;
+  }
+  // A steady figure: two points either way is the ups and downs of a day.
+  centre.people.clear();
+  person("마루", {{"2026-03-01T10:00:00", 0.80, 100}, {"2026-03-08T10:00:00", 0.81, 110}});
+  const std::string steady = index_row(dual_task::render_centre_index(centre), "마루");
+  EXPECT_NE(steady.find("81%<br><span class=\"trend\">4주: → 비슷함"), std::string::npos);
+  EXPECT_NE(steady.find("110밀리초<br><span class=\"trend\">4주: → 비슷함"), std::string::npos);
+}
+
+// The percent-decoded form of a link.
+std::string decoded(const std::string& link) {
+  std::string out;
+  for (std::size_t i = 0; i < link.size(); ++i) {
+    if (link[i] == '%' && i + 2 < link.size()) {
+      out += static_cast<char>(std::stoi(link.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += link[i];
+    }
+  }
+  return out;
+}
+
+// A care centre's folder: one folder per person, however deep their files lie within it.
+TEST_F(ReportFiles, CentreFolderGetsAReportPerPersonAndAnIndex) {
+  report_sample::write(dir() / "김영희" / "session_logs", 3, 1);
+  report_sample::write(dir() / "박철수", 5, 2);
+  report_sample::write(dir() / "Lee & Park" / "tablet", 8, 3);
+  write("빈 폴더/notes.txt", "no records here");
+  const ProgramRun run = run_report_program({dir().string()}, dir(), false);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(fs::exists(dir() / dual_task::REPORT_FILE_NAME));
+  const std::string index = read_file(dir() / dual_task::INDEX_FILE_NAME);
+
+  struct Person {
+    std::string name, escaped;
+    const char* sessions;
+  };
+  std::vector<std::string> linked;
+  for (const Person& p : {Person{"Lee & Park", "Lee &amp; Park", "8번"},
+                          {"김영희", "김영희", "3번"},
+                          {"박철수", "박철수", "5번"}}) {
+    const std::string report = read_file(dir() / p.name / dual_task::REPORT_FILE_NAME);
+    EXPECT_NE(report.find("지금까지 연습한 기록이 " + std::string(p.sessions, 1) + "번"),
+              std::string::npos)
+        << p.name;
+    EXPECT_NE(index_row(index, p.escaped).find(p.sessions), std::string::npos) << p.name;
+  }
+  // Every link leads to a report written, in the order of the names.
+  for (std::size_t at = index.find("href=\""); at != std::string::npos;
+       at = index.find("href=\"", at + 1)) {
+    const std::size_t from = at + 6;
+    const std::string link = decoded(index.substr(from, index.find('"', from) - from));
+    EXPECT_TRUE(fs::is_regular_file(dir() / fs::u8path(link))) << link;
+    linked.push_back(link);
+  }
+  EXPECT_EQ(linked,
+            (std::vector<std::string>{std::string("Lee & Park/") + dual_task::REPORT_FILE_NAME,
+                                      std::string("김영희/") + dual_task::REPORT_FILE_NAME,
+                                      std::string("박철수/") + dual_task::REPORT_FILE_NAME}));
+  EXPECT_EQ(index.find("빈 폴더"), std::string::npos);
+
+  // Record files in the folder itself: one report of everything, as for one person.
+  report_sample::write(dir(), 2, 4);
+  fs::remove(dir() / dual_task::INDEX_FILE_NAME);
+  ASSERT_EQ(run_report_program({dir().string()}, dir(), false).status, 0);
+  EXPECT_NE(read_file(dir() / dual_task::REPORT_FILE_NAME).find("지금까지 연습한 기록이 18번"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(dir() / dual_task::INDEX_FILE_NAME));
 }
 
 }  // namespace
