@@ -16,6 +16,7 @@ EM_JS(int, js_present_pixels, (const void* pixels, int width, int height), {
       state = Module["dualTaskPresent"] = { canvas: canvas, ctx: canvas.getContext("2d") };
     }
     if (!state.ctx) return 0;
+    state.stale = false;
     // A view, not a copy: the memory may grow between frames, so the view is made afresh.
     var bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
     state.ctx.putImageData(new ImageData(bytes, width, height), 0, 0);
@@ -24,12 +25,27 @@ EM_JS(int, js_present_pixels, (const void* pixels, int width, int height), {
     return 0;
   }
 });
+// 1 when the canvas is laid out on the page. A canvas the page does not display (the column
+// layout on a phone shows the board's texts and buttons on their own) is left unpainted and
+// marked stale; the page asks for the picture again (_dual_task_redraw) when it shows the canvas.
+EM_JS(int, js_canvas_displayed, (), {
+  try {
+    var canvas = Module["canvas"];
+    var state = Module["dualTaskPresent"] = Module["dualTaskPresent"] || {};
+    if (!canvas || canvas.getClientRects().length) return 1;
+    state.stale = true;
+    return 0;
+  } catch (e) {
+    return 1;
+  }
+});
 // clang-format on
 
 namespace dual_task {
 
 // The browser's window never changes size, and the game draws straight into its surface.
 bool present_window(SDL_Window* window, SDL_Surface* /*picture: the window surface*/) {
+  if (!js_canvas_displayed()) return true;  // nothing on the page to paint
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   // The canvas takes R, G, B, A bytes in that order: exactly SDL's XBGR8888 in memory, once
   // the unused fourth byte says "opaque".

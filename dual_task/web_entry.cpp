@@ -340,6 +340,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_press(int x, int y, int touch) {
   dual_task::wake(g_run);
 }
 
+// The page shows the canvas again after leaving it undisplayed, when the program painted nothing
+// on it: the picture is asked for again, as when a window is exposed.
+extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_redraw() {
+  using dual_task::g_run;
+  if (!g_run || !g_run->game) return;
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = SDL_WINDOWEVENT_EXPOSED;
+  event.window.windowID = SDL_GetWindowID(g_run->game->window);
+  SDL_PushEvent(&event);
+  dual_task::wake(g_run);
+}
+
 // The page's option button at `index` took the keyboard focus.
 extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_focus_option(int index) {
   using dual_task::g_run;

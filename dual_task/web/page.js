@@ -148,6 +148,9 @@
       if (lastState) render(lastState);
     }
     updateMetrics();
+    // The program leaves an undisplayed canvas unpainted; shown again, it needs the picture.
+    const present = Module.dualTaskPresent;
+    if (!column && present && present.stale) program("_dual_task_redraw");
   }
 
   function trackPointer(x, y) {
