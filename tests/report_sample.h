@@ -47,7 +47,7 @@ inline Files make(int session_count, unsigned seed = 11) {
   static const std::vector<std::string> sizes{"큰", "작은"};
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  std::normal_distribution<double> noise(0.0, 0.25);
+  std::normal_distribution<double> noise(0.0, 0.15);
   Files files{SESSION_HEADER, TRIAL_HEADER};
   files.sessions.reserve(static_cast<std::size_t>(session_count) * 110);
   files.trials.reserve(static_cast<std::size_t>(session_count) * 120 * 150);
@@ -56,7 +56,7 @@ inline Files make(int session_count, unsigned seed = 11) {
     const int start = 9 * 3600 + (s % 4) * 3 * 3600 + (s * 7 % 60) * 60;
     const std::string started = timestamp(s + s / 5, start);  // a day off now and then
     const double base_ms = 1900 - 500 * progress;
-    const double switch_ms = 650 - 350 * progress;
+    const double switch_ms = 450 - 370 * progress;
     const double p_wrong = 0.12 - 0.07 * progress;
     int index = 0, correct = 0, wrong = 0;
     double elapsed = 0;
@@ -89,7 +89,8 @@ inline Files make(int session_count, unsigned seed = 11) {
         std::string joined;
         for (const auto& o : options) joined += (joined.empty() ? "" : "|") + o;
         const bool is_switch = std::string(transition) == "switch";
-        const bool right = unit(rng) >= p_wrong * (is_switch ? 1.6 : 0.8);
+        // The blocks-of-3 levels are the easiest.
+        const bool right = unit(rng) >= p_wrong * (is_switch ? 1.6 : 0.8) * (level <= 7 ? 0.5 : 1);
         std::string chosen = answer;
         if (!right) {
           for (const auto& o : options) {

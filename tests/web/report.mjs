@@ -1,5 +1,7 @@
 // The progress report page in headless Chromium, with scripts off: it loads with no request
 // beyond itself, shows its four charts, keeps every text at 24 px or more, and prints on A4.
+// A care centre's index page (index.html) gets the same checks, with a line per person whose
+// link opens that person's report, in place of the charts.
 // Usage: node report.mjs REPORT_HTML [SCREENSHOT_PNG]
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -41,7 +43,22 @@ try {
   assert.deepEqual(messages, [], 'console messages');
   log(`loaded with ${requests.length} request (the page itself)`);
 
-  const charts = await page.$$eval('svg.chart', (svgs) => svgs.map((svg) => {
+  const isIndex = await page.$('#people') !== null;
+  if (isIndex) {
+    const people = await page.$$eval('#people tbody tr', (rows) => rows.map((row) => {
+      const a = row.querySelector('a');
+      return { name: a?.textContent, href: a?.href, cells: row.children.length };
+    }));
+    assert.ok(people.length >= 1, 'the index has its people');
+    for (const p of people) {
+      assert.ok(p.name && p.href, 'each line names and links a person');
+      assert.ok(fs.existsSync(new URL(p.href)), `${p.name}'s report is where the link leads`);
+      assert.ok(p.cells >= 2, `${p.name}'s line has its figures`);
+    }
+    log(`index: ${people.map((p) => p.name).join(', ')}`);
+  }
+
+  const charts = isIndex ? [] : await page.$$eval('svg.chart', (svgs) => svgs.map((svg) => {
     const box = svg.getBoundingClientRect();
     return {
       id: svg.id,
@@ -52,8 +69,10 @@ try {
       label: svg.getAttribute('aria-label'),
     };
   }));
-  assert.deepEqual(charts.map((c) => c.id),
-    ['chart-accuracy', 'chart-response-time', 'chart-switch-cost', 'chart-rule-accuracy']);
+  if (!isIndex) {
+    assert.deepEqual(charts.map((c) => c.id),
+      ['chart-accuracy', 'chart-response-time', 'chart-switch-cost', 'chart-rule-accuracy']);
+  }
   for (const c of charts) {
     assert.ok(c.width >= 900 && c.height >= 450, `${c.id} is drawn large: ${c.width}x${c.height}`);
     assert.ok(c.lines >= 1 && c.markers >= 14, `${c.id} has its lines and points`);
@@ -74,21 +93,32 @@ try {
     return out;
   });
   const small = sizes.filter((s) => s.size < 24);
-  assert.ok(sizes.length > 50, 'the page has its texts');
+  assert.ok(sizes.length > (isIndex ? 10 : 50), 'the page has its texts');
   assert.deepEqual(small, [], 'text under 24 px');
   log(`${sizes.length} text elements, smallest ${Math.min(...sizes.map((s) => s.size))} px`);
 
-  const malformed = await page.textContent('#malformed-count');
-  log(`malformed rows shown on the page: ${malformed}`);
-  if (process.env.EXPECT_MALFORMED) assert.equal(malformed, process.env.EXPECT_MALFORMED);
+  if (!isIndex) {
+    const malformed = await page.textContent('#malformed-count');
+    log(`malformed rows shown on the page: ${malformed}`);
+    if (process.env.EXPECT_MALFORMED) assert.equal(malformed, process.env.EXPECT_MALFORMED);
+  }
 
   const pdf = await page.pdf({ format: 'A4', printBackground: false });
   const pages = (pdf.toString('latin1').match(/\/Type\s*\/Page[^s]/g) || []).length;
-  assert.ok(pages >= 2, 'prints on A4 pages');
+  assert.ok(pages >= (isIndex ? 1 : 2), 'prints on A4 pages');
+  // Nothing wider than the printed page: a line cut at the edge would lose its figures.
+  await page.emulateMedia({ media: 'print' });
+  await page.setViewportSize({ width: 718, height: 1000 });  // A4 less the margins, in CSS px
+  const overflow = await page.evaluate(() =>
+    document.documentElement.scrollWidth - document.documentElement.clientWidth);
+  assert.ok(overflow <= 0, `the printed page is ${overflow} px too wide`);
+  await page.emulateMedia({ media: 'screen' });
+  await page.setViewportSize({ width: 1280, height: 900 });
   log(`prints on ${pages} A4 pages`);
 
   if (screenshot) {
-    await page.screenshot({ path: screenshot, fullPage: true, clip: { x: 0, y: 0, width: 1280, height: 3000 } });
+    const height = Math.min(3000, await page.evaluate(() => document.documentElement.scrollHeight));
+    await page.screenshot({ path: screenshot, fullPage: true, clip: { x: 0, y: 0, width: 1280, height } });
     log(`screenshot ${screenshot}`);
   }
   log('ok');
