@@ -2,16 +2,17 @@
 # Installs what is missing, checks the formatting, builds everything with warnings as errors and
 # runs every test: the unit and program tests, the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer and with clang++ and libc++, the progress report page in headless
-# Chromium, the browser build with its end-to-end test, the Windows program with its installer
-# under wine, and the real desktop program's records under faults.
+# Chromium, the report's per-session figures in SQL (DuckDB) against the report's own, the browser
+# build with its end-to-end test, the Windows program with its installer under wine, and the real
+# desktop program's records under faults.
 #
 #   scripts/test.sh [stage ...]     (no stage: all of them, in this order)
 #
-# Stages: format desktop asan libcxx report web windows program
+# Stages: format desktop asan libcxx report sql web windows program
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
-ALL_STAGES=(format desktop asan libcxx report web windows program)
+ALL_STAGES=(format desktop asan libcxx report sql web windows program)
 
 if (($# > 0)); then
   stages=("$@")
@@ -30,11 +31,12 @@ done
 
 bash scripts/setup.sh --with-tools
 
-# The desktop build the report and program stages run; the desktop stage also tests it.
+# The desktop build the report, sql and program stages run; the desktop stage also tests it.
+# Arguments go to the build (--target NAME ...).
 desktop_build() {
   cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUAL_TASK_BENCH=ON \
     -DDUAL_TASK_WERROR=ON >/dev/null
-  cmake --build build-test -j"$jobs"
+  cmake --build build-test -j"$jobs" "$@"
 }
 
 stage_format() {
@@ -69,6 +71,19 @@ stage_report() {
   echo "== progress report page in headless Chromium" >&2
   desktop_build
   bash scripts/report_web_test.sh build-test
+}
+
+stage_sql() {
+  echo "== the report's per-session figures in SQL (DuckDB) against the report" >&2
+  desktop_build --target report_figures make_report_sample
+  # shellcheck source=scripts/lib/packages.sh
+  source scripts/lib/packages.sh
+  ensure_packages nodejs
+  command -v npm >/dev/null 2>&1 || ensure_packages npm
+  if ! (cd tests/sql && npm ls --silent @duckdb/node-api >/dev/null 2>&1); then
+    (cd tests/sql && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+  BUILD_DIR=build-test node --test tests/sql/session_figures.test.mjs
 }
 
 stage_web() {
