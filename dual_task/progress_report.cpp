@@ -88,34 +88,106 @@ std::string system_reason(int error) {
   return error != 0 ? std::strerror(error) : "read failed";
 }
 
-// Reads up to `limit` bytes of the file (all of it for 0). False with the system's reason when
-// it cannot be opened or read.
-bool read_bytes(const fs::path& path, std::size_t limit, std::string& out, std::string& reason) {
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    reason = system_reason(errno);
-    return false;
+// Splits a line at its commas without copying, where that is exactly what the CSV rules give: no
+// quote, no carriage return (a row end to libcsv) and no field starting or ending with a space or
+// a tab (libcsv drops those). False for any other line, which then goes to libcsv. Nearly every
+// row of these files takes this path.
+bool split_plain(const char* data, std::size_t len, std::vector<std::string_view>& fields) {
+  if (std::memchr(data, '"', len) || std::memchr(data, '\r', len)) return false;
+  auto padded = [](const char* begin, const char* end) {
+    auto space = [](char c) { return c == ' ' || c == '\t'; };
+    return begin != end && (space(*begin) || space(end[-1]));
+  };
+  fields.clear();
+  const char* const end = data + len;
+  const char* start = data;
+  // Fields are a few bytes long: a plain loop finds their commas sooner than memchr.
+  for (const char* p = data;; ++p) {
+    if (p != end && *p != ',') continue;
+    if (padded(start, p)) return false;
+    fields.emplace_back(start, static_cast<std::size_t>(p - start));
+    if (p == end) return true;
+    start = p + 1;
   }
-  out.clear();
-  std::error_code size_ec;
-  const std::uintmax_t size = limit == 0 ? fs::file_size(path, size_ec) : 0;
-  if (limit == 0 && !size_ec) out.reserve(static_cast<std::size_t>(size));
-  char buffer[64 * 1024];
-  while (limit == 0 || out.size() < limit) {
-    const std::size_t want =
-        limit == 0 ? sizeof buffer : std::min(sizeof buffer, limit - out.size());
+}
+
+// The lines of a file, read in blocks so that a file of any size takes one block of memory.
+class LineReader {
+ public:
+  explicit LineReader(const fs::path& path) : buffer_(BLOCK_BYTES) {
     errno = 0;
-    in.read(buffer, static_cast<std::streamsize>(want));
-    out.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) {
-      reason = system_reason(errno);
+    in_.open(path, std::ios::binary);
+    if (!in_) error_ = system_reason(errno);
+  }
+
+  // Empty when the file could be read so far; else the system's reason.
+  const std::string& error() const { return error_; }
+
+  // Up to `limit` bytes from the start of the file, before the first line is taken.
+  std::string_view head(std::size_t limit) {
+    if (end_ == 0 && !at_eof_) fill();
+    return std::string_view(buffer_.data(), std::min(end_, limit));
+  }
+
+  // The next line without its line end; false after the last one or when reading failed. A
+  // last line without a line end is a line. A line longer than `longest` comes back empty with
+  // `too_long` set: its bytes are dropped as they are read.
+  bool next(std::string_view& line, bool& too_long, std::size_t longest) {
+    for (;;) {
+      const void* found = std::memchr(buffer_.data() + scan_, '\n', end_ - scan_);
+      if (found || at_eof_) {
+        const std::size_t stop =
+            found ? static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data())
+                  : end_;
+        if (!found && begin_ == end_ && !dropping_) return false;
+        line = std::string_view(buffer_.data() + begin_, stop - begin_);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        too_long = dropping_;
+        if (dropping_) line = {};
+        dropping_ = false;
+        begin_ = scan_ = found ? stop + 1 : end_;
+        return true;
+      }
+      // The line goes on in the next block: keep its start, unless it is too long to be a row
+      // whatever follows (one more byte may be the carriage return of its line end).
+      std::size_t kept = end_ - begin_;
+      if (kept > longest + 1) {
+        dropping_ = true;
+        kept = 0;
+      }
+      std::memmove(buffer_.data(), buffer_.data() + end_ - kept, kept);
+      begin_ = 0;
+      scan_ = end_ = kept;
+      if (!fill()) return false;
+    }
+  }
+
+ private:
+  static constexpr std::size_t BLOCK_BYTES = 1 << 20;
+
+  // Appends the next block after the bytes kept; false when reading failed.
+  bool fill() {
+    if (!error_.empty()) return false;
+    errno = 0;
+    in_.read(buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - end_));
+    end_ += static_cast<std::size_t>(in_.gcount());
+    if (in_.bad()) {
+      error_ = system_reason(errno);
       return false;
     }
-    if (!in) break;  // end of the file
+    if (!in_) at_eof_ = true;
+    return true;
   }
-  return true;
-}
+
+  std::ifstream in_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;  // start of the next line
+  std::size_t scan_ = 0;   // where the search for its line end goes on
+  std::size_t end_ = 0;    // bytes in the buffer
+  bool at_eof_ = false;
+  bool dropping_ = false;  // inside a line too long to keep
+  std::string error_;
+};
 
 // The next line of `rest` without its line end, and whether it had one.
 std::string_view take_line(std::string_view& rest, bool& ended) {
@@ -200,19 +272,17 @@ struct SessionRowData {
 
 enum class FileKind { Unknown, Sessions, Trials };
 
-// One trial row and a digest of all its fields, which tells a copy of the row (the same file
-// gathered twice) from a different row with the same question number.
-struct TrialRow {
-  AnsweredTrial trial;
-  std::uint64_t content = 0;
-};
-
 // The trial rows of one session as the rows name it: by its start time and, in rows written
 // since the id was added, its session id. Rows without an id share the group of their second.
 struct TrialGroup {
   std::string started_at;
   std::string session_id;
-  std::vector<TrialRow> rows;
+  // The rows as read, and a digest of all fields of each, which tells a copy of a row (the same
+  // file gathered twice) from a different row with the same question number. Every row of every
+  // file is held until the sessions are put together; settle_group() turns the rows into the
+  // trials in the same memory.
+  std::vector<AnsweredTrial> rows;
+  std::vector<std::uint64_t> digests;
   // Filled in by settle_group().
   std::vector<AnsweredTrial> trials;  // one per question, by question number
   long long conflicting = 0;          // rows left out: one question with different rows
@@ -220,27 +290,47 @@ struct TrialGroup {
   long long wrong = 0;
 };
 
-// A 64-bit digest of the fields and their lengths, eight bytes at a time. Each step is one-to-one
-// in the digest so far, so rows of the same field lengths that differ in one place never share a
-// digest; two other different rows of one question sharing one is too unlikely to matter.
-std::uint64_t row_digest(const std::vector<std::string_view>& fields) {
+// The fields written out as one CSV line, each quoted only when it holds a comma or a quote: the
+// same fields always give the same line, whatever quoting the file used, and a line read by
+// split_plain is already its own. Different fields never give the same line.
+std::string_view csv_line(const std::vector<std::string_view>& fields, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    const std::string_view f = fields[i];
+    if (f.find_first_of(",\"") == std::string_view::npos) {
+      out.append(f);
+      continue;
+    }
+    out.push_back('"');
+    for (char c : f) {
+      if (c == '"') out.push_back('"');
+      out.push_back(c);
+    }
+    out.push_back('"');
+  }
+  return out;
+}
+
+// A 64-bit digest of a row's line (csv_line), eight bytes at a time, then its length. Each step is
+// one-to-one in the digest so far, so rows of the same length that differ in one place never
+// share a digest; two other different rows of one question sharing one is too unlikely to matter.
+std::uint64_t row_digest(std::string_view line) {
   std::uint64_t h = 0;
   auto mix = [&h](std::uint64_t v) {
     h = (h ^ v) * 0x9E3779B97F4A7C15ULL;
     h ^= h >> 32;
   };
-  for (std::string_view field : fields) {
-    mix(field.size());
-    std::size_t i = 0;
-    for (; i + 8 <= field.size(); i += 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, field.data() + i, 8);
-      mix(word);
-    }
-    std::uint64_t tail = 0;
-    std::memcpy(&tail, field.data() + i, field.size() - i);
-    mix(tail);
+  std::size_t i = 0;
+  for (; i + 8 <= line.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, line.data() + i, 8);
+    mix(word);
   }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, line.data() + i, line.size() - i);
+  mix(tail);
+  mix(line.size());
   return h;
 }
 
@@ -250,10 +340,11 @@ class Loader {
   explicit Loader(ReportData& data) : data_(data) {}
 
   void read_file(const fs::path& path, const std::string& name) {
+    LineReader reader(path);
     // The header is at the top; a torn copy of it may come first.
-    std::string head, reason;
-    if (!read_bytes(path, 4096, head, reason)) {
-      data_.unreadable_files.push_back(name + ": " + reason);
+    const std::string_view head = reader.head(4096);
+    if (!reader.error().empty()) {
+      data_.unreadable_files.push_back(name + ": " + reader.error());
       return;
     }
     if (head.empty()) return;  // nothing in it yet
@@ -263,15 +354,12 @@ class Loader {
       data_.unknown_files.push_back(name);
       return;
     }
-    std::string text;
-    if (!read_bytes(path, 0, text, reason)) {
-      data_.unreadable_files.push_back(name + ": " + reason);
-      return;
-    }
     const bool is_sessions = kind == FileKind::Sessions;
     (is_sessions ? data_.session_files : data_.trial_files).push_back(name);
-    for_each_row(text, name, header_lines, kind,
+    for_each_row(reader, name, header_lines, kind,
                  [&] { return is_sessions ? session_row() : trial_row(); });
+    // Rows read before a failure are kept; the file is named as one that could not be read.
+    if (!reader.error().empty()) data_.unreadable_files.push_back(name + ": " + reader.error());
     // Counts of this file's session rows become the bar for the files after it.
     for (const auto& [key, count] : file_session_counts_) {
       int& most = earlier_session_counts_[key];
@@ -326,25 +414,24 @@ class Loader {
   // Runs `row` on every line after the header whose fields parse; `row` returns a reason when
   // it rejects the row.
   template <typename RowFn>
-  void for_each_row(const std::string& text, const std::string& name, std::size_t header_lines,
+  void for_each_row(LineReader& reader, const std::string& name, std::size_t header_lines,
                     FileKind kind, RowFn row) {
-    std::size_t pos = 0;
     long long line = 0;
-    while (pos < text.size()) {
-      const char* begin = text.data() + pos;
-      const void* found = std::memchr(begin, '\n', text.size() - pos);
-      const std::size_t end = found ? static_cast<const char*>(found) - text.data() : text.size();
-      std::size_t len = end - pos;
-      if (len > 0 && begin[len - 1] == '\r') --len;
-      pos = found ? end + 1 : text.size();
+    std::string_view text;
+    bool too_long = false;
+    while (reader.next(text, too_long, MAX_LINE_BYTES)) {
+      const char* begin = text.data();
+      const std::size_t len = text.size();
+      line_ = text;
       ++line;
       // A last row without its line end is still a row; one cut short fails the checks below.
-      if (line <= static_cast<long long>(header_lines) || len == 0) continue;
-      if (len > MAX_LINE_BYTES) {
+      if (line <= static_cast<long long>(header_lines) || (len == 0 && !too_long)) continue;
+      if (too_long || len > MAX_LINE_BYTES) {
         // A row of these files is a few hundred bytes; libcsv grows its field buffer in small
         // steps, so a huge line would cost far more than it could be worth.
         skip(name, line, "줄이 너무 깁니다");
-      } else if (!parser_.parse(begin, len, fields_)) {
+      } else if (!(plain_ = split_plain(begin, len, fields_)) &&
+                 !parser_.parse(begin, len, fields_)) {
         skip(name, line, "CSV 형식이 맞지 않습니다");
       } else if (kind == FileKind::Sessions && fields_.size() != SESSION_COLUMNS) {
         skip(name, line,
@@ -443,7 +530,9 @@ class Loader {
         return bad("session_id");
       }
     }
-    group_of(f[0], session_id).rows.push_back({t, row_digest(f)});
+    TrialGroup& group = group_of(f[0], session_id);
+    group.rows.push_back(t);
+    group.digests.push_back(row_digest(plain_ ? line_ : csv_line(f, line_copy_)));
     ++data_.trial_rows;
     return {};
   }
@@ -458,8 +547,17 @@ class Loader {
     key.push_back('\x1f');
     key.append(session_id);
     const auto [it, added] = group_index_.try_emplace(std::move(key), groups.size());
-    if (added)
-      groups.push_back({std::string(started_at), std::string(session_id), {}, {}, 0, 0, 0});
+    if (added) {
+      // Sessions are mostly alike in length: room for as many rows as the group before saves
+      // growing each group step by step.
+      const std::size_t hint =
+          groups.empty() ? 0 : std::min<std::size_t>(groups.back().rows.size(), 1024);
+      groups.emplace_back();
+      groups.back().started_at = started_at;
+      groups.back().session_id = session_id;
+      groups.back().rows.reserve(hint);
+      groups.back().digests.reserve(hint);
+    }
     last_group_ = it->second;
     return groups[last_group_];
   }
@@ -467,6 +565,9 @@ class Loader {
   ReportData& data_;
   LineParser parser_;
   std::vector<std::string_view> fields_;
+  std::string_view line_;  // the line the fields come from
+  bool plain_ = false;     // whether the fields are slices of it between commas (split_plain)
+  std::string line_copy_;  // the fields written out again when they are not
   std::unordered_map<std::string, int> file_session_counts_;     // rows of the file being read
   std::unordered_map<std::string, int> earlier_session_counts_;  // most of a row in one file
   std::unordered_map<std::string, std::size_t> group_index_;
@@ -541,25 +642,40 @@ std::optional<double> rate(long long part, long long whole) {
 // one is kept (the rest are copies: a file gathered twice). A question with rows that differ
 // keeps none of them: which one is right cannot be told, and a mix would be neither.
 void settle_group(TrialGroup& g, ReportData& data) {
-  std::sort(g.rows.begin(), g.rows.end(), [](const TrialRow& a, const TrialRow& b) {
-    return a.trial.trial_index != b.trial.trial_index ? a.trial.trial_index < b.trial.trial_index
-                                                      : a.content < b.content;
+  struct Key {
+    int trial_index;
+    std::uint64_t digest;
+    std::size_t row;
+  };
+  std::vector<Key> keys;
+  keys.reserve(g.rows.size());
+  for (std::size_t r = 0; r < g.rows.size(); ++r) {
+    keys.push_back({g.rows[r].trial_index, g.digests[r], r});
+  }
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    return a.trial_index != b.trial_index ? a.trial_index < b.trial_index : a.digest < b.digest;
   });
-  for (std::size_t i = 0; i < g.rows.size();) {
+  const std::vector<AnsweredTrial> read = g.rows;
+  g.digests = {};
+  std::vector<AnsweredTrial>& trials = g.rows;  // the rows' memory holds no more than they did
+  trials.clear();
+  for (std::size_t i = 0; i < keys.size();) {
     std::size_t j = i, versions = 0;
-    for (; j < g.rows.size() && g.rows[j].trial.trial_index == g.rows[i].trial.trial_index; ++j) {
-      if (j == i || g.rows[j].content != g.rows[j - 1].content) ++versions;
+    for (; j < keys.size() && keys[j].trial_index == keys[i].trial_index; ++j) {
+      if (j == i || keys[j].digest != keys[j - 1].digest) ++versions;
     }
     data.duplicate_rows += static_cast<long long>(j - i - versions);
     if (versions == 1) {
-      g.trials.push_back(g.rows[i].trial);
-      (g.rows[i].trial.correct ? g.right : g.wrong)++;
+      const AnsweredTrial& t = read[keys[i].row];
+      trials.push_back(t);
+      (t.correct ? g.right : g.wrong)++;
     } else {
       g.conflicting += static_cast<long long>(versions);
     }
     i = j;
   }
   data.conflicting_rows += g.conflicting;
+  g.trials = std::move(trials);
   g.rows = {};
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -673,6 +674,54 @@ TEST_F(ReportFiles, HeaderAndLastLineShapes) {
     EXPECT_EQ(c.kind == Sessions ? data.session_rows : data.trial_rows, c.rows);
     EXPECT_EQ(data.malformed_rows, 0);
     EXPECT_EQ(data.sessions.size(), c.rows > 0 ? 1u : 0u);
+  }
+}
+
+// Files far larger than one read: rows that straddle the reads, rows with and without quoted
+// fields and padded fields (read two ways), lines too long to be rows, and a last row without
+// its line end, all with the right line numbers.
+TEST_F(ReportFiles, LongFilesAreReadWholeWithTheirLineNumbers) {
+  std::string sessions = SESSION_HEADER, trials = TRIAL_HEADER;
+  long long line = 1;
+  std::vector<std::pair<long long, std::string>> skipped;
+  auto add_line = [&](std::string text, const char* reason) {
+    trials += text;
+    skipped.emplace_back(++line, reason);
+  };
+  const int games = 150;
+  for (int g = 0; g < games; ++g) {
+    char started[32];
+    std::snprintf(started, sizeof started, "2026-%02d-%02dT10:00:00", g / 28 + 1, g % 28 + 1);
+    sessions += session_row(started, 110, 10);
+    std::string rows = trial_rows(started, answers(110, 10));
+    if (g % 2) rows.erase(std::remove(rows.begin(), rows.end(), '"'), rows.end());
+    if (g % 3 == 0) rows.replace(rows.find(",mouse,"), 7, ", mouse,");  // libcsv drops the space
+    trials += rows;
+    line += 120;
+    if (g == 40) add_line(std::string(3 << 20, 'x') + "\r\n", "줄이 너무 깁니다");
+    if (g == 80) add_line(std::string(16 * 1024 + 1, ',') + "\r\n", "줄이 너무 깁니다");
+    if (g == 90)
+      add_line(std::string(16 * 1024, ',') + "\r\n", "칸이 20개나 21개여야 하는데 16385개입니다");
+    if (g == 100) add_line("x,\"y\r\n", "CSV 형식이 맞지 않습니다");
+  }
+  trials.resize(trials.size() - 2);    // the last row without its line end
+  ASSERT_GT(trials.size(), 5u << 20);  // several reads
+  write("velmora_40_dual_task_switching_sessions.csv", sessions);
+  write("velmora_40_dual_task_switching_trials.csv", trials);
+
+  const dual_task::ReportData data = dual_task::load_report_data(dir());
+  EXPECT_EQ(data.session_rows, games);
+  EXPECT_EQ(data.trial_rows, games * 120);
+  EXPECT_EQ(data.malformed_rows, static_cast<long long>(skipped.size()));
+  ASSERT_EQ(data.skipped_examples.size(), skipped.size());
+  for (std::size_t i = 0; i < skipped.size(); ++i) {
+    EXPECT_EQ(data.skipped_examples[i].line, skipped[i].first) << i;
+    EXPECT_EQ(data.skipped_examples[i].reason, skipped[i].second) << i;
+  }
+  ASSERT_EQ(data.sessions.size(), static_cast<std::size_t>(games));
+  for (const dual_task::SessionSummary& s : data.sessions) {
+    EXPECT_EQ(s.trial_rows, 120) << s.started_at;
+    EXPECT_EQ(s.conflicting_rows, 0) << s.started_at;
   }
 }
 
