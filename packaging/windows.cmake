@@ -28,6 +28,9 @@ set_source_files_properties(${CMAKE_BINARY_DIR}/packaging/dual_task.rc PROPERTIE
 install(TARGETS dual_task RUNTIME DESTINATION dual_task)
 install(DIRECTORY ${GAME_DIR}/assets DESTINATION dual_task)
 install(FILES ${GAME_DIR}/RESEARCH_BASIS.md DESTINATION dual_task)
+# Put in place of the report until the first game writes one, so the records shortcut always
+# opens a page.
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/no_records.html DESTINATION dual_task)
 
 set(CPACK_GENERATOR NSIS ZIP)
 set(CPACK_PACKAGE_NAME "Kirdam")
@@ -50,9 +53,22 @@ set(CPACK_NSIS_MUI_UNIICON ${DUAL_TASK_ICON})
 set(CPACK_NSIS_MODIFY_PATH OFF)
 # makensis builds a 32-bit installer by default, which a 64-bit-only system cannot run.
 set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+# "키르담 기록" opens the progress report in the default browser, from the Start menu (a menu link,
+# which the uninstaller removes with the menu folder) and from the desktop beside the game.
+set(DUAL_TASK_REPORT_PAGE "session_logs\\\\velmora_40_dual_task_switching_report.html")
+set(CPACK_NSIS_MENU_LINKS "${DUAL_TASK_REPORT_PAGE}" "키르담 기록")
 set(CPACK_NSIS_CREATE_ICONS_EXTRA
-    "CreateShortCut '$DESKTOP\\\\키르담.lnk' '$INSTDIR\\\\dual_task\\\\dual_task.exe'")
-set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete '$DESKTOP\\\\키르담.lnk'")
+    "CreateShortCut '$DESKTOP\\\\키르담.lnk' '$INSTDIR\\\\dual_task\\\\dual_task.exe'
+  CreateShortCut '$DESKTOP\\\\키르담 기록.lnk' '$INSTDIR\\\\${DUAL_TASK_REPORT_PAGE}'")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA
+    "Delete '$DESKTOP\\\\키르담.lnk'
+  Delete '$DESKTOP\\\\키르담 기록.lnk'")
+# Before the first game the report is the page that says there are no records yet; a report
+# left by an earlier installation stays.
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS
+    "CreateDirectory '$INSTDIR\\\\session_logs'
+  IfFileExists '$INSTDIR\\\\${DUAL_TASK_REPORT_PAGE}' +2 0
+  CopyFiles /SILENT '$INSTDIR\\\\dual_task\\\\no_records.html' '$INSTDIR\\\\${DUAL_TASK_REPORT_PAGE}'")
 
 # CMake's installer script asks for administrator rights and installs for all users; ours is
 # the same script made per-user. The uninstaller removes only the files it installed, so

@@ -5,12 +5,15 @@
 #   - the portable program, unpacked into a Korean-named folder: the five-line banner, keys that
 #     start a game and answer, Esc writing a "stopped" row, closing the window writing a row,
 #     exit status 0, and the exact bytes of the session file;
-#   - the installer, silently, per user: files, shortcuts, the installed program starting, and
-#     an uninstall that leaves the records.
+#   - the installer, silently, per user: files, shortcuts (the game, and "키르담 기록" to the
+#     progress report, which says there are no records before the first game), the installed
+#     program starting and replacing that page with its report, and an uninstall that leaves
+#     the records.
 # Installs what is missing (root, Debian 12). Prints the sizes and the program's output.
 #
 # Environment: WINDOWS_BUILD_DIR (default build-windows), WINDOWS_SCREENSHOT=<png> also saves
-# a screenshot of the program during a game.
+# a screenshot of the program during a game, WINDOWS_MENU_SCREENSHOT=<png> one of the Start
+# menu opened on the installed folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -141,6 +144,38 @@ check_banner() {
     [[ $(wc -l <"$out") == 5 ]] || fail "banner is not five lines: $(cat -A "$out")"
     cmp -s "$out" <(printf '%s\n' "$expected") || fail "banner differs: $(cat -A "$out")"
 }
+menu_screenshot() {  # saves a picture of the Start menu opened on the game's folder
+    local out=$1 pid id='' face substitutes='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
+    # Wine's own dialogs draw no Hangul; for this picture only, its dialog faces are replaced by
+    # the system's Korean font (fonts-noto-cjk), found through fontconfig.
+    for face in "MS Shell Dlg" "MS Shell Dlg 2" Tahoma; do
+        wine reg add "$substitutes" /v "$face" /d "Noto Sans CJK KR" /f >/dev/null 2>&1
+    done
+    wine explorer /desktop=shell,800x500 >/dev/null 2>&1 &
+    pid=$!
+    for _ in $(seq 1 150); do
+        id=$(xdotool search --onlyvisible --name '^shell - Wine desktop$' 2>/dev/null | head -n1) || true
+        [[ -n $id ]] && break
+        sleep 0.2
+    done
+    [[ -n $id ]] || fail "no wine desktop for the menu screenshot"
+    sleep 3
+    # Start, then Programs, then the game's folder, each a menu row above the last.
+    xdotool mousemove --window "$id" 28 490 click 1
+    sleep 1.5
+    xdotool mousemove --window "$id" 50 419
+    sleep 1.5
+    xdotool mousemove --window "$id" 120 419 mousemove --window "$id" 140 418
+    sleep 1.5
+    import -window "$id" "$out"
+    log "menu screenshot: $out"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    # Back to wine's own settings.
+    wine reg add "$substitutes" /v "MS Shell Dlg" /d Tahoma /f >/dev/null 2>&1
+    wine reg add "$substitutes" /v "MS Shell Dlg 2" /d Tahoma /f >/dev/null 2>&1
+    wine reg delete "$substitutes" /v Tahoma /f >/dev/null 2>&1
+}
 ROW_RE='^velmora_40_dual_task_switching,stopped,[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2},[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2},[0-9]+,ko,0,[0-9]+,[0-9]+,0,0,[0-9]+'$'\r''$'
 HEADER=$'game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions,wrong_actions,hints_used,restarts,score\r'
 
@@ -237,6 +272,20 @@ START_MENU="$USER_DIR/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
 [[ -f $START_MENU/키르담/키르담.lnk ]] || { find "$USER_DIR" -name '*.lnk' >&2; fail "no Start-menu shortcut 키르담"; }
 DESKTOP_LNK=$USER_DIR/Desktop/키르담.lnk
 [[ -f $DESKTOP_LNK ]] || { find "$USER_DIR" -name '*.lnk' >&2; fail "no desktop shortcut 키르담"; }
+# The records shortcuts lead to the report page, which exists before the first game.
+REPORT_PAGE='Kirdam\session_logs\velmora_40_dual_task_switching_report.html'
+INSTALLED_REPORT=$INSTALLED/session_logs/velmora_40_dual_task_switching_report.html
+RECORDS_LNKS=("$START_MENU/키르담/키르담 기록.lnk" "$USER_DIR/Desktop/키르담 기록.lnk")
+for lnk in "${RECORDS_LNKS[@]}"; do
+    [[ -f $lnk ]] || { find "$USER_DIR" -name '*.lnk' >&2; fail "no shortcut $lnk"; }
+    # A shortcut keeps its target's path in the ANSI or the UTF-16 form, or both.
+    python3 - "$lnk" "$REPORT_PAGE" <<'EOF' || fail "$lnk does not lead to the report page"
+import sys
+data, page = open(sys.argv[1], "rb").read(), sys.argv[2]
+sys.exit(0 if page.encode("ascii") in data or page.encode("utf-16-le") in data else 1)
+EOF
+done
+grep -q "아직 기록이 없습니다" "$INSTALLED_REPORT" || fail "before the first game the report page is missing"
 
 # As from the Start menu: no standard output or error at all.
 log "installed program, with no standard output: start a game, Esc, close"
@@ -252,13 +301,23 @@ close_and_wait "$PID"
 [[ $RC == 0 ]] || fail "installed program: exit status $RC"
 INSTALLED_CSV="$INSTALLED/session_logs/velmora_40_dual_task_switching_sessions.csv"
 [[ $(wc -l <"$INSTALLED_CSV") == 2 ]] || fail "installed program: expected a header and one row"
+if ! grep -qi '<html' "$INSTALLED_REPORT" || cmp -s "$INSTALLED_REPORT" "$ROOT/packaging/no_records.html"; then
+    fail "installed program: the game did not replace the page with its report"
+fi
+
+if [[ -n ${WINDOWS_MENU_SCREENSHOT:-} ]]; then
+    menu_screenshot "$WINDOWS_MENU_SCREENSHOT"
+fi
 
 log "silent uninstall"
 wine "$INSTALLED/Uninstall.exe" /S
 wineserver -w
 for _ in $(seq 1 50); do [[ -f $INSTALLED/dual_task/dual_task.exe ]] || break; sleep 0.2; done
 [[ ! -e $INSTALLED/dual_task/dual_task.exe ]] || fail "the uninstaller left the program"
-[[ ! -e $START_MENU/키르담/키르담.lnk && ! -e $DESKTOP_LNK ]] || fail "the uninstaller left a shortcut"
+for lnk in "$START_MENU/키르담/키르담.lnk" "$DESKTOP_LNK" "${RECORDS_LNKS[@]}"; do
+    [[ ! -e $lnk ]] || fail "the uninstaller left $lnk"
+done
 [[ -f $INSTALLED_CSV && $(wc -l <"$INSTALLED_CSV") == 2 ]] || fail "the uninstaller removed the records"
+[[ -f $INSTALLED_REPORT ]] || fail "the uninstaller removed the report"
 timed "installer"
 log "all Windows checks passed"
