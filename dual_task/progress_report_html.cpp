@@ -746,6 +746,7 @@ section { background: #fff; border: 2px solid #B4A0C6; border-radius: 16px; padd
 .legend li { display: flex; align-items: center; gap: 12px; }
 .chart-note, .empty { color: #4A4352; }
 table { border-collapse: collapse; width: 100%; }
+.table-scroll { overflow-x: auto; }
 th, td { border: 2px solid #B4A0C6; padding: 8px 10px; text-align: left; vertical-align: top; }
 th { background: #F1EAF7; }
 td.num { text-align: right; white-space: nowrap; }
@@ -759,6 +760,7 @@ a { color: #5A4178; font-weight: bold; }
   section.long { break-inside: auto; page-break-inside: auto; }
   h2, h3 { break-after: avoid; page-break-after: avoid; }
   tr { break-inside: avoid; page-break-inside: avoid; }
+  .table-scroll { overflow: visible; }
   thead { display: table-header-group; }
   .notice { border: 2px solid #888; }
 }
@@ -873,7 +875,10 @@ void append_table(std::string& out, const std::vector<SessionSummary>& sessions)
   para(out,
        "최근 연습이 위에 있습니다. 시간은 보통 값이며, \"—\"는 자료가 모자라 계산하지 않은 "
        "칸입니다.");
+  // A table wider than a phone scrolls in its own box, not the whole page; the box takes the
+  // keyboard focus so that it can be scrolled without a pointer.
   out +=
+      "<div class=\"table-scroll\" role=\"region\" aria-label=\"모든 연습 표\" tabindex=\"0\">"
       "<table><thead><tr><th scope=\"col\">날짜</th><th scope=\"col\">결과</th>"
       "<th scope=\"col\">정답률</th><th scope=\"col\">걸린 시간</th>"
       "<th scope=\"col\">전환 비용</th></tr></thead><tbody>";
@@ -893,7 +898,7 @@ void append_table(std::string& out, const std::vector<SessionSummary>& sessions)
     out += s.switch_cost.cost_ms ? duration(*s.switch_cost.cost_ms) : "—";
     out += "</td></tr>";
   }
-  out += "</tbody></table></section>";
+  out += "</tbody></table></div></section>";
 }
 
 void append_about(std::string& out, const ReportData& data) {
@@ -1178,11 +1183,12 @@ std::string render_centre_index(const CentreData& centre) {
        "연습을 앞뒤 절반으로 나누어 평균을 비교한 방향입니다. 전환 비용은 줄어드는 쪽이 "
        "좋아지는 것입니다.");
   out +=
+      "<div class=\"table-scroll\" role=\"region\" aria-label=\"사람별 기록 표\" tabindex=\"0\">"
       "<table><thead><tr><th scope=\"col\">이름</th><th scope=\"col\">마지막 연습</th>"
       "<th scope=\"col\">연습 횟수</th><th scope=\"col\">정답률</th>"
       "<th scope=\"col\">전환 비용</th></tr></thead><tbody>";
   for (const PersonRecords& person : centre.people) append_person_row(out, person);
-  out += "</tbody></table></section>";
+  out += "</tbody></table></div></section>";
   if (!centre.unreadable_files.empty()) {
     out += "<section id=\"files\"><h2>열 수 없었던 폴더</h2><ul>";
     for (const std::string& f : centre.unreadable_files) {
