@@ -4,8 +4,8 @@
 # the site on 127.0.0.1 through scripts/serve_web.py and runs the end-to-end test tests/web/e2e.mjs
 # in headless Chromium, then tests/web/offline.mjs on a copy of the site (the installed app with
 # no network, its manifest, a new build taking over from the old).
-# Installs Chromium (apt) and playwright-core (npm ci, from tests/web/package-lock.json) when
-# missing; needs root on a fresh Debian 12. Prints the sizes of the served files and exits
+# Installs Chromium (apt), playwright-core and axe-core (npm ci, from tests/web/package-lock.json)
+# when missing; needs root on a fresh Debian 12. Prints the sizes of the served files and exits
 # non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,8 +26,8 @@ ensure_packages chromium
 command -v python3 >/dev/null 2>&1 || ensure_packages python3
 
 # playwright-core drives the system's Chromium; it downloads no browser of its own.
-if ! (cd tests/web && npm ls --silent playwright-core >/dev/null 2>&1); then
-    log "installing playwright-core"
+if ! (cd tests/web && npm ls --silent playwright-core axe-core >/dev/null 2>&1); then
+    log "installing playwright-core and axe-core"
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 fi
 
