@@ -88,6 +88,22 @@ std::string system_reason(int error) {
   return error != 0 ? std::strerror(error) : "read failed";
 }
 
+// The first comma from `p` on, or `end`. Words of eight bytes without a comma are skipped whole
+// (XOR with commas turns a comma into a zero byte, which the subtraction then shows in its top
+// bit); fields are a few bytes long, too short for memchr to pay.
+const char* next_comma(const char* p, const char* end) {
+  constexpr std::uint64_t ONES = 0x0101010101010101ULL, HIGHS = 0x8080808080808080ULL;
+  constexpr std::uint64_t COMMAS = ONES * static_cast<unsigned char>(',');
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    const std::uint64_t x = word ^ COMMAS;
+    if (((x - ONES) & ~x & HIGHS) != 0) break;
+  }
+  while (p != end && *p != ',') ++p;
+  return p;
+}
+
 // Splits a line at its commas without copying, where that is exactly what the CSV rules give: no
 // quote, no carriage return (a row end to libcsv) and no field starting or ending with a space or
 // a tab (libcsv drops those). False for any other line, which then goes to libcsv. Nearly every
@@ -101,13 +117,12 @@ bool split_plain(const char* data, std::size_t len, std::vector<std::string_view
   fields.clear();
   const char* const end = data + len;
   const char* start = data;
-  // Fields are a few bytes long: a plain loop finds their commas sooner than memchr.
-  for (const char* p = data;; ++p) {
-    if (p != end && *p != ',') continue;
-    if (padded(start, p)) return false;
-    fields.emplace_back(start, static_cast<std::size_t>(p - start));
-    if (p == end) return true;
-    start = p + 1;
+  for (;;) {
+    const char* comma = next_comma(start, end);
+    if (padded(start, comma)) return false;
+    fields.emplace_back(start, static_cast<std::size_t>(comma - start));
+    if (comma == end) return true;
+    start = comma + 1;
   }
 }
 

@@ -895,7 +895,8 @@ TEST(ReportFromTheGame, EveryRowOfAPlayedGameIsUsed) {
   EXPECT_EQ(s.wrong, 24);
   EXPECT_EQ(s.rule_trials[0] + s.rule_trials[1] + s.rule_trials[2], 120);
   EXPECT_GT(s.rule_trials[2], 0) << "size questions from level 15 on";
-  // The report the game rewrote at the finish already holds every row.
+  // The report the game rewrote after the finish holds every row.
+  game->wait_for_report();
   EXPECT_EQ(read_file(dir.path() / dual_task::REPORT_FILE_NAME),
             dual_task::render_progress_report(data));
 }
