@@ -70,7 +70,8 @@ timed "installer and zip"
 log "sizes: program $(stat -c %s "$EXE") bytes, installer $(stat -c %s "$SETUP") bytes, zip $(stat -c %s "$ZIP") bytes"
 
 # --- wine on a private display ---------------------------------------------------------------
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No winemenubuilder: it would copy the installer's shortcuts into the menus of whoever runs this.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEPREFIX=$BUILD/wineprefix
 rm -rf "$WINEPREFIX"
 WORK=$(mktemp -d)
