@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,17 +21,18 @@ inline constexpr int MAX_RT_MS = 10000;
 // Fewest usable trials of a kind from which a median, a rate or a cost is reported.
 inline constexpr int MIN_USABLE_TRIALS = 5;
 
-enum class Rule { Color = 0, Shape = 1, Size = 2 };
-enum class Transition { First, Repeat, Switch };
+enum class Rule : std::uint8_t { Color = 0, Shape = 1, Size = 2 };
+enum class Transition : std::uint8_t { First, Repeat, Switch };
 
-// One answered question, as far as the summaries need it.
+// One answered question, as far as the summaries need it. The report holds one for every row of
+// every trial file read, so the small fields come last, packed: 16 bytes.
 struct AnsweredTrial {
   int trial_index = 0;
   int level = 1;  // 1..20
+  int rt_ms = 0;
   Rule rule = Rule::Color;
   Transition transition = Transition::First;
   bool correct = false;
-  int rt_ms = 0;
   bool focus_lost = false;
 };
 
