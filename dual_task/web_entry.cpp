@@ -310,7 +310,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* dual_task_page_settings() {
 
 // Anything on the page that can change what the game shows (a key, a press, an action, the page
 // hidden or shown) wakes the frame loop; without one it sleeps.
-extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_wake() { dual_task::wake(dual_task::g_run); }
+extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_wake() {
+  dual_task::wake(dual_task::g_run);
+}
 
 // A press on one of the page's option buttons, at the option's place on the game's screen: it
 // reaches the game as the press on the canvas would, a finger (`touch` 1) or a mouse button, and
