@@ -3,6 +3,7 @@
 // never stops the game. Compiled into the browser build only.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -316,8 +317,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_wake() {
 
 // A press on one of the page's option buttons, at the option's place on the game's screen: it
 // reaches the game as the press on the canvas would, a finger (`touch` 1) or a mouse button, and
-// takes the game's one way from a press to a choice.
-extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_press(int x, int y, int touch) {
+// takes the game's one way from a press to a choice. The page hands it over when the press ends
+// (a press that turns into scrolling answers nothing); `age_ms` says how long ago it began, and
+// the event carries that moment, as the canvas's own press event would.
+extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_press(int x, int y, int touch, int age_ms) {
   using dual_task::g_run;
   if (!g_run || !g_run->game) return;
   SDL_Event event{};
@@ -338,7 +341,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_press(int x, int y, int touch) {
     event.button.x = x;
     event.button.y = y;
   }
-  SDL_PushEvent(&event);  // stamps the event with the time of the press
+  const Uint32 now = SDL_GetTicks();
+  const Uint32 age = age_ms > 0 ? static_cast<Uint32>(age_ms) : 0;
+  event.common.timestamp = now - std::min(age, now);
+  // Added as it is: SDL_PushEvent would stamp it with the present moment.
+  SDL_PeepEvents(&event, 1, SDL_ADDEVENT, 0, 0);
   dual_task::wake(g_run);
 }
 

@@ -5,8 +5,9 @@
 // Every text from the game is put into the page with textContent, never parsed as markup.
 //
 // The options are the page's own buttons. A press on one reaches the game as a press at the
-// option's place on its screen (_dual_task_press), and the keyboard focus among them is the
-// game's keyboard focus (_dual_task_focus_option), so the game keeps its one way to a choice.
+// option's place on its screen (_dual_task_press), timed from when it began, and the keyboard
+// focus among them is the game's keyboard focus (_dual_task_focus_option), so the game keeps its
+// one way to a choice.
 // The game's frame loop sleeps while nothing can change; the page wakes it (_dual_task_wake) on
 // every input, action and change of visibility or size.
 //
@@ -364,20 +365,45 @@
   }
 
   // A press at the option's place on the game's screen, which the game takes as it takes a
-  // press on the canvas: the same trial record, the same one way to a choice.
-  function pressOption(index, touch) {
+  // press on the canvas: the same trial record, the same one way to a choice. `since` is when the
+  // press began (an event time): the answer's time is counted to then.
+  function pressOption(index, touch, since) {
     const b = optionBlocks[index];
     if (!b) return;
     const x = Math.round(number(b.x, 0) + number(b.w, 0) / 2);
     const y = Math.round(number(b.y, 0) + number(b.h, 0) / 2);
-    program("_dual_task_press", x, y, touch ? 1 : 0);
+    const age = typeof since === "number" ? Math.max(0, Math.round(performance.now() - since)) : 0;
+    program("_dual_task_press", x, y, touch ? 1 : 0, age);
   }
 
-  // The press counts when it begins, as on the canvas: the answer's time is the press's time.
+  // A press on an option answers when it ends on that option, timed from when it began. A press
+  // that moves away, or that the browser takes over to scroll the page (pointercancel), answers
+  // nothing: a finger that only meant to scroll must not choose.
+  const SLOP_PX = 12;
+  let pending = null;
+
   function onOptionPointer(e, index) {
     if (e.pointerType === "mouse" && e.button !== 0) return;
-    pressOption(index, e.pointerType === "touch");
+    pending = { index, id: e.pointerId, x: e.clientX, y: e.clientY, t: e.timeStamp,
+      touch: e.pointerType === "touch" };
   }
+
+  window.addEventListener("pointermove", (e) => {
+    if (pending && e.pointerId === pending.id &&
+      Math.hypot(e.clientX - pending.x, e.clientY - pending.y) > SLOP_PX) pending = null;
+  }, passiveCapture);
+  window.addEventListener("pointercancel", (e) => {
+    if (pending && e.pointerId === pending.id) pending = null;
+  }, passiveCapture);
+  window.addEventListener("pointerup", (e) => {
+    const press = pending;
+    if (!press || e.pointerId !== press.id) return;
+    pending = null;
+    const button = optionButtons[press.index];
+    const r = button && button.isConnected ? button.getBoundingClientRect() : null;
+    if (!r || e.clientX < r.left || e.clientX > r.right || e.clientY < r.top || e.clientY > r.bottom) return;
+    pressOption(press.index, press.touch, press.t);
+  }, passiveCapture);
 
   // Space and Return on a focused option go to the game (see onGameKey), so a click without a
   // pointer is a screen reader's activation: it answers that option too.
@@ -386,7 +412,7 @@
     e.preventDefault();
     if (e.detail !== 0 || performance.now() - keyPressAt < 600) return;
     setGameFocus(index);
-    pressOption(index, false);
+    pressOption(index, false, e.timeStamp);
   }
 
   function optionsShown() {

@@ -555,6 +555,20 @@ try {
   // On a phone: one tap and one click on the column's buttons, each one answer of its option.
   await page.setViewportSize(SIZES[1]);
   await sleep(150);
+  // A finger that lands on an option and drags to scroll the page answers nothing.
+  const dragFrom = await page.locator('#options .option').first().boundingBox();
+  const touch = await context.newCDPSession(page);
+  const at = (dy) => [{ x: dragFrom.x + dragFrom.width / 2, y: dragFrom.y + dragFrom.height / 2 + dy }];
+  const beforeDrag = (await g.allPayloads()).length;
+  await touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(0) });
+  for (const dy of [-10, -25, -45]) {
+    await touch.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(dy) });
+  }
+  await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await touch.detach();
+  await sleep(500);
+  assert.ok((await g.allPayloads()).slice(beforeDrag).every((j) => JSON.parse(j).toastText === ''),
+    'a drag that began on an option answered it');
   const picks = [];
   for (const [n, how] of [[4, 'touch'], [5, 'mouse']]) {
     const shownOptions = await page.$$eval('#options .option', (els) => els.map((e) => e.textContent));
@@ -572,7 +586,7 @@ try {
     'the phone layout\'s answers');
   await page.setViewportSize(SIZES[0]);
   await sleep(150);
-  step('on a phone a tap and a click on the option buttons each answered their option once');
+  step('on a phone a drag from an option answered nothing; a tap and a click each answered their option once');
   toasts.push(await g.answerWith(() => page.keyboard.press('Space'), 1, 6));
 
   // ---- level summary ----------------------------------------------------------------------
