@@ -6,6 +6,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { CHROMIUM, CHROMIUM_ARGS, storedFile } from './browser.mjs';
 import { SPY } from './page_spy.mjs';
 import { axeClean, stillShare, checkQuestionLayout, focusPlace, layoutShiftAtLoad, questionPrintAtZoom }
   from './reading.mjs';
@@ -53,7 +54,7 @@ const step = (text) => console.log(`[e2e ${((Date.now() - started) / 1000).toFix
 
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'dual-task-e2e-'));
 const context = await chromium.launchPersistentContext(profile, {
-  executablePath: '/usr/bin/chromium',
+  executablePath: CHROMIUM,
   headless: true,
   hasTouch: true,
   viewport: { width: 1280, height: 800 },
@@ -61,8 +62,7 @@ const context = await chromium.launchPersistentContext(profile, {
   // The service worker, which answers from its cache ahead of the routes this test sets, has a
   // test of its own (offline.mjs).
   serviceWorkers: 'block',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  args: CHROMIUM_ARGS,
 });
 
 await context.addInitScript(SPY);
@@ -155,27 +155,6 @@ function driver(page) {
 
 const questionIs = (level, n) => (p) => p.hudVisible && p.toastText === '' &&
   p.leftLines[0] === `단계 ${level}` && p.leftLines[1] === `문항 ${n} / 6`;
-
-// What the game has stored in the browser: the record files as the record store keeps them in
-// IndexedDB (segments keyed [file, number], joined in order), read straight from the database.
-async function storedFile(page, name) {
-  return page.evaluate((file) => new Promise((resolve) => {
-    const req = indexedDB.open('dual-task-records');
-    req.onerror = () => resolve(null);
-    req.onsuccess = () => {
-      const db = req.result;
-      if (!db.objectStoreNames.contains('segments')) { db.close(); resolve(null); return; }
-      const range = IDBKeyRange.bound([file, 0], [file, Infinity]);
-      const get = db.transaction('segments', 'readonly').objectStore('segments').getAll(range);
-      get.onsuccess = () => {
-        db.close();
-        if (!get.result.length) { resolve(null); return; }
-        resolve(get.result.map((b) => new TextDecoder().decode(b)).join(''));
-      };
-      get.onerror = () => { db.close(); resolve(null); };
-    };
-  }), name);
-}
 
 // Rows of a CSV text (header first); every line must end with CR LF.
 function csvLines(csv, where) {
@@ -925,7 +904,7 @@ try {
   // Playwright turns the cache off by default; a browser of its own has it on.
   const bfProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'dual-task-e2e-bf-'));
   const bfContext = await chromium.launchPersistentContext(bfProfile, {
-    executablePath: '/usr/bin/chromium', headless: true, viewport: SIZES[0],
+    executablePath: CHROMIUM, headless: true, viewport: SIZES[0],
     ignoreDefaultArgs: ['--disable-back-forward-cache'], acceptDownloads: true,
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run'],
   });

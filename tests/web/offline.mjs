@@ -10,6 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
+import { CHROMIUM, CHROMIUM_ARGS, storedFile } from './browser.mjs';
 import { SPY } from './page_spy.mjs';
 
 const [BASE, SITE] = process.argv.slice(2);
@@ -93,11 +94,10 @@ async function checkServer() {
 // ---- the browser --------------------------------------------------------------------------
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'dual-task-offline-'));
 const context = await chromium.launchPersistentContext(profile, {
-  executablePath: '/usr/bin/chromium',
+  executablePath: CHROMIUM,
   headless: true,
   viewport: { width: 1280, height: 800 },
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  args: CHROMIUM_ARGS,
 });
 await context.addInitScript(SPY);
 const pageErrors = [];
@@ -129,25 +129,6 @@ function watch(page) {
   d.cachedNames = (cache) => page.evaluate(async (name) =>
     (await (await caches.open(name)).keys()).map((r) => new URL(r.url).pathname.split('/').pop()).sort(), cache);
   return d;
-}
-
-// The trial file as the record store keeps it in IndexedDB (segments keyed [file, number]).
-function storedFile(page, name) {
-  return page.evaluate((file) => new Promise((resolve) => {
-    const req = indexedDB.open('dual-task-records');
-    req.onerror = () => resolve(null);
-    req.onsuccess = () => {
-      const db = req.result;
-      if (!db.objectStoreNames.contains('segments')) { db.close(); resolve(null); return; }
-      const get = db.transaction('segments', 'readonly').objectStore('segments')
-        .getAll(IDBKeyRange.bound([file, 0], [file, Infinity]));
-      get.onsuccess = () => {
-        db.close();
-        resolve(get.result.length ? get.result.map((b) => new TextDecoder().decode(b)).join('') : null);
-      };
-      get.onerror = () => { db.close(); resolve(null); };
-    };
-  }), name);
 }
 
 const pngSize = (bytes) => {
