@@ -28,10 +28,10 @@ log() { printf '[build-web] %s\n' "$*" >&2; }
 # shellcheck source=scripts/lib/packages.sh
 source scripts/lib/packages.sh
 
-# cmake and make drive the build, emscripten compiles, nodejs runs emcc's optimiser.
-ensure_packages emscripten nodejs cmake make
-# Some nodejs packages bring their own npm; Debian's npm is needed only when there is none.
-command -v npm >/dev/null 2>&1 || ensure_packages npm
+# cmake and make drive the build, emscripten compiles, nodejs runs emcc's optimiser, ImageMagick
+# draws the icons (packaging/make_icon.sh).
+ensure_packages emscripten cmake make imagemagick
+ensure_node
 
 # Debian's emcc runs the first python3 on PATH; a version-manager shim there slows every call.
 if [[ -z ${EMSDK_PYTHON:-} && -x /usr/bin/python3 ]]; then

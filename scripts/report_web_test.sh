@@ -18,6 +18,7 @@ cmake --build "$BUILD" -j"$(nproc)" --target dual_task_report make_report_sample
 # shellcheck source=scripts/lib/packages.sh
 source scripts/lib/packages.sh
 ensure_packages chromium
+ensure_node
 if ! (cd tests/web && npm ls --silent playwright-core >/dev/null 2>&1); then
     log "installing playwright-core"
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)

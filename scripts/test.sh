@@ -78,8 +78,7 @@ stage_sql() {
   desktop_build --target report_figures make_report_sample
   # shellcheck source=scripts/lib/packages.sh
   source scripts/lib/packages.sh
-  ensure_packages nodejs
-  command -v npm >/dev/null 2>&1 || ensure_packages npm
+  ensure_node
   if ! (cd tests/sql && npm ls --silent @duckdb/node-api >/dev/null 2>&1); then
     (cd tests/sql && npm ci --no-audit --no-fund --loglevel=error)
   fi

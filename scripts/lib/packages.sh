@@ -21,3 +21,10 @@ ensure_packages() {
     "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends \
         "${missing[@]}"
 }
+
+# ensure_node: Node.js and npm. Some nodejs packages bring their own npm; Debian's npm is needed
+# only when there is none.
+ensure_node() {
+    command -v node >/dev/null 2>&1 || ensure_packages nodejs
+    command -v npm >/dev/null 2>&1 || ensure_packages npm
+}
