@@ -74,11 +74,35 @@ RecordWriter::Fragment RecordWriter::fresh_text(const Pending& entry, LogFileOps
                                                 std::int64_t size) {
   Fragment text;
   text.at = size;
-  // Bytes already in the file are never changed: a torn last line is ended, not removed.
+  const std::string& header = entry.header;
+  // A file holding nothing but the start of its header (a first write that stopped there, in
+  // this run or an earlier one) gets the rest of it where it stands: rows below a torn header
+  // would be invisible to every reader that knows the file by its header.
+  if (size > 0 && size < static_cast<std::int64_t>(header.size())) {
+    std::string head;
+    const auto count = static_cast<std::size_t>(size);
+    if (ops_->read_tail(handle, size, count, head).empty() && head.size() == count &&
+        header.compare(0, count, head) == 0) {
+      text.text = header.substr(count);
+      text.header_end = text.text.size();
+      text.text += entry.row;
+      repairs_.push_back(entry.path.u8string() + ": the header was cut short (" +
+                         std::to_string(size) + " bytes); it was finished before the row");
+      return text;
+    }
+  }
+  // Bytes already in the file are never changed: a torn last line is ended, not removed. When
+  // the end cannot be read (a file open for writing only, a failed read), a line end goes first
+  // all the same: an empty line is skipped by every reader, a row glued to a torn one is lost.
   if (size > 0) {
     std::string tail;
-    if (ops_->read_tail(handle, size, 2, tail).empty()) text.text = line_end_after(tail);
-    if (!text.text.empty()) {
+    const bool known = ops_->read_tail(handle, size, 2, tail).empty() && !tail.empty();
+    text.text = known ? line_end_after(tail) : "\r\n";
+    if (!known) {
+      repairs_.push_back(entry.path.u8string() +
+                         ": the file's end could not be read; the row was put on a line of its "
+                         "own");
+    } else if (!text.text.empty()) {
       repairs_.push_back(entry.path.u8string() + ": the last line had no line end (" +
                          std::to_string(size) + " bytes); it was ended before the next row");
     }
@@ -86,7 +110,7 @@ RecordWriter::Fragment RecordWriter::fresh_text(const Pending& entry, LogFileOps
   // An empty file gets the header too (one left by a failed first write, or made by hand):
   // rows without it would be invisible to every reader that knows the file by its header.
   if (size == 0 || entry.header_owed) {
-    text.text += entry.header;
+    text.text += header;
     text.header_end = text.text.size();
   }
   text.text += entry.row;

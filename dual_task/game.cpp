@@ -20,6 +20,10 @@ void Game::_on_trial_answered(const AnswerFacts& facts) {
 }
 
 void Game::_on_session_finished() {
+  request_report();
+}
+
+void Game::request_report() {
   // The page makes the report from the files when it shows it; nothing would read a copy here.
   if (web) return;
   // The report is rebuilt from the files, so sessions of earlier runs count too. Its rows are

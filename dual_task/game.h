@@ -22,6 +22,8 @@ class Game : public ChoiceGame {
   // Why the progress report could not be rewritten, as far as the builds finished so far tell.
   std::optional<std::string> report_error;
 
+  // Asks for the progress report to be rebuilt from the files (the desktop only).
+  void request_report();
   // Waits for the report asked for at the last session's end, so that the page on disk shows
   // every finished session and report_error tells how its build went.
   void wait_for_report();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "entry.h"
+#include "progress_report.h"
 #include "report_worker.h"
 #include "shared_session_logger.h"
 #include "test_support.h"
@@ -140,6 +141,38 @@ TEST(ReportWorker, GameEndsWithTheReportWrittenOrItsFailureNamed) {
       << err;
   // The session's rows were written all the same.
   EXPECT_EQ(read_csv(dir.path() / CSV_NAME).size(), 3u);
+}
+
+// A session row that could not be written at its session's end and is written only by the last
+// try at the program's end is on the page on disk once the game has closed.
+TEST(ReportWorker, RowsWrittenAtTheEndAreOnThePage) {
+  TempDir dir;
+  dual_task::set_screen_size(1440, 900);
+  const fs::path sessions = dir.path() / CSV_NAME;
+  auto game = make_game(dir.path());
+  drain();
+  game->_start_new_game();
+  game->_handle_choice(0);
+  game->_finish_session("stopped");  // written; the page shows one session
+  game->wait_for_report();
+  // A folder in the way of the session file: the next row waits.
+  const std::string first = read_file(sessions);
+  fs::rename(sessions, dir.path() / "moved.txt");
+  fs::create_directory(sessions);
+  game->_start_new_game();
+  game->_handle_choice(0);
+  game->_finish_session("stopped");
+  game->wait_for_report();
+  ASSERT_FALSE(game->session_logger->writer().pending().empty());
+  fs::remove(sessions);
+  fs::rename(dir.path() / "moved.txt", sessions);
+
+  dual_task::finish_and_report(*game);
+  EXPECT_TRUE(game->session_logger->writer().pending().empty());
+  ASSERT_EQ(read_csv(sessions).size(), 3u);
+  const bool agrees = read_file(dir.path() / "velmora_40_dual_task_switching_report.html") ==
+                      dual_task::make_progress_report_html(dir.path());
+  EXPECT_TRUE(agrees) << "the page on disk is older than the files";
 }
 
 }  // namespace

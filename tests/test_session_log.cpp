@@ -681,4 +681,59 @@ TEST_F(SessionLogTest, RowSurvivesAProcessAbortingRightAfterFinish) {
   EXPECT_EQ(rows[1][11], "17");
 }
 
+// Rows never land on a line they do not own. A file the writer may only write to (its end cannot
+// be read) still gets the row on a line of its own, and a file holding only the start of its
+// header (a first write that stopped, then the program ended) gets the rest of the header before
+// the next run's rows. Run as an ordinary user, since root reads a file of mode 0200 anyway.
+TEST_F(SessionLogTest, RowsOnlyLandOnLinesOfTheirOwn) {
+  const std::string header = SessionLogger::HEADER;
+  const std::string row =
+      "test_game,completed,2024-03-05T14:03:00,2024-03-05T14:03:00,0,ko,0,0,0,0,0,0\r\n";
+  const std::string torn_row = "test_game,stopped,2024-03-05T1";
+  struct Case {
+    const char* name;
+    std::string before;
+    bool write_only;
+    int games;  // runs of the program, one game each
+    std::string after;
+  };
+  const Case cases[] = {
+      {"write-only file ending in a torn row", header + torn_row, true, 1,
+       header + torn_row + "\r\n" + row},
+      {"write-only file ending whole", header + row, true, 1, header + row + "\r\n" + row},
+      {"write-only empty file", "", true, 1, header + row},
+      {"torn header, then two games", header.substr(0, 30), false, 2, header + row + row},
+      {"header without its line end", header.substr(0, header.size() - 2), false, 1, header + row},
+  };
+  fs::permissions(dir_.path(), fs::perms::all);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file());
+    std::ofstream(file(), std::ios::binary) << c.before;
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(file().c_str(), 65534, 65534), 0);
+    }
+    fs::permissions(file(), c.write_only ? fs::perms::owner_write
+                                         : fs::perms::owner_read | fs::perms::owner_write);
+    for (int game = 0; game < c.games; ++game) {
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        if (c.write_only && std::ifstream(file())) ::_exit(4);  // still readable: no test
+        try {
+          SessionLogger log = make_logger();
+          log.start();
+          log.finish("completed");
+        } catch (...) {
+          ::_exit(1);
+        }
+        ::_exit(0);
+      }
+      ASSERT_EQ(wait_child(pid), 0) << "game " << game + 1;
+    }
+    EXPECT_EQ(read_file(file()), c.after);
+  }
+}
+
 }  // namespace
