@@ -96,12 +96,12 @@ RecordWriter::Fragment RecordWriter::fresh_text(const Pending& entry, LogFileOps
   // all the same: an empty line is skipped by every reader, a row glued to a torn one is lost.
   if (size > 0) {
     std::string tail;
-    const bool known = ops_->read_tail(handle, size, 2, tail).empty() && !tail.empty();
-    text.text = known ? line_end_after(tail) : "\r\n";
-    if (!known) {
-      repairs_.push_back(entry.path.u8string() +
-                         ": the file's end could not be read; the row was put on a line of its "
-                         "own");
+    std::string unread = ops_->read_tail(handle, size, 2, tail);
+    if (unread.empty() && tail.empty()) unread = "nothing read";
+    text.text = unread.empty() ? line_end_after(tail) : "\r\n";
+    if (!unread.empty()) {
+      repairs_.push_back(entry.path.u8string() + ": the file's end could not be read (" + unread +
+                         "); the row was put on a line of its own");
     } else if (!text.text.empty()) {
       repairs_.push_back(entry.path.u8string() + ": the last line had no line end (" +
                          std::to_string(size) + " bytes); it was ended before the next row");
@@ -163,6 +163,7 @@ bool RecordWriter::flush(const fs::path& path) {
     const std::string failure = write_row(*it, durable, durable_reason);
     if (!failure.empty()) {
       it->reason = failure;
+      ++failed_attempts_[failure];
       return false;  // later rows of this file wait behind it
     }
     // On disk now, synced or not: never written a second time.

@@ -99,6 +99,8 @@ class RecordWriter {
   // Lines cut short that were ended so the next row starts on a line of its own, and partial
   // rows that could not be taken back, as "path: what was found".
   const std::vector<std::string>& repairs() const { return repairs_; }
+  // Every failed attempt to write a row, by its reason, also those a later try made good.
+  const std::map<std::string, int>& failed_attempts() const { return failed_attempts_; }
   LogFileOps& ops() { return *ops_; }
 
   // Called after each row has reached its file (the browser build persists its storage then).
@@ -125,6 +127,7 @@ class RecordWriter {
   std::deque<Pending> pending_;
   std::vector<std::string> warnings_;
   std::vector<std::string> repairs_;
+  std::map<std::string, int> failed_attempts_;
   std::string last_durable_reason_;
 };
 

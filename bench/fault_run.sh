@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Longer fault run of the real desktop program: RUNS runs of SESSIONS games each, on a virtual
-# X display, while open, write (failing or cut short), fsync and ftruncate of the record files
+# X display, while open, write (failing or cut short), fsync, ftruncate and pread of the record files
 # fail at random (libfiu) with probability P; after every run the session_logs folder is
 # checked against what the game named lost on its standard error (tests/program/check_logs.py).
 #
@@ -28,7 +28,8 @@ echo "fault run: $runs runs of $sessions games, failure probability $p," \
   "seeds $seed..$((seed + runs - 1))"
 
 declare -A total=()
-keys=(sessions_written sessions_lost trial_rows trials_lost unsynced partial)
+keys=(sessions_written sessions_lost trial_rows trials_lost unsynced partial open_faults write_faults
+  fsync_faults ftruncate_faults pread_faults)
 for k in "${keys[@]}"; do total[$k]=0; done
 failed_seeds=()
 started=$SECONDS
@@ -69,8 +70,10 @@ echo "trial rows checked:         ${total[trial_rows]}"
 echo "trial rows named lost:      ${total[trials_lost]}"
 echo "rows named not synced:      ${total[unsynced]}"
 echo "partial rows named:         ${total[partial]}"
-echo "faults injected:            not counted (libfiu keeps no count; the lines above are the"
-echo "                            game's own account of what the faults cost)"
+echo "faults named by the game:    open ${total[open_faults]}, write ${total[write_faults]}," \
+  "fsync ${total[fsync_faults]}, ftruncate ${total[ftruncate_faults]}, pread ${total[pread_faults]}"
+echo "                            (the game's own account; libfiu keeps no count, and a fault"
+echo "                            that a later try made good is named by its reason once a run)"
 echo "failed runs:                ${#failed_seeds[@]}" \
   "${failed_seeds[*]:+(seeds ${failed_seeds[*]})}"
 if [ -n "${KEEP:-}" ]; then echo "folders kept: $WORK"; else rm -rf "$WORK"; fi

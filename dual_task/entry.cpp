@@ -47,6 +47,10 @@ void report_lost_record(ChoiceGame& game) {
     std::cerr << "세션 기록을 디스크에 확정하지 못했습니다 (session record not synced): " << warning
               << std::endl;
   }
+  for (const auto& [reason, times] : writer.failed_attempts()) {
+    std::cerr << "기록을 쓰지 못해 다시 시도했습니다 (record write failed, tried again): " << reason
+              << " (" << times << (times == 1 ? " time)" : " times)") << std::endl;
+  }
   for (const std::string& repair : writer.repairs()) {
     std::cerr << "기록 파일에 끊긴 줄이 있었습니다 (record file torn line): " << repair
               << std::endl;

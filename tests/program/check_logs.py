@@ -3,7 +3,7 @@
 standard error about rows it could not write.
 
     check_logs.py DIR --stderr FILE [--sessions N] [--answers A,B,...] [--status S]
-                  [--no-loss] [--stats]
+                  [--no-loss] [--stats] [--faults CLASS,...]
 
 What is checked:
   - each record file begins with its header; every line ends in CR LF, with no bare CR or LF;
@@ -17,6 +17,11 @@ What is checked:
     row's correct_actions + wrong_actions, split the same way into right and wrong, unless trial
     rows were named lost. A row that cannot be written holds back every later row of its file,
     so what is lost is always the tail: the rows on disk are a prefix of the answers given.
+  - with --faults, the game's own account on standard error shows each fault class named
+    (open, write, fsync, ftruncate, pread) at least once: a fault case that never reached the
+    writer proves nothing.
+An empty line is no row and no fault: a writer that could not read how the file ended puts a
+line end before its row, since a row glued to a torn line would be lost.
 Exit status 0 when all holds, 1 with one line per problem otherwise.
 """
 
@@ -38,6 +43,16 @@ TRIAL_HEADER_21 = TRIAL_HEADER_20 + ",session_id"
 TIME = re.compile(r"^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}$")
 NOT_SAVED = re.compile(r"\(session record not saved\): (.*?\.csv): .*\((\d+) rows?\)\s*$")
 NOT_SYNCED = "(session record not synced)"
+# How each injected fault shows in the game's account: the reason of a failed attempt (libfiu's
+# failinfo: EACCES for open, ENOSPC for write, EIO for the others) in the context that names
+# the call.
+FAULT_SIGNS = {
+    "open": re.compile(r"\(record write failed, tried again\): Permission denied"),
+    "write": re.compile(r"No space left on device"),
+    "fsync": re.compile(r"not synced: Input/output error"),
+    "ftruncate": re.compile(r"could not be removed: Input/output error"),
+    "pread": re.compile(r"could not be read \(Input/output error\)"),
+}
 
 
 class Problems:
@@ -55,8 +70,12 @@ def read_stderr(path):
     lost = {SESSIONS: 0, TRIALS: 0}
     unsynced = 0
     partial = {SESSIONS: 0, TRIALS: 0}
+    faults = {name: 0 for name in FAULT_SIGNS}
     text = Path(path).read_text(encoding="utf-8", errors="replace") if path else ""
     for line in text.splitlines():
+        for fault, sign in FAULT_SIGNS.items():
+            if sign.search(line):
+                faults[fault] += 1
         m = NOT_SAVED.search(line)
         if m:
             name = Path(m.group(1)).name
@@ -68,7 +87,7 @@ def read_stderr(path):
         for name in partial:
             if name in line and "partial row" in line:
                 partial[name] += 1
-    return lost, unsynced, partial
+    return lost, unsynced, partial, faults
 
 
 def read_rows(path, headers, widths, lost, partial, problems):
@@ -93,6 +112,8 @@ def read_rows(path, headers, widths, lost, partial, problems):
     lines = re.split(rb"\r\n|\r|\n", data)
     if lines and lines[-1] == b"":
         lines.pop()
+    if lines and lines[0] == b"":
+        problems.add(f"{name}: an empty line above the header")
     try:
         first = lines[0].decode("utf-8")
     except UnicodeDecodeError:
@@ -102,6 +123,8 @@ def read_rows(path, headers, widths, lost, partial, problems):
         return []
     rows, torn = [], []
     for number, raw in enumerate(lines[1:], start=2):
+        if raw == b"":
+            continue
         try:
             fields = next(csv.reader([raw.decode("utf-8")]))
         except (UnicodeDecodeError, csv.Error, StopIteration):
@@ -132,7 +155,12 @@ def number(text):
 def check(args):
     folder = Path(args.dir)
     problems = Problems(folder)
-    lost, unsynced, partial = read_stderr(args.stderr)
+    lost, unsynced, partial, faults = read_stderr(args.stderr)
+    for fault in args.faults or []:
+        if fault not in faults:
+            problems.add(f"unknown fault class {fault}")
+        elif faults[fault] == 0:
+            problems.add(f"the game's account names no {fault} fault: did libfiu reach it?")
     if args.no_loss:
         for name, count in lost.items():
             if count:
@@ -247,7 +275,8 @@ def check(args):
     if args.stats:
         print(f"stats sessions_written={len(sessions)} sessions_lost={lost[SESSIONS]} "
               f"trial_rows={written_trials} trials_lost={lost[TRIALS]} unsynced={unsynced} "
-              f"partial={partial[SESSIONS] + partial[TRIALS]} problems={len(problems.lines)}")
+              f"partial={partial[SESSIONS] + partial[TRIALS]} problems={len(problems.lines)} "
+              + " ".join(f"{name}_faults={count}" for name, count in faults.items()))
     if problems.lines:
         for p in problems.lines:
             print(f"record check FAILED: {folder}: {p}")
@@ -267,6 +296,8 @@ def main():
     parser.add_argument("--status", help="the status every session row must have")
     parser.add_argument("--no-loss", action="store_true", help="no row may be named lost")
     parser.add_argument("--stats", action="store_true", help="print a stats line for benches")
+    parser.add_argument("--faults", type=lambda t: [v for v in t.split(",") if v],
+                        help="fault classes the game's account must name")
     return check(parser.parse_args())
 
 

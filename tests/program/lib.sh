@@ -212,16 +212,30 @@ stop_run() {
 # when ftruncate fails too; how short is drawn from an unseeded source, so such a run does not
 # replay exactly.
 # write, fsync and ftruncate fail from the start, since start-up makes none of these calls;
-# open fails only from when the menu shows, since start-up opens fonts and pictures. It is
-# switched on through libfiu's control pipe, with no reply awaited: the pipe's own thread opens
-# files through the same failure point and may leave the reply unsent.
+# open and pread fail only from when the menu shows, since start-up opens and reads fonts and
+# pictures. They are switched on through libfiu's control pipe, and each command's reply is read:
+# libfiu carries a command out only once its reply is taken, so an unread reply is a fault that
+# never fires.
 FIU_POINTS=(
   "posix/io/rw/write,failinfo=28"     # ENOSPC
   "posix/io/sync/fsync,failinfo=5"    # EIO
   "posix/io/rw/ftruncate,failinfo=5"  # EIO
 )
 FIU_SHORT="posix/io/rw/write/reduce"
-FIU_OPEN="posix/io/oc/open,failinfo=13"  # EACCES
+FIU_LATE=(
+  "posix/io/oc/open,failinfo=13"  # EACCES
+  "posix/io/rw/pread,failinfo=5"  # EIO
+)
+# fiu_command PID COMMAND: sends one command to the game's libfiu and fails unless libfiu
+# acknowledges it (reply 0).
+fiu_command() {
+  local pid="$1" command="$2" reply
+  printf '%s\n' "$command" | timeout 5 tee "$RUN/fiu-$pid.in" >/dev/null ||
+    fail "libfiu's control pipe $RUN/fiu-$pid.in took no command"
+  reply="$(timeout 5 cat "$RUN/fiu-$pid.out")" ||
+    fail "libfiu gave no reply to: $command"
+  [ "$reply" = 0 ] || fail "libfiu refused ($reply): $command"
+}
 fiu_play() {
   local seed="$1" sessions="$2" p="$3" short="${4:-}" point s a n commands=()
   RANDOM="$seed"
@@ -233,9 +247,9 @@ fiu_play() {
   fi
   start_display
   start_game env FIU_PRNG_SEED="$seed" fiu-run -x -f "$RUN/fiu" "${commands[@]}"
-  printf 'enable_random name=%s,probability=%s\n' "$FIU_OPEN" "$p" |
-    timeout 5 tee "$RUN/fiu-$GAME_PID.in" >/dev/null ||
-    fail "libfiu's control pipe $RUN/fiu-$GAME_PID.in took no command"
+  for point in "${FIU_LATE[@]}"; do
+    fiu_command "$GAME_PID" "enable_random name=$point,probability=$p"
+  done
   sleep 0.3
   for ((s = 0; s < sessions; s++)); do
     key space

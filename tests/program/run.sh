@@ -122,7 +122,7 @@ case_same_second() {
   fi
 }
 
-# Random failures of open, write, fsync and ftruncate on the record files while several games
+# Random failures of open, write, fsync, ftruncate and pread on the record files while several games
 # are played, with fixed seeds, so a failure here replays the same way (bench/fault_run.sh adds
 # writes cut short, at the cost of exact replay). Seed 11 at 30 % has failed rows written by a
 # later retry and failed syncs; seed 16 at 50 % also has session and trial rows still unwritten
@@ -136,10 +136,9 @@ case_fiu() {
     echo "  seed $seed, failure probability $p"
     fiu_play "$seed" 4 "$p"
     expect_exit_zero
-    check_records --sessions 4 --status stopped
-    # With these seeds faults do reach the writer; none seen means none were injected.
-    grep -q "(session record not" "$RUN/stderr" ||
-      problem "seed $seed: the game named no fault: did libfiu reach the record writer?"
+    # With these seeds every class of fault reaches the writer (ftruncate only runs after a
+    # write cut short, which bench/fault_run.sh adds); one never named was never injected.
+    check_records --sessions 4 --status stopped --faults open,write,fsync,pread
     stop_run
   done
 }
