@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -145,9 +146,9 @@ class LineReader {
   }
 
   // The next line without its line end; false after the last one or when reading failed. A
-  // last line without a line end is a line. A line longer than `longest` comes back empty with
-  // `too_long` set: its bytes are dropped as they are read.
-  bool next(std::string_view& line, bool& too_long, std::size_t longest) {
+  // last line without a line end is a line, with `ended` false. A line longer than `longest`
+  // comes back empty with `too_long` set: its bytes are dropped as they are read.
+  bool next(std::string_view& line, bool& too_long, bool& ended, std::size_t longest) {
     for (;;) {
       const void* found = std::memchr(buffer_.data() + scan_, '\n', end_ - scan_);
       if (found || at_eof_) {
@@ -158,6 +159,7 @@ class LineReader {
         line = std::string_view(buffer_.data() + begin_, stop - begin_);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         too_long = dropping_;
+        ended = found != nullptr;
         if (dropping_) line = {};
         dropping_ = false;
         begin_ = scan_ = found ? stop + 1 : end_;
@@ -249,6 +251,52 @@ bool valid_timestamp(std::string_view t) {
   auto two = [&](int at) { return (t[at] - '0') * 10 + (t[at + 1] - '0'); };
   return two(5) >= 1 && two(5) <= 12 && two(8) >= 1 && two(8) <= 31 && two(11) <= 23 &&
          two(14) <= 59 && two(17) <= 59;
+}
+
+bool all_of_class(std::string_view text, const char* chars) {
+  return !text.empty() && text.find_first_not_of(chars) == std::string_view::npos;
+}
+
+constexpr const char* DIGITS = "0123456789";
+
+// The session key of a trial row, whole, for the session that started at `started_at`: the start
+// to the millisecond, then either the offset from UTC, the session's number and the process's
+// tag ("2026-12-16T15:41:21.123+09:00-1-3f9a2c1e"), or, as written before the offset was added,
+// the tag and the number ("2026-12-16T15:41:21.123-3f9a2c1e-1"). A key cut short fails: the
+// new form ends in a tag of fixed width.
+bool valid_session_id(std::string_view id, std::string_view started_at) {
+  constexpr const char* HEX = "0123456789abcdef";
+  if (id.size() < 24 || id.substr(0, 19) != started_at || id[19] != '.' ||
+      !all_of_class(id.substr(20, 3), DIGITS)) {
+    return false;
+  }
+  std::string_view rest = id.substr(23);
+  auto number = [](std::string_view n) { return all_of_class(n, DIGITS) && n[0] != '0'; };
+  if (rest[0] == '+' || rest[0] == '-') {
+    if (rest.size() > 6 && rest[3] == ':' && all_of_class(rest.substr(1, 2), DIGITS) &&
+        all_of_class(rest.substr(4, 2), DIGITS) && rest[6] == '-') {
+      const std::string_view after = rest.substr(7);  // number-tag
+      const std::size_t dash = after.find('-');
+      if (dash != std::string_view::npos && number(after.substr(0, dash)) &&
+          after.size() - dash - 1 == 8 && all_of_class(after.substr(dash + 1), HEX)) {
+        return true;
+      }
+    }
+    if (rest[0] == '+') return false;
+  }
+  // The older form: "-" tag "-" number.
+  return rest.size() >= 11 && rest[0] == '-' && all_of_class(rest.substr(1, 8), HEX) &&
+         rest[9] == '-' && number(rest.substr(10));
+}
+
+// The offset from UTC in minutes that a session key of the new form carries.
+std::optional<int> session_id_offset(std::string_view id) {
+  if (id.size() < 30 || (id[23] != '+' && id[23] != '-') || id[26] != ':' || id[29] != '-') {
+    return std::nullopt;
+  }
+  const int hours = (id[24] - '0') * 10 + (id[25] - '0');
+  const int minutes = (id[27] - '0') * 10 + (id[28] - '0');
+  return (id[23] == '-' ? -1 : 1) * (hours * 60 + minutes);
 }
 
 bool parse_rule(std::string_view text, Rule& rule) {
@@ -420,6 +468,7 @@ class Loader {
   }
 
   void skip(const std::string& file, long long line, std::string reason) {
+    if (skip_quietly_) return;
     ++data_.malformed_rows;
     if (data_.skipped_examples.size() < MAX_SKIPPED_EXAMPLES) {
       data_.skipped_examples.push_back({file, line, std::move(reason)});
@@ -433,14 +482,17 @@ class Loader {
                     FileKind kind, RowFn row) {
     long long line = 0;
     std::string_view text;
-    bool too_long = false;
-    while (reader.next(text, too_long, MAX_LINE_BYTES)) {
+    bool too_long = false, ended = true;
+    while (reader.next(text, too_long, ended, MAX_LINE_BYTES)) {
       const char* begin = text.data();
       const std::size_t len = text.size();
       line_ = text;
       ++line;
-      // A last row without its line end is still a row; one cut short fails the checks below.
       if (line <= static_cast<long long>(header_lines) || (len == 0 && !too_long)) continue;
+      // A last line without its line end is a row only when it is whole; otherwise it is a row
+      // still being written (or one whose writer stopped, which the next write ends): neither a
+      // row nor a fault.
+      skip_quietly_ = !ended;
       if (too_long || len > MAX_LINE_BYTES) {
         // A row of these files is a few hundred bytes; libcsv grows its field buffer in small
         // steps, so a huge line would cost far more than it could be worth.
@@ -471,22 +523,33 @@ class Loader {
 
   std::string session_row() {
     const auto& f = fields_;
+    // Every field has its form before the row counts at all, a row of another game included: a
+    // line cut short is no row of any game.
+    if (!all_of_class(f[0], "abcdefghijklmnopqrstuvwxyz0123456789_")) return bad("game");
+    if (!all_of_class(f[1], "abcdefghijklmnopqrstuvwxyz_")) return bad("status");
+    if (!valid_timestamp(f[2])) return bad("started_at");
+    if (!valid_timestamp(f[3])) return bad("ended_at");
+    SessionRowData row;
+    long long unused = 0, score = 0;
+    if (!parse_int(f[4], row.duration)) return bad("duration_seconds");
+    if (!all_of_class(f[5], "abcdefghijklmnopqrstuvwxyz-") || f[5].size() < 2) {
+      return bad("language");
+    }
+    if (!parse_int_in(f[6], 0, 1000000, unused)) return bad("levels_cleared");
+    if (!parse_int_in(f[7], 0, 1000000, row.correct)) return bad("correct_actions");
+    if (!parse_int_in(f[8], 0, 1000000, row.wrong)) return bad("wrong_actions");
+    for (int i : {9, 10}) {
+      if (!parse_int(f[i], unused)) return bad(SESSION_HEADER[i]);
+    }
+    if (!parse_int(f[11], score)) return bad("score");
     if (f[0] != GAME_KEY) {
       ++data_.foreign_rows;
       return {};
     }
-    if (f[1].empty()) return bad("status");
-    if (!valid_timestamp(f[2])) return bad("started_at");
-    if (!valid_timestamp(f[3])) return bad("ended_at");
-    SessionRowData row;
-    long long unused = 0;
-    if (!parse_int(f[4], row.duration)) return bad("duration_seconds");
-    if (!parse_int_in(f[6], 0, 1000000, unused)) return bad("levels_cleared");
-    if (!parse_int_in(f[7], 0, 1000000, row.correct)) return bad("correct_actions");
-    if (!parse_int_in(f[8], 0, 1000000, row.wrong)) return bad("wrong_actions");
-    for (int i : {9, 10, 11}) {
-      if (!parse_int(f[i], unused)) return bad(SESSION_HEADER[i]);
-    }
+    // This game finishes its sessions in one of two ways, and its score is its right answers,
+    // which also tells a row cut inside its last number.
+    if (f[1] != "completed" && f[1] != "stopped") return bad("status");
+    if (score != row.correct) return bad("score");
     // Two copies of one file (gathered twice) must not count a session twice. Within one file
     // a repeated row is another session: two games started and stopped in the same second
     // without an answer write the same row.
@@ -537,11 +600,12 @@ class Loader {
     if (!is_one_of(f[17], {"key", "mouse", "touch"})) return bad("input");
     if (f[18] != "0" && f[18] != "1") return bad("focus_lost");
     t.focus_lost = f[18] == "1";
-    // The id is the writer's own text; only its presence and a sane length are checked.
+    if (!all_of_class(f[19], "abcdefghijklmnopqrstuvwxyz0123456789_")) return bad("platform");
+    // The key must be whole: a line cut inside it would otherwise make a session of its own.
     std::string_view session_id;
     if (f.size() == TRIAL_COLUMNS_WITH_ID) {
       session_id = f[TRIAL_COLUMNS_WITH_ID - 1];
-      if (session_id.empty() || session_id.size() > MAX_SESSION_ID_BYTES) {
+      if (session_id.size() > MAX_SESSION_ID_BYTES || !valid_session_id(session_id, f[0])) {
         return bad("session_id");
       }
     }
@@ -580,9 +644,10 @@ class Loader {
   ReportData& data_;
   LineParser parser_;
   std::vector<std::string_view> fields_;
-  std::string_view line_;  // the line the fields come from
-  bool plain_ = false;     // whether the fields are slices of it between commas (split_plain)
-  std::string line_copy_;  // the fields written out again when they are not
+  std::string_view line_;      // the line the fields come from
+  bool skip_quietly_ = false;  // the line is the file's last and has no line end
+  bool plain_ = false;         // whether the fields are slices of it between commas (split_plain)
+  std::string line_copy_;      // the fields written out again when they are not
   std::unordered_map<std::string, int> file_session_counts_;     // rows of the file being read
   std::unordered_map<std::string, int> earlier_session_counts_;  // most of a row in one file
   std::unordered_map<std::string, std::size_t> group_index_;
@@ -756,6 +821,7 @@ SessionSummary session_of_row(const SessionRowData& row, TrialGroup* group) {
   s.wrong = row.wrong;
   s.accuracy = rate(row.correct, row.correct + row.wrong);
   if (group) {
+    s.utc_offset_minutes = session_id_offset(group->session_id);
     summarize_trials(group->trials, s);
     s.conflicting_rows = static_cast<int>(group->conflicting);
   }
@@ -766,6 +832,7 @@ SessionSummary session_of_row(const SessionRowData& row, TrialGroup* group) {
 SessionSummary session_of_trials(TrialGroup& group) {
   SessionSummary s;
   s.started_at = group.started_at;
+  s.utc_offset_minutes = session_id_offset(group.session_id);
   s.correct = group.right;
   s.wrong = group.wrong;
   s.accuracy = rate(s.correct, s.correct + s.wrong);
@@ -802,6 +869,62 @@ std::vector<bool> add_row_sessions(std::vector<SessionRowData>& rows,
     first += same.size();
   }
   return taken;
+}
+
+// Days from 1970-01-01 to the given date of the proleptic Gregorian calendar.
+long long days_from_civil(long long y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const auto yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+// A session's local start time as seconds since 1970 on the local calendar.
+long long local_seconds(const SessionSummary& s) {
+  const std::string& t = s.started_at;  // checked: "YYYY-MM-DDTHH:MM:SS"
+  auto num = [&](std::size_t at, std::size_t n) { return std::stoi(t.substr(at, n)); };
+  return days_from_civil(num(0, 4), static_cast<unsigned>(num(5, 2)),
+                         static_cast<unsigned>(num(8, 2))) *
+             86400 +
+         num(11, 2) * 3600LL + num(14, 2) * 60LL + num(17, 2);
+}
+
+// The order of the sessions by the moment each began: local start less the offset from UTC its
+// trial rows carry. A session without one (no answer given, or records written before the
+// offset was) takes the offset of the session nearest to it in local time, and with none known
+// anywhere local time is taken as it stands. Nothing depends on the zone of the computer that
+// makes the page.
+std::vector<std::size_t> order_by_moment(const std::vector<SessionSummary>& sessions) {
+  std::vector<long long> local(sessions.size());
+  std::vector<std::pair<long long, int>> known;  // local start, offset in minutes
+  for (std::size_t i = 0; i < sessions.size(); ++i) {
+    local[i] = local_seconds(sessions[i]);
+    if (sessions[i].utc_offset_minutes)
+      known.emplace_back(local[i], *sessions[i].utc_offset_minutes);
+  }
+  std::sort(known.begin(), known.end());
+  std::vector<std::pair<long long, std::size_t>> keys;
+  for (std::size_t i = 0; i < sessions.size(); ++i) {
+    int offset = 0;
+    if (sessions[i].utc_offset_minutes) {
+      offset = *sessions[i].utc_offset_minutes;
+    } else if (!known.empty()) {
+      auto after = std::lower_bound(known.begin(), known.end(), std::make_pair(local[i], INT_MIN));
+      if (after == known.end() || (after != known.begin() &&
+                                   local[i] - std::prev(after)->first <= after->first - local[i])) {
+        --after;
+      }
+      offset = after->second;
+    }
+    keys.emplace_back(local[i] - offset * 60LL, i);
+  }
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::size_t> order;
+  for (const auto& key : keys) order.push_back(key.second);
+  return order;
 }
 
 }  // namespace
@@ -885,9 +1008,11 @@ ReportData load_report_data(const fs::path& dir, int folder_depth) {
     if (!taken[g] && !groups[g].trials.empty())
       data.sessions.push_back(session_of_trials(groups[g]));
   }
-  std::stable_sort(
-      data.sessions.begin(), data.sessions.end(),
-      [](const SessionSummary& a, const SessionSummary& b) { return a.started_at < b.started_at; });
+  std::vector<SessionSummary> sorted;
+  sorted.reserve(data.sessions.size());
+  for (std::size_t i : order_by_moment(data.sessions))
+    sorted.push_back(std::move(data.sessions[i]));
+  data.sessions = std::move(sorted);
   return data;
 }
 

@@ -79,7 +79,9 @@ SwitchCost compute_switch_cost(std::vector<AnsweredTrial> trials);
 std::optional<double> median(std::vector<double> values);
 
 struct SessionSummary {
-  std::string started_at;  // "YYYY-MM-DDTHH:MM:SS", the join key
+  std::string started_at;  // "YYYY-MM-DDTHH:MM:SS", local time, the join key
+  // The offset of that local time from UTC, in minutes, when the session's trial rows carry it.
+  std::optional<int> utc_offset_minutes;
   bool has_session_row = false;
   std::string status;  // from the session row; empty without one
   long long duration_seconds = 0;
@@ -111,7 +113,10 @@ RecordStore this_build_record_store();
 struct ReportData {
   std::filesystem::path dir;
   RecordStore store = RecordStore::Folder;
-  std::vector<SessionSummary> sessions;    // oldest first
+  // Oldest first, by the moment each began: local start times less the offset from UTC that the
+  // session's trial rows carry (or, without one, that of the session nearest in time), so that a
+  // clock change (summer time) or records of machines in several zones never swap sessions.
+  std::vector<SessionSummary> sessions;
   std::vector<std::string> session_files;  // names relative to dir
   std::vector<std::string> trial_files;
   std::vector<std::string> unknown_files;     // .csv files with neither header

@@ -11,16 +11,45 @@ namespace dual_task {
 
 const std::string TRIAL_HEADER = SessionLogger::csv_header(TRIAL_COLUMNS, TRIAL_COLUMN_COUNT);
 
+namespace {
+
+// Days from 1970-01-01 to the given date of the proleptic Gregorian calendar.
+long long days_from_civil(long long y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const auto yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+}  // namespace
+
+std::string utc_offset_text(std::time_t t) {
+  const std::tm local = local_calendar_time(t);
+  const long long local_seconds =
+      days_from_civil(local.tm_year + 1900LL, static_cast<unsigned>(local.tm_mon + 1),
+                      static_cast<unsigned>(local.tm_mday)) *
+          86400 +
+      local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
+  const long long minutes = (local_seconds - static_cast<long long>(t)) / 60;
+  const long long size = minutes < 0 ? -minutes : minutes;
+  char text[8];
+  std::snprintf(text, sizeof text, "%c%02d:%02d", minutes < 0 ? '-' : '+',
+                static_cast<int>(size / 60 % 100), static_cast<int>(size % 60));
+  return text;
+}
+
 std::string session_key(SessionLogger::TimePoint started_at, const std::string& tag,
                         std::uint64_t session_number) {
   const auto since_epoch = started_at.time_since_epoch();
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      since_epoch - std::chrono::floor<std::chrono::seconds>(since_epoch))
-                      .count();
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(since_epoch);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch - seconds);
   char fraction[8];
-  std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(ms));
-  return SessionLogger::format_time(started_at) + fraction + "-" + tag + "-" +
-         std::to_string(session_number);
+  std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(ms.count()));
+  const auto t = static_cast<std::time_t>(seconds.count());
+  return SessionLogger::format_time(started_at) + fraction + utc_offset_text(t) + "-" +
+         std::to_string(session_number) + "-" + tag;
 }
 
 const std::string& process_tag() {

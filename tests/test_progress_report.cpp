@@ -55,6 +55,16 @@ struct Step {
   bool focus_lost = false;
 };
 
+// The session key the game writes for a session that began at `started_at`, told apart from
+// others of the same second by `label` (a few letters, which become the process's tag).
+std::string key_of(const std::string& started_at, const std::string& label) {
+  char tag[9];
+  unsigned value = 0;
+  for (char c : label) value = value * 256 + static_cast<unsigned char>(c);
+  std::snprintf(tag, sizeof tag, "%08x", value);
+  return started_at + ".250+09:00-1-" + tag;
+}
+
 // Trial rows for the steps, six to a level; a switch alternates colour and shape. With a session
 // id the rows carry it in a last column.
 std::string trial_rows(const std::string& started_at, const std::vector<Step>& steps,
@@ -224,7 +234,7 @@ TEST_F(ReportFiles, ReportFromFilesWithMalformedAndForeignRows) {
   write(
       "velmora_40_dual_task_switching_sessions.csv",
       std::string(SESSION_HEADER) + "velmora_40_dual_task_switching,stopped," + early +
-          ",2026-03-01T09:31:00,60,ko,0,6,1,0,0,5\r\n" +
+          ",2026-03-01T09:31:00,60,ko,0,6,1,0,0,6\r\n" +
           "velmora_40_dual_task_switching,completed," + old +
           ",2026-02-20T15:10:00,600,ko,0,90,30,0,0,90\r\n" +
           "velmora_40_dual_task_switching,completed,2026-02-21T15:00:00,2026-02-21T15:10:00\r\n" +  // cut short
@@ -234,8 +244,8 @@ TEST_F(ReportFiles, ReportFromFilesWithMalformedAndForeignRows) {
           "ko,0,1,1,0,0,1\r\n" +  // open quote
           "velmora_12_other_game,completed,2026-02-23T15:00:00,2026-02-23T15:10:00,600,ko,0,1,1,0,"
           "0,1\r\n" +
-          "velmora_40_dual_task_switching,\"<script>alert(1)</script>\"," + known +
-          ",2026-03-02T10:12:00,720,ko,0,23,5,0,0,22\r\n");
+          "velmora_40_dual_task_switching,stopped," + known +
+          ",2026-03-02T10:12:00,720,ko,0,23,5,0,0,23\r\n");
   // The same session file gathered a second time from another folder: nothing counts twice.
   write("tablet/sessions copy.csv",
         read_file(dir() / "velmora_40_dual_task_switching_sessions.csv"));
@@ -254,17 +264,18 @@ TEST_F(ReportFiles, ReportFromFilesWithMalformedAndForeignRows) {
                                                                                               // previous
                                                                                               // rule
           known +
-          ",97,1,1,alternating,color,,first,1,큰,빨강,세모,a|b,a,a,1,900,key,0");  // cut off
-  write("notes.csv", "name,comment\r\nx,y\r\n");
+          ",97,1,1,alternating,color,,first,1,큰,빨강,세모,a|b,a,a,1,900,key,0");  // being written
+  write("notes<script>alert(1).csv", "name,comment\r\nx,y\r\n");
   write("empty.csv", "");  // nothing to read, nothing to list
 
   const dual_task::ReportData data = dual_task::load_report_data(dir());
-  EXPECT_EQ(data.malformed_rows, 2 * 3 + 3);
+  // The last line, cut off and without its line end, is a row still being written: no fault.
+  EXPECT_EQ(data.malformed_rows, 2 * 3 + 2);
   EXPECT_EQ(data.foreign_rows, 2);
   EXPECT_EQ(data.duplicate_rows, 3);
   EXPECT_EQ(data.session_rows, 3);
   EXPECT_EQ(data.trial_rows, static_cast<long long>(KNOWN_SESSION.size() + short_session.size()));
-  EXPECT_EQ(data.unknown_files, std::vector<std::string>{"notes.csv"});
+  EXPECT_EQ(data.unknown_files, std::vector<std::string>{"notes<script>alert(1).csv"});
   ASSERT_EQ(data.sessions.size(), 3u);
   EXPECT_EQ(data.sessions[0].started_at, old);  // oldest first
   EXPECT_EQ(data.sessions[0].trial_rows, 0);    // a session from before trials were recorded
@@ -276,11 +287,11 @@ TEST_F(ReportFiles, ReportFromFilesWithMalformedAndForeignRows) {
   EXPECT_NEAR(*last.accuracy, 23.0 / 28, 1e-9);  // from the session row
 
   const std::string html = dual_task::render_progress_report(data);
-  EXPECT_NE(html.find("<strong id=\"malformed-count\">9</strong>"), std::string::npos);
+  EXPECT_NE(html.find("<strong id=\"malformed-count\">8</strong>"), std::string::npos);
   EXPECT_NE(html.find("1~7단계에서 규칙이 바뀐 문제에 보통 <strong>500밀리초</strong> 더 "
                       "걸렸습니다. (같은 규칙 750밀리초, 바뀐 규칙 1.3초)"),
             std::string::npos);
-  EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+  EXPECT_NE(html.find("notes&lt;script&gt;alert(1).csv"), std::string::npos);
   EXPECT_EQ(html.find("<script"), std::string::npos);
   for (const char* fetch : {"src=", "href=", "url(", "@import"}) {
     EXPECT_EQ(html.find(fetch), std::string::npos) << "the page must fetch nothing: " << fetch;
@@ -468,7 +479,8 @@ TEST_F(ReportFiles, SessionsOfOneSecondEachGetTheirOwnTrials) {
       sessions += session_row(second, c.rows[r].first, c.rows[r].second, 60 * (r + 1));
     }
     for (const Group& g : c.groups) {
-      trials += trial_rows(second, answers(g.right, g.wrong), g.session_id);
+      trials += trial_rows(second, answers(g.right, g.wrong),
+                           g.session_id.empty() ? "" : key_of(second, g.session_id));
     }
     write("velmora_40_dual_task_switching_sessions.csv", sessions);
     write("velmora_40_dual_task_switching_trials.csv", trials);
@@ -502,18 +514,27 @@ TEST_F(ReportFiles, SessionsOfOneSecondEachGetTheirOwnTrials) {
   }
 }
 
-// Rows with and without the id column, under the old header and under the new one.
+// Rows with and without the id column, under the old header and under the new one. The id must be
+// whole: a row cut inside it, and ended by the next write, is no session of its own.
 TEST_F(ReportFiles, TrialRowsWithAndWithoutTheSessionId) {
   const std::string plain = "2026-12-16T06:40:00", with_id = "2026-12-16T06:41:21",
                     long_id = "2026-12-16T06:42:00";
-  const std::string id = "2026-12-16T06:41:21.123-3f9a2c1e-1";
+  const std::string id = "2026-12-16T06:41:21.123-3f9a2c1e-1";  // as written before the offset
+  const std::string longest = long_id + ".000+09:00-" + std::string(61, '1') + "-0000abcd";
+  ASSERT_EQ(longest.size(), 100u);
   // One 21-field row to damage: its line without the line end.
   std::string one = trial_rows(with_id, answers(1, 0), id);
   one.resize(one.size() - 2);
   const std::string without_id_field = one.substr(0, one.rfind(','));
+  const std::string new_id = key_of(with_id, "a");
   const std::vector<std::string> bad_rows = {
-      without_id_field + ",\r\n",                                        // an empty id
-      without_id_field + "," + std::string(101, 'x') + "\r\n",           // an id too long
+      without_id_field + ",\r\n",                                                // an empty id
+      without_id_field + "," + long_id + ".000+09:00-" + std::string(62, '1') +  // too long
+          "-0000abcd\r\n",
+      without_id_field + ",2026-\r\n",                                        // cut inside the id
+      without_id_field + "," + new_id.substr(0, new_id.size() - 2) + "\r\n",  // cut in its tag
+      without_id_field + "," + new_id.substr(0, new_id.rfind('-')) + "\r\n",  // without its tag
+      without_id_field + "," + key_of(plain, "a") + "\r\n",              // another session's id
       one + ",x\r\n",                                                    // a column too many
       without_id_field.substr(0, without_id_field.rfind(',')) + "\r\n",  // one too few
   };
@@ -521,8 +542,10 @@ TEST_F(ReportFiles, TrialRowsWithAndWithoutTheSessionId) {
     SCOPED_TRACE(header);
     std::string trials = std::string(header) + trial_rows(plain, answers(3, 1)) +
                          trial_rows(with_id, answers(5, 0), id) +
-                         trial_rows(long_id, answers(2, 0), std::string(100, 'x'));
+                         trial_rows(long_id, answers(2, 0), longest);
     for (const std::string& row : bad_rows) trials += row;
+    // A row still being written: no row, and no fault either.
+    trials += without_id_field + "," + new_id.substr(0, 24);
     write("velmora_40_dual_task_switching_trials.csv", trials);
 
     const dual_task::ReportData data = dual_task::load_report_data(dir());
@@ -531,8 +554,9 @@ TEST_F(ReportFiles, TrialRowsWithAndWithoutTheSessionId) {
     EXPECT_EQ(data.trial_rows, 4 + 5 + 2);
     EXPECT_EQ(data.malformed_rows, static_cast<long long>(bad_rows.size()));
     ASSERT_EQ(data.skipped_examples.size(), bad_rows.size());
-    EXPECT_NE(data.skipped_examples[0].reason.find("session_id"), std::string::npos);
-    EXPECT_NE(data.skipped_examples[1].reason.find("session_id"), std::string::npos);
+    for (std::size_t k = 0; k < 6; ++k) {
+      EXPECT_NE(data.skipped_examples[k].reason.find("session_id"), std::string::npos) << k;
+    }
     ASSERT_EQ(data.sessions.size(), 3u);
     EXPECT_EQ(data.sessions[0].trial_rows, 4);
     EXPECT_EQ(data.sessions[0].wrong, 1);
@@ -541,15 +565,51 @@ TEST_F(ReportFiles, TrialRowsWithAndWithoutTheSessionId) {
   }
 }
 
+// Summer time ends at 02:00: a game begun at 01:59:45 EDT comes before one begun at 01:00:02 EST,
+// although its local time is later; the offsets in the trial rows tell, wherever the page is made.
+// Records written before the offset was, with nothing to tell, keep the order of local time.
+TEST_F(ReportFiles, SessionsKeepTheirOrderAcrossAClockChange) {
+  const std::string edt = "2026-11-01T01:59:45", est = "2026-11-01T01:00:02";
+  struct Case {
+    const char* what;
+    std::string edt_id, est_id;
+    std::vector<std::string> order;
+  };
+  const Case cases[] = {
+      {"keys with their offsets",
+       edt + ".100-04:00-1-0000abcd",
+       est + ".200-05:00-2-0000abcd",
+       {edt, est}},
+      {"keys from before the offset", edt + ".100-0000abcd-1", est + ".200-0000abcd-2", {est, edt}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write("velmora_40_dual_task_switching_sessions.csv",
+          std::string(SESSION_HEADER) + session_row(edt, 5, 1) + session_row(est, 4, 2));
+    write("velmora_40_dual_task_switching_trials.csv",
+          std::string(TRIAL_HEADER_WITH_ID) + trial_rows(edt, answers(5, 1), c.edt_id) +
+              trial_rows(est, answers(4, 2), c.est_id));
+    for (const char* zone : {"UTC0", "KST-9"}) {
+      test_support::ScopedTimeZone tz(zone);
+      const dual_task::ReportData data = dual_task::load_report_data(dir());
+      EXPECT_EQ(data.malformed_rows, 0);
+      ASSERT_EQ(data.sessions.size(), 2u);
+      EXPECT_EQ(data.sessions[0].started_at, c.order[0]) << zone;
+      EXPECT_EQ(data.sessions[1].started_at, c.order[1]) << zone;
+      EXPECT_EQ(data.sessions[1].correct, c.order[1] == est ? 4 : 5) << "the row's own counts";
+    }
+  }
+}
+
 // One question of one session written twice with different answers: neither answer is used.
 TEST_F(ReportFiles, ConflictingTrialRowsAreLeftOutAndCounted) {
   const std::string first = "2026-12-16T06:41:21", later = "2026-12-17T09:00:00";
   const std::vector<Step> steps = answers(10, 2);
-  const std::string rows = trial_rows(first, steps, "a");
+  const std::string rows = trial_rows(first, steps, key_of(first, "a"));
   // The third question again, answered wrong and slower.
   std::vector<Step> other = steps;
   other[2] = {other[2].kind, false, 4321};
-  const std::string other_rows = trial_rows(first, other, "a");
+  const std::string other_rows = trial_rows(first, other, key_of(first, "a"));
   std::size_t at = 0;
   for (int line = 0; line < 2; ++line) at = other_rows.find('\n', at) + 1;
   const std::string other_third = other_rows.substr(at, other_rows.find('\n', at) + 1 - at);
@@ -639,7 +699,7 @@ TEST_F(ReportFiles, HeaderAndLastLineShapes) {
   const std::string session = session_row(started, 5, 1);
   const std::string session_unended = session.substr(0, session.size() - 2);
   const std::string trials = trial_rows(started, answers(5, 1));
-  const std::string trials_with_id = trial_rows(started, answers(5, 1), "a");
+  const std::string trials_with_id = trial_rows(started, answers(5, 1), key_of(started, "a"));
   const std::string trials_unended = trials.substr(0, trials.size() - 2);
   enum Kind { Sessions, Trials, Unknown };
   struct Case {

@@ -235,14 +235,26 @@ TEST_F(TrialRecordGame, GamesStartedInOneSecondHaveTheirOwnKeys) {
   }
   EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), 3u);
 
-  // The key: the start to the millisecond, the process's tag, the session's number.
-  EXPECT_EQ(session_key(local_time(14, 3, 0, 900), "0000abcd", 12),
-            "2024-03-05T14:03:00.900-0000abcd-12");
-  EXPECT_EQ(session_key(local_time(23, 59, 59, 5), "0000abcd", 1),
-            "2024-03-05T23:59:59.005-0000abcd-1");
+  // The key: the local start to the millisecond with its offset from UTC, the session's
+  // number, the process's tag.
+  {
+    test_support::ScopedTimeZone kst("KST-9");
+    EXPECT_EQ(session_key(local_time(14, 3, 0, 900), "0000abcd", 12),
+              "2024-03-05T14:03:00.900+09:00-12-0000abcd");
+    EXPECT_EQ(session_key(local_time(23, 59, 59, 5), "0000abcd", 1),
+              "2024-03-05T23:59:59.005+09:00-1-0000abcd");
+  }
+  {
+    // Summer time ends at 02:00 on 2026-11-01: the hour from 01:00 comes twice.
+    test_support::ScopedTimeZone new_york("EST5EDT,M3.2.0,M11.1.0");
+    const auto edt = std::chrono::system_clock::from_time_t(1793512785);  // 05:59:45 UTC
+    const auto est = std::chrono::system_clock::from_time_t(1793512802);  // 06:00:02 UTC
+    EXPECT_EQ(session_key(edt, "0000abcd", 1), "2026-11-01T01:59:45.000-04:00-1-0000abcd");
+    EXPECT_EQ(session_key(est, "0000abcd", 2), "2026-11-01T01:00:02.000-05:00-2-0000abcd");
+  }
   EXPECT_EQ(process_tag().size(), 8u);
   EXPECT_EQ(process_tag().find_first_not_of("0123456789abcdef"), std::string::npos);
-  EXPECT_EQ(keys[0].substr(24, 8), process_tag());
+  EXPECT_EQ(keys[0].substr(keys[0].size() - 8), process_tag());
 }
 
 // A trial file that cannot be written leaves play and the session row alone; its rows wait and
