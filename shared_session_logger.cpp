@@ -64,8 +64,13 @@ bool RecordWriter::fragment_is_tail(const Pending& entry, LogFileOps::Handle han
   if (have >= static_cast<std::int64_t>(entry.fragment->text.size())) return false;
   std::string tail;
   const auto count = static_cast<std::size_t>(have);
-  if (!ops_->read_tail(handle, size, count, tail).empty() || tail.size() != count) return false;
-  if (entry.fragment->text.compare(0, count, tail) != 0) return false;
+  if (!ops_->read_tail(handle, size, count, tail).empty() || tail.size() != count) {
+    // Unreadable: the file is still just as the attempt left it when nothing was added since
+    // (others only append, and take back only what they added themselves).
+    if (entry.fragment->kept != have) return false;
+  } else if (entry.fragment->text.compare(0, count, tail) != 0) {
+    return false;
+  }
   done = count;
   return true;
 }
@@ -98,6 +103,15 @@ RecordWriter::Fragment RecordWriter::fresh_text(const Pending& entry, LogFileOps
     std::string tail;
     std::string unread = ops_->read_tail(handle, size, 2, tail);
     if (unread.empty() && tail.empty()) unread = "nothing read";
+    if (!unread.empty()) {
+      const auto known = known_ends_.find(entry.path);
+      if (known != known_ends_.end() && known->second.first == size) {
+        repairs_.push_back(entry.path.u8string() + ": the file's end could not be read (" + unread +
+                           "); this program wrote it last, so its end was known");
+        tail = known->second.second;
+        unread.clear();
+      }
+    }
     text.text = unread.empty() ? line_end_after(tail) : "\r\n";
     if (!unread.empty()) {
       repairs_.push_back(entry.path.u8string() + ": the file's end could not be read (" + unread +
@@ -126,8 +140,13 @@ std::string RecordWriter::append_locked(Pending& entry, LogFileOps::Handle handl
   const Fragment text = fragment_is_tail(entry, handle, before, done)
                             ? *entry.fragment
                             : fresh_text(entry, handle, before);
+  auto remember_end = [&](std::int64_t file_size, std::size_t text_end) {
+    known_ends_[entry.path] = {file_size, text.text.substr(text_end < 2 ? 0 : text_end - 2,
+                                                           std::min<std::size_t>(text_end, 2))};
+  };
   std::string failure = ops_->write(handle, text.text.substr(done));
   if (failure.empty()) {
+    remember_end(text.at + static_cast<std::int64_t>(text.text.size()), text.text.size());
     entry.fragment.reset();
     if (std::string e = ops_->sync(handle); !e.empty()) {
       durable = false;
@@ -138,10 +157,22 @@ std::string RecordWriter::append_locked(Pending& entry, LogFileOps::Handle handl
   // A half-written row would corrupt the file for every later reader: take it back.
   if (std::string e = ops_->truncate(handle, before); !e.empty()) {
     std::int64_t after = before + 1;  // unknown: assume something stayed
-    (void)ops_->size(handle, after);
+    const bool sized = ops_->size(handle, after).empty();
+    const std::int64_t kept = sized ? after - text.at : -1;
+    // All of the row but its line end: the row is whole in the file, and the next write ends
+    // its line. Naming it lost would be untrue, and writing it again would make it two.
+    if (sized && kept >= static_cast<std::int64_t>(text.text.size()) - 2 &&
+        kept < static_cast<std::int64_t>(text.text.size())) {
+      remember_end(after, static_cast<std::size_t>(kept));
+      entry.fragment.reset();
+      durable = false;
+      durable_reason = "written without its line end: " + failure;
+      return {};
+    }
     if (after > before) {
       failure += "; the partial row could not be removed: " + e;
       entry.fragment = text;
+      entry.fragment->kept = kept;
       // Should the fragment not be finishable later (another writer appended after it), the
       // row that follows its ended line still needs the header if the fragment lacks it.
       entry.header_owed = text.header_end > 0 && after - text.at < std::int64_t(text.header_end);

@@ -80,6 +80,7 @@ class RecordWriter {
       std::int64_t at = 0;         // where the attempt's text began
       std::string text;            // the whole text it was writing
       std::size_t header_end = 0;  // the end of the header in `text`, 0 without one
+      std::int64_t kept = -1;      // how much of `text` stayed in the file; -1 when unknown
     };
     std::optional<Fragment> fragment;
   };
@@ -128,6 +129,9 @@ class RecordWriter {
   std::vector<std::string> warnings_;
   std::vector<std::string> repairs_;
   std::map<std::string, int> failed_attempts_;
+  // What each file was last seen to end with (its size, and its last bytes), after this writer's
+  // own writes: how a file that cannot be read ends, while nobody else has written to it.
+  std::map<std::filesystem::path, std::pair<std::int64_t, std::string>> known_ends_;
   std::string last_durable_reason_;
 };
 

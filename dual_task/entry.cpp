@@ -52,8 +52,7 @@ void report_lost_record(ChoiceGame& game) {
               << " (" << times << (times == 1 ? " time)" : " times)") << std::endl;
   }
   for (const std::string& repair : writer.repairs()) {
-    std::cerr << "기록 파일에 끊긴 줄이 있었습니다 (record file torn line): " << repair
-              << std::endl;
+    std::cerr << "기록 파일을 손보았습니다 (record file repaired): " << repair << std::endl;
   }
 }
 

@@ -20,7 +20,10 @@
 --     of other games of the family are left out; a trial file may hold rows of 20 fields (no
 --     session_id) and of 21, under either header.
 --   * A row is used only when every field the report checks is valid (timestamps, whole
---     numbers and their ranges, the words of schedule, rule, transition, input, 0/1 flags).
+--     numbers and their ranges, the words of status, schedule, rule, transition, input, 0/1
+--     flags, a language and a platform in lower-case letters, a score equal to the right
+--     answers, a whole session_id that begins with the row's started_at: a line cut short is no
+--     row).
 --   * A session file gathered twice counts once: a session row counts as many times as it
 --     occurs in the one file that holds it most often.
 --   * Trial rows belong to a session by started_at and session_id (rows without an id by
@@ -185,7 +188,9 @@ session_lines AS (
          f4_int AS duration_seconds, f7_int AS correct, f8_int AS wrong
   FROM session_checked
   WHERE f11 IS NOT NULL AND f12 IS NULL
-    AND f1 <> '' AND f2_time AND f3_time
+    AND f1 IN ('completed', 'stopped') AND f2_time AND f3_time
+    AND length(f5) >= 2 AND translate(f5, 'abcdefghijklmnopqrstuvwxyz-', '') = ''
+    AND f11_int = f7_int
     AND f4_int IS NOT NULL
     AND f6_int BETWEEN 0 AND 1000000 AND f7_int BETWEEN 0 AND 1000000
     AND f8_int BETWEEN 0 AND 1000000
@@ -218,7 +223,22 @@ trial_versions AS (
                   f16, f17, f18, f19, f20, f1_int, f2_int, f16_int
   FROM trial_checked
   WHERE f19 IS NOT NULL
-    AND (f20 IS NULL OR length(f20) BETWEEN 1 AND 100)
+    AND f19 <> '' AND translate(f19, 'abcdefghijklmnopqrstuvwxyz0123456789_', '') = ''
+    AND (f20 IS NULL
+         OR (length(f20) <= 100 AND substr(f20, 1, 19) = f0 AND substr(f20, 20, 1) = '.'
+             AND length(f20) >= 34
+             AND translate(substr(f20, 21, 3), '0123456789', '') = ''
+             AND ((substr(f20, 24, 1) IN ('+', '-') AND substr(f20, 27, 1) = ':'
+                   AND substr(f20, 30, 1) = '-' AND length(f20) >= 40
+                   AND translate(substr(f20, 25, 2) || substr(f20, 28, 2), '0123456789', '') = ''
+                   AND substr(f20, 31, 1) <> '0'
+                   AND translate(substr(f20, 31, length(f20) - 39), '0123456789', '') = ''
+                   AND substr(f20, length(f20) - 8, 1) = '-'
+                   AND translate(substr(f20, length(f20) - 7), '0123456789abcdef', '') = '')
+                  OR (substr(f20, 24, 1) = '-' AND substr(f20, 33, 1) = '-'
+                      AND translate(substr(f20, 25, 8), '0123456789abcdef', '') = ''
+                      AND substr(f20, 34, 1) <> '0'
+                      AND translate(substr(f20, 34), '0123456789', '') = ''))))
     AND f0_time
     AND f1_int BETWEEN 1 AND 1000000
     AND f2_int BETWEEN 1 AND 20

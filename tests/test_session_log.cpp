@@ -272,6 +272,7 @@ class FaultyOps : public LogFileOps {
     short_by_ = short_by;
   }
   void also_fail_truncate() { truncate_fails_ = true; }
+  void also_fail_read() { read_fails_ = true; }
 
   std::string create_directories(const fs::path& dir) override {
     return hit(Op::CreateDirectories) ? reason_ : real_->create_directories(dir);
@@ -291,6 +292,7 @@ class FaultyOps : public LogFileOps {
   }
   std::string read_tail(Handle handle, std::int64_t end, std::size_t count,
                         std::string& tail) override {
+    if (read_fails_) return "Input/output error";
     return real_->read_tail(handle, end, count, tail);
   }
   std::string write(Handle handle, const std::string& data) override {
@@ -326,6 +328,7 @@ class FaultyOps : public LogFileOps {
   int times_ = 0;
   std::string reason_;
   bool truncate_fails_ = false;
+  bool read_fails_ = false;
   bool place_fails_ = false;
   std::size_t short_by_ = 0;
 };
@@ -444,6 +447,7 @@ TEST_F(SessionLogTest, FailedWritesLeaveHeaderFirstAndWholeRows) {
     std::size_t short_by;
     bool other_writer;  // another process appends after the fragment before the retry
     std::string after_fault, after_retry;
+    bool read_fails = false;  // the file's bytes cannot be read back (a write-only file)
   };
   const Case cases[] = {
       {"first write into a new file fails", false, false, 0, false, "", header + completed},
@@ -451,8 +455,13 @@ TEST_F(SessionLogTest, FailedWritesLeaveHeaderFirstAndWholeRows) {
        header + completed},
       {"a later write leaves part of its row behind", true, true, 0, false,
        header + stopped + half_row, header + stopped + completed},
-      {"a later write leaves all its row but the LF", true, true, 1, false,
-       header + stopped + all_but_lf, header + stopped + completed},
+      // The row is whole but for its LF: written, not lost; the next write ends its line.
+      {"a later write leaves all its row but the LF", true, true, 1, true,
+       header + stopped + all_but_lf, header + stopped + completed + row("other")},
+      {"part of the header behind, in a file that cannot be read", false, true, 0, false,
+       first_half, header + completed, true},
+      {"part of a row behind, in a file that cannot be read", true, true, 0, false,
+       header + stopped + half_row, header + stopped + completed, true},
       {"another writer appended after the fragment", true, true, 0, true,
        header + stopped + half_row,
        header + stopped + half_row + "\r\n" + row("other") + completed},
@@ -468,19 +477,23 @@ TEST_F(SessionLogTest, FailedWritesLeaveHeaderFirstAndWholeRows) {
       log.finish("stopped");
     }
     ops->also_fail_place();
+    if (c.read_fails) ops->also_fail_read();
     ops->fail(FaultyOps::Op::PartialWrite, 1, "No space left on device", c.short_by);
     if (c.truncate_fails) ops->also_fail_truncate();
     log.start();
+    const bool whole = c.short_by == 1;
     try {
       log.finish("completed");
       ADD_FAILURE() << "not reported";
     } catch (const SessionLogError& e) {
       EXPECT_EQ(e.reason().find("partial row could not be removed") != std::string::npos,
-                c.truncate_fails)
+                c.truncate_fails && !whole)
           << e.reason();
+      EXPECT_EQ(e.written(), whole) << e.reason();
     }
     EXPECT_EQ(read_file(file()), c.after_fault);
-    EXPECT_EQ(log.writer().repairs().size(), c.truncate_fails ? 1u : 0u);
+    EXPECT_EQ(log.writer().repairs().size(), c.truncate_fails && !whole ? 1u : 0u);
+    EXPECT_EQ(log.writer().pending().size(), whole ? 0u : 1u);
     if (c.other_writer) {
       SessionLogger other = make_logger();
       other.start();

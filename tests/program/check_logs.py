@@ -43,6 +43,12 @@ TRIAL_HEADER_21 = TRIAL_HEADER_20 + ",session_id"
 TIME = re.compile(r"^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}$")
 NOT_SAVED = re.compile(r"\(session record not saved\): (.*?\.csv): .*\((\d+) rows?\)\s*$")
 NOT_SYNCED = "(session record not synced)"
+WITHOUT_LINE_END = "written without its line end"
+# A session key whole, as the game writes it: the start to the millisecond, then the offset from
+# UTC, the session's number and the process's tag; or, before the offset was added, the tag and
+# the number. Group 1 is the start to the second.
+SESSION_ID = re.compile(r"^(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2})\.\d{3}"
+                        r"(?:[+-]\d{2}:\d{2}-[1-9]\d*-[0-9a-f]{8}|-[0-9a-f]{8}-[1-9]\d*)$")
 # How each injected fault shows in the game's account: the reason of a failed attempt (libfiu's
 # failinfo: EACCES for open, ENOSPC for write, EIO for the others) in the context that names
 # the call.
@@ -68,6 +74,7 @@ def read_stderr(path):
     """What the game named: rows never written, rows written but not synced, and partial rows
     it could not take back, per record file name."""
     lost = {SESSIONS: 0, TRIALS: 0}
+    unended = {SESSIONS: 0, TRIALS: 0}
     unsynced = 0
     partial = {SESSIONS: 0, TRIALS: 0}
     faults = {name: 0 for name in FAULT_SIGNS}
@@ -84,13 +91,27 @@ def read_stderr(path):
             continue
         if NOT_SYNCED in line:
             unsynced += 1
+            for name in unended:
+                if name in line and WITHOUT_LINE_END in line:
+                    unended[name] += 1
         for name in partial:
             if name in line and "partial row" in line:
                 partial[name] += 1
-    return lost, unsynced, partial, faults
+    return lost, unsynced, partial, faults, unended
 
 
-def read_rows(path, headers, widths, lost, partial, problems):
+def whole_row(name, fields):
+    """Whether a line with the right number of fields is a whole row, not one cut inside its
+    last field: a session row's score is its right answers, a trial row's key is whole."""
+    if name == SESSIONS:
+        return fields[0] != GAME or fields[11] == fields[7]
+    if len(fields) == 21:
+        m = SESSION_ID.match(fields[20])
+        return bool(m) and m.group(1) == fields[0]
+    return True
+
+
+def read_rows(path, headers, widths, lost, partial, problems, unended=0):
     """The parsed rows of one record file, in file order."""
     if not path.exists():
         return []
@@ -103,11 +124,12 @@ def read_rows(path, headers, widths, lost, partial, problems):
         return []
     # A partial row that could be neither taken back nor finished before the program ended stays
     # as the file's last line; the game names it, and the next writer ends that line.
-    if not data.endswith(b"\r\n") and partial == 0:
+    # A row written whole but for its line end is named so; the next write ends its line.
+    if not data.endswith(b"\r\n") and partial == 0 and unended == 0:
         problems.add(f"{name}: the last line does not end in CR LF")
     if re.search(rb"(?<!\r)\n", data):
         problems.add(f"{name}: a line ends in a bare LF")
-    if re.search(rb"\r(?!\n)", data):
+    if re.search(rb"\r(?!\n)", data[:-1] if unended else data):
         problems.add(f"{name}: a bare CR inside a line")
     lines = re.split(rb"\r\n|\r|\n", data)
     if lines and lines[-1] == b"":
@@ -129,7 +151,7 @@ def read_rows(path, headers, widths, lost, partial, problems):
             fields = next(csv.reader([raw.decode("utf-8")]))
         except (UnicodeDecodeError, csv.Error, StopIteration):
             fields = None
-        if fields is None or len(fields) not in widths:
+        if fields is None or len(fields) not in widths or not whole_row(name, fields):
             torn.append(f"line {number}: {raw[:80]!r}")
             continue
         rows.append((number, fields))
@@ -155,7 +177,7 @@ def number(text):
 def check(args):
     folder = Path(args.dir)
     problems = Problems(folder)
-    lost, unsynced, partial, faults = read_stderr(args.stderr)
+    lost, unsynced, partial, faults, unended = read_stderr(args.stderr)
     for fault in args.faults or []:
         if fault not in faults:
             problems.add(f"unknown fault class {fault}")
@@ -168,7 +190,7 @@ def check(args):
 
     sessions = []
     for line, f in read_rows(folder / SESSIONS, (SESSION_HEADER,), (12,), lost[SESSIONS],
-                             partial[SESSIONS], problems):
+                             partial[SESSIONS], problems, unended[SESSIONS]):
         counters = [number(v) for v in f[6:12]]
         if f[0] != GAME or not TIME.match(f[2]) or not TIME.match(f[3]) or None in counters:
             problems.add(f"{SESSIONS}: line {line} is not a session row of this game: {f}")
@@ -190,7 +212,7 @@ def check(args):
     # begun in the same second).
     groups, by_key = [], {}
     trial_rows = read_rows(folder / TRIALS, (TRIAL_HEADER_20, TRIAL_HEADER_21), (20, 21),
-                           lost[TRIALS], partial[TRIALS], problems)
+                           lost[TRIALS], partial[TRIALS], problems, unended[TRIALS])
     for line, f in trial_rows:
         index, correct = number(f[1]), f[15]
         if not TIME.match(f[0]) or not index or correct not in ("0", "1"):

@@ -17,13 +17,18 @@ import check_logs  # noqa: E402
 
 S, T = check_logs.SESSIONS, check_logs.TRIALS
 LOST = "세션 기록을 저장하지 못했습니다 (session record not saved): /x/session_logs/{}: {} ({} rows)"
-PARTIAL = ("기록 파일에 끊긴 줄이 있었습니다 (record file torn line): /x/session_logs/{}: "
+PARTIAL = ("기록 파일을 손보았습니다 (record file repaired): /x/session_logs/{}: "
            "a partial row could not be removed (Input/output error)")
 
 
 def session(start, right, wrong):
     return (f"{check_logs.GAME},stopped,{start},{start[:-2]}59,40,ko,0,{right},{wrong},0,0,"
             f"{right}")
+
+
+def key(start, label):
+    """The session key the game writes, its process tag made of the label's letters."""
+    return f"{start}.100+09:00-1-{label.encode().hex():0>8}"
 
 
 def trial(start, index, right, sid=None):
@@ -36,8 +41,8 @@ A, B = "2026-03-01T10:00:00", "2026-03-01T10:05:00"
 # Two games: the first answered right then wrong, the second right once.
 SOUND = {
     S: [check_logs.SESSION_HEADER, session(A, 1, 1), session(B, 1, 0)],
-    T: [check_logs.TRIAL_HEADER_21, trial(A, 1, True, "a"), trial(A, 2, False, "a"),
-        trial(B, 1, True, "b")],
+    T: [check_logs.TRIAL_HEADER_21, trial(A, 1, True, key(A, "a")), trial(A, 2, False, key(A, "a")),
+        trial(B, 1, True, key(B, "b"))],
 }
 
 
@@ -65,7 +70,18 @@ CASES = [
     ("torn line named", None, lambda r: r[:2] + [r[2][:40]] + r[2:], None, [PARTIAL.format(T)],
      [], None),
     ("torn line that reads as a row, named", None,
-     lambda r: r[:2] + [r[2][:-1]] + r[2:], None, [PARTIAL.format(T)], [], "cut-off start"),
+     # (an old 20-field row cut inside its platform: a key cut short no longer reads as one)
+     lambda r: [check_logs.TRIAL_HEADER_20] + [x.rsplit(",", 1)[0] for x in r[1:2]]
+     + [r[2].rsplit(",", 1)[0][:-1]] + [x.rsplit(",", 1)[0] for x in r[2:]],
+     None, [PARTIAL.format(T)], [], "cut-off start"),
+    ("a key cut short, named", None, lambda r: r[:2] + [r[2][:-1]] + r[2:], None,
+     [PARTIAL.format(T)], [], None),
+    ("a key cut short, not named", None, lambda r: r[:2] + [r[2][:-1]] + r[2:], None, [], [],
+     "not whole rows"),
+    ("a row whole but for its line end, named", None, None,
+     (T, "\r\n".join(SOUND[T]).encode() + b"\r"),
+     ["세션 기록을 디스크에 확정하지 못했습니다 (session record not synced): /x/session_logs/"
+      f"{T}: written without its line end: No space left on device"], [], None),
     ("session row twice", lambda r: r + [r[2]], None, None, [], ["--sessions", "2"],
      "repeats line"),
     ("trial row twice", None, lambda r: r[:3] + [r[2]] + r[3:], None, [], [],
@@ -75,9 +91,9 @@ CASES = [
      [], None),
     ("a middle trial row missing", None, lambda r: r[:2] + r[3:], None,
      [LOST.format(T, "EIO", 1)], [], "are missing"),
-    ("trial split wrong", None, lambda r: [r[0], trial(A, 1, True, "a"), trial(A, 2, True, "a"),
+    ("trial split wrong", None, lambda r: [r[0], trial(A, 1, True, key(A, "a")), trial(A, 2, True, key(A, "a")),
                                            r[3]], None, [], [], "right trial rows"),
-    ("more trial rows than answers", None, lambda r: r + [trial(B, 2, True, "b")], None, [], [],
+    ("more trial rows than answers", None, lambda r: r + [trial(B, 2, True, key(B, "b"))], None, [], [],
      "whose row counts 1 answers"),
     ("last session row missing, named", lambda r: r[:2], None, None,
      [LOST.format(S, "No space left on device", 1)], ["--sessions", "2"], None),
@@ -88,6 +104,14 @@ CASES = [
     ("answers not as given", None, None, None, [], ["--answers", "2,2"], "2 were given"),
     ("status not as expected", None, None, None, [], ["--status", "completed"],
      "expected 'completed'"),
+    ("a fault class never named", None, None, None,
+     ["기록을 쓰지 못해 다시 시도했습니다 (record write failed, tried again): Permission denied "
+      "(2 times)"], ["--faults", "open,pread"], "names no pread fault"),
+    ("every fault class named", None, None, None,
+     ["기록을 쓰지 못해 다시 시도했습니다 (record write failed, tried again): Permission denied "
+      "(2 times)", "기록 파일을 손보았습니다 (record file repaired): /x: the file's end "
+      "could not be read (Input/output error); the row was put on a line of its own"],
+     ["--faults", "open,pread"], None),
 ]
 
 

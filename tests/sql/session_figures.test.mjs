@@ -143,12 +143,13 @@ function writeExclusions(dir) {
   const conflictRows = trialRows(conflict, games[3]);
   const shortSteps = games[4].slice(0, 9);
   write(dir, SESSIONS, SESSION_HEADER +
-    sessionRow(whole, ...counts(games[0]), { status: '"stopped, ""by Esc"""' }) +
+    sessionRow(whole, ...counts(games[0]), { status: '"stopped"' }) + // quoted, as a spreadsheet may
     sessionRow(gap, ...counts(games[1]), { duration: 700 }) +
     sessionRow(withId, ...counts(games[2])) +
     sessionRow(conflict, ...counts(games[3])) +
     sessionRow(short, ...counts(shortSteps), { status: 'stopped' }) +
     sessionRow('2026-02-20T15:00:00', 90, 30) + // from before trials were recorded
+    setField(sessionRow('2026-02-22T15:00:00', 3, 1), 11, '2') + // a score cut short
     `${GAME},completed,2026-02-21T15:00:00,2026-02-21T15:10:00\r\n` + // cut short
     sessionRow('2026-02-23T15:00:00', 1, 1).replace(GAME, 'velmora_12_other_game') +
     `${sessionRow('2026-02-24T15:00:00', 1, 1).trimEnd()},7\r\n` + // a field too many
@@ -170,6 +171,8 @@ function writeExclusions(dir) {
     BAD_TRIAL_FIELDS.map(([field, value]) => setField(bad, field, value)).join('') +
     `${bad.trimEnd()},,\r\n` + // a field too many
     `${bad.trimEnd()},${'x'.repeat(101)}\r\n` + // an id too long
+    `${bad.trimEnd()},2026-03-02T10:00:00.123+09:00-1-3f9a\r\n` + // an id cut short
+    `${bad.trimEnd()},2026-\r\n` + // cut right inside the id
     bad.split(',').slice(0, 18).join(',')); // torn, without its line end
   write(dir, 'tablet/trials.csv', readFileSync(join(dir, TRIALS)));
   write(dir, 'notes.csv', 'name,comment\r\nx,y\r\n');
@@ -200,8 +203,10 @@ function oneSecondFiles({ rows, groups }) {
       rt: 700 + 37 * i, focusLost: false,
     }));
   const turned = (row) => setField(row, 15, row.split(',')[15] === '1' ? 0 : 1);
+  // The game's key for the session, its process tag made of the label's letters.
+  const key = (label) => `${second}.250+09:00-1-${Buffer.from(label).toString('hex').padStart(8, '0')}`;
   const groupRows = ([id, right, wrong, conflicting]) => {
-    const lines = trialRows(second, answers(right, wrong), id);
+    const lines = trialRows(second, answers(right, wrong), id ? key(id) : '');
     return lines.join('') + (conflicting ? lines.map(turned).join('') : '');
   };
   return {
