@@ -492,7 +492,9 @@ TEST_F(SessionLogTest, FailedWritesLeaveHeaderFirstAndWholeRows) {
       EXPECT_EQ(e.written(), whole) << e.reason();
     }
     EXPECT_EQ(read_file(file()), c.after_fault);
-    EXPECT_EQ(log.writer().repairs().size(), c.truncate_fails && !whole ? 1u : 0u);
+    // An end read back in vain is named too, even where this writer knew it.
+    EXPECT_EQ(log.writer().repairs().size(),
+              (c.truncate_fails && !whole ? 1u : 0u) + (c.read_fails && c.earlier_row ? 1u : 0u));
     EXPECT_EQ(log.writer().pending().size(), whole ? 0u : 1u);
     if (c.other_writer) {
       SessionLogger other = make_logger();
