@@ -76,7 +76,15 @@ install_game() {
     [[ ${KIRDAM_NO_BUILD:-} == 1 ]] || build_game
     # A fresh copy, so that no file of an older version stays behind; session_logs is not in it.
     rm -rf "$GAME_DIR"
-    cmake --install "$BUILD" --prefix "$ROOT" --component game >/dev/null
+    # CMake reads a backslash in a path as an escape, and a home folder may hold one: the game
+    # is installed into a folder of our own making, then copied into place.
+    local stage
+    stage=$(mktemp -d /tmp/kirdam-install.XXXXXX)
+    cmake --install "$BUILD" --prefix "$stage" --component game >/dev/null ||
+        { rm -rf "$stage"; log "the build could not be installed"; exit 1; }
+    mkdir -p "$ROOT"
+    cp -R "$stage/dual_task" "$GAME_DIR"
+    rm -rf "$stage"
     [[ -x $GAME_DIR/dual_task ]] || { log "the build installed no program"; exit 1; }
 
     # The records entry opens the report; before the first game that is this page, which the

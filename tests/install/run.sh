@@ -19,7 +19,7 @@ command -v desktop-file-validate >/dev/null ||
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 # A home whose path needs quoting in an Exec line.
-export HOME="$WORK/home of \"tester\" \$1"
+export HOME="$WORK/home of \"tester\" \$1 back\\slash"
 mkdir -p "$HOME"
 unset XDG_DATA_HOME
 DATA=$HOME/.local/share
