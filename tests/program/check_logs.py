@@ -129,7 +129,7 @@ def read_rows(path, headers, widths, lost, partial, problems, unended=0):
         problems.add(f"{name}: the last line does not end in CR LF")
     if re.search(rb"(?<!\r)\n", data):
         problems.add(f"{name}: a line ends in a bare LF")
-    if re.search(rb"\r(?!\n)", data[:-1] if unended else data):
+    if re.search(rb"\r(?!\n)", data[:-1] if unended and data.endswith(b"\r") else data):
         problems.add(f"{name}: a bare CR inside a line")
     lines = re.split(rb"\r\n|\r|\n", data)
     if lines and lines[-1] == b"":
