@@ -10,12 +10,12 @@
 #include <cstdio>
 #include <climits>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string_view>
 #include <unordered_map>
 
+#include "record_file.h"
 #include "shared_session_logger.h"
 
 namespace fs = std::filesystem;
@@ -131,10 +131,14 @@ bool split_plain(const char* data, std::size_t len, std::vector<std::string_view
 class LineReader {
  public:
   explicit LineReader(const fs::path& path) : buffer_(BLOCK_BYTES) {
-    errno = 0;
-    in_.open(path, std::ios::binary);
-    if (!in_) error_ = system_reason(errno);
+    in_ = open_record_file(path, error_);
+    if (!in_ && error_.empty()) error_ = "read failed";
   }
+  ~LineReader() {
+    if (in_) std::fclose(in_);
+  }
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
 
   // Empty when the file could be read so far; else the system's reason.
   const std::string& error() const { return error_; }
@@ -186,17 +190,16 @@ class LineReader {
   bool fill() {
     if (!error_.empty()) return false;
     errno = 0;
-    in_.read(buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - end_));
-    end_ += static_cast<std::size_t>(in_.gcount());
-    if (in_.bad()) {
+    end_ += std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, in_);
+    if (std::ferror(in_)) {
       error_ = system_reason(errno);
       return false;
     }
-    if (!in_) at_eof_ = true;
+    if (std::feof(in_)) at_eof_ = true;
     return true;
   }
 
-  std::ifstream in_;
+  std::FILE* in_ = nullptr;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;  // start of the next line
   std::size_t scan_ = 0;   // where the search for its line end goes on
@@ -688,6 +691,9 @@ void collect_csv_files(const fs::path& top, const fs::path& folder, int level, i
       unreadable.push_back(name(entry.path()) + ": " + type_ec.message());
     } else if (regular) {
       files.push_back(entry.path());
+    } else if (!type_ec) {
+      // A FIFO, a device or a socket by a .csv name is never read: reading it could wait forever.
+      unreadable.push_back(name(entry.path()) + ": not a regular file");
     }
   }
   // A missing top folder is no fault: nothing has been written yet.
@@ -1056,22 +1062,33 @@ CentreData load_centre_data(const fs::path& dir) {
 
 void write_report_file(const fs::path& file, const std::string& html) {
   static unsigned counter = 0;
+  const std::string temp_prefix = file.filename().u8string() + ".tmp";
+  // Temporary pages of a build that was killed before its rename: old enough that no build can
+  // still be writing them.
+  std::error_code ec;
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  const auto now_on_disk = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().u8string();
+    std::error_code age_ec;
+    const auto written = it->last_write_time(age_ec);
+    if (name.rfind(temp_prefix, 0) == 0 && !age_ec &&
+        now_on_disk - written > std::chrono::hours(1)) {
+      std::error_code ignored;
+      fs::remove(it->path(), ignored);
+    }
+  }
   const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
   fs::path temp = file;
   temp += ".tmp" + std::to_string(static_cast<unsigned long long>(now) ^ ++counter);
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw SessionLogError(temp.u8string(), std::strerror(errno));
-    out.write(html.data(), static_cast<std::streamsize>(html.size()));
-    out.close();
-    if (!out) {
-      const std::string reason = std::strerror(errno);
-      std::error_code ec;
-      fs::remove(temp, ec);
-      throw SessionLogError(temp.u8string(), "write failed: " + reason);
-    }
+  // On the disk before it takes the page's name, so a power loss leaves the old page or the new
+  // one, never an empty file.
+  if (const std::string reason = write_durable_file(temp, html); !reason.empty()) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    throw SessionLogError(temp.u8string(), reason);
   }
-  std::error_code ec;
   fs::rename(temp, file, ec);
   if (ec) {
     std::error_code ignored;

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -403,6 +404,7 @@ ProgramRun run_report_program(const std::vector<std::string>& args, const fs::pa
     const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (out_fd < 0 || err_fd < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) _exit(126);
+    alarm(60);  // a program that hangs ends, and fails the test, instead of stopping the suite
     if (unprivileged && geteuid() == 0 &&
         (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
       _exit(77);
@@ -563,6 +565,24 @@ TEST_F(ReportFiles, TrialRowsWithAndWithoutTheSessionId) {
     EXPECT_EQ(data.sessions[1].trial_rows, 5);
     EXPECT_EQ(data.sessions[2].trial_rows, 2);
   }
+}
+
+// A .csv name on a FIFO or a device is named and skipped, never waited on or read forever.
+TEST_F(ReportFiles, FilesThatAreNoFilesAreNamedNotWaitedOn) {
+  TempDir scratch;
+  write("velmora_40_dual_task_switching_sessions.csv",
+        std::string(SESSION_HEADER) + session_row("2026-12-16T06:41:21", 5, 1));
+  ASSERT_EQ(mkfifo((dir() / "pipe.csv").c_str(), 0644), 0);
+  fs::create_symlink(dir() / "pipe.csv", dir() / "link to pipe.csv");
+  fs::create_symlink("/dev/zero", dir() / "zero.csv");
+  const ProgramRun run = run_report_program({dir().string()}, scratch.path(), false);
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const char* name : {"pipe.csv", "link to pipe.csv", "zero.csv"}) {
+    EXPECT_NE(run.err.find(std::string("could not read ") + name + ": not a regular file"),
+              std::string::npos)
+        << run.err;
+  }
+  EXPECT_EQ(dual_task::load_report_data(dir()).session_rows, 1);
 }
 
 // Summer time ends at 02:00: a game begun at 01:59:45 EDT comes before one begun at 01:00:02 EST,
