@@ -441,8 +441,12 @@ class Loader {
   FileKind header_kind(std::string_view line) {
     if (!parser_.parse(line.data(), line.size(), fields_)) return FileKind::Unknown;
     if (fields_equal(fields_, true, SESSION_HEADER, SESSION_COLUMNS)) return FileKind::Sessions;
-    if (fields_equal(fields_, true, TRIAL_HEADER, TRIAL_COLUMNS_WITH_ID) ||
-        fields_equal(fields_, true, TRIAL_HEADER, TRIAL_COLUMNS_WITHOUT_ID)) {
+    if (fields_equal(fields_, true, TRIAL_HEADER, TRIAL_COLUMNS_WITH_ID)) {
+      header_has_id_ = true;
+      return FileKind::Trials;
+    }
+    if (fields_equal(fields_, true, TRIAL_HEADER, TRIAL_COLUMNS_WITHOUT_ID)) {
+      header_has_id_ = false;
       return FileKind::Trials;
     }
     return FileKind::Unknown;
@@ -506,6 +510,12 @@ class Loader {
       } else if (kind == FileKind::Sessions && fields_.size() != SESSION_COLUMNS) {
         skip(name, line,
              "칸이 " + std::to_string(SESSION_COLUMNS) + "개여야 하는데 " +
+                 std::to_string(fields_.size()) + "개입니다");
+      } else if (kind == FileKind::Trials && header_has_id_ &&
+                 fields_.size() != TRIAL_COLUMNS_WITH_ID) {
+        // A file begun with the id gets it in every row: a row without it was cut short.
+        skip(name, line,
+             "칸이 " + std::to_string(TRIAL_COLUMNS_WITH_ID) + "개여야 하는데 " +
                  std::to_string(fields_.size()) + "개입니다");
       } else if (kind == FileKind::Trials && fields_.size() != TRIAL_COLUMNS_WITH_ID &&
                  fields_.size() != TRIAL_COLUMNS_WITHOUT_ID) {
@@ -647,10 +657,11 @@ class Loader {
   ReportData& data_;
   LineParser parser_;
   std::vector<std::string_view> fields_;
-  std::string_view line_;      // the line the fields come from
-  bool skip_quietly_ = false;  // the line is the file's last and has no line end
-  bool plain_ = false;         // whether the fields are slices of it between commas (split_plain)
-  std::string line_copy_;      // the fields written out again when they are not
+  std::string_view line_;       // the line the fields come from
+  bool skip_quietly_ = false;   // the line is the file's last and has no line end
+  bool header_has_id_ = false;  // the trial file being read began with the id column
+  bool plain_ = false;          // whether the fields are slices of it between commas (split_plain)
+  std::string line_copy_;       // the fields written out again when they are not
   std::unordered_map<std::string, int> file_session_counts_;     // rows of the file being read
   std::unordered_map<std::string, int> earlier_session_counts_;  // most of a row in one file
   std::unordered_map<std::string, std::size_t> group_index_;

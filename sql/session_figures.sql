@@ -17,8 +17,9 @@
 --
 -- What is read, as in the report:
 --   * Session and trial files are told apart by their header line, whatever their names; rows
---     of other games of the family are left out; a trial file may hold rows of 20 fields (no
---     session_id) and of 21, under either header.
+--     of other games of the family are left out; a trial file begun before session_id was
+--     added (20 columns in its header) may hold rows of 20 fields and of 21; one begun with it
+--     holds rows of 21 only (a row of 20 there was cut short before its id).
 --   * A row is used only when every field the report checks is valid (timestamps, whole
 --     numbers and their ranges, the words of status, schedule, rule, transition, input, 0/1
 --     flags, a language and a platform in lower-case letters, a score equal to the right
@@ -96,7 +97,9 @@ file_kinds AS (
               AND f14 = 'chosen_option' AND f15 = 'correct' AND f16 = 'rt_ms'
               AND f17 = 'input' AND f18 = 'focus_lost' AND f19 = 'platform'
               AND (f20 IS NULL OR f20 = 'session_id')
-             THEN 1 ELSE 0 END) AS is_trials
+             THEN 1 ELSE 0 END) AS is_trials,
+    MAX(CASE WHEN f0 = 'session_started_at' AND f19 = 'platform' AND f20 = 'session_id'
+             THEN 1 ELSE 0 END) AS has_id_column
   FROM record_lines
   GROUP BY player, file
 ),
@@ -152,7 +155,7 @@ session_checked AS (
 
 trial_checked AS (
   SELECT
-    l.*,
+    l.*, k.has_id_column,
     CASE WHEN length(f0) = 19 AND translate(f0, '0123456789', '') = '--T::'
               AND substr(f0, 5, 1) = '-' AND substr(f0, 8, 1) = '-' AND substr(f0, 11, 1) = 'T'
               AND substr(f0, 14, 1) = ':' AND substr(f0, 17, 1) = ':'
@@ -223,6 +226,7 @@ trial_versions AS (
                   f16, f17, f18, f19, f20, f1_int, f2_int, f16_int
   FROM trial_checked
   WHERE f19 IS NOT NULL
+    AND (f20 IS NOT NULL OR has_id_column = 0)
     AND f19 <> '' AND translate(f19, 'abcdefghijklmnopqrstuvwxyz0123456789_', '') = ''
     AND (f20 IS NULL
          OR (length(f20) <= 100 AND substr(f20, 1, 19) = f0 AND substr(f20, 20, 1) = '.'

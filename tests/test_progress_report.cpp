@@ -475,7 +475,10 @@ TEST_F(ReportFiles, SessionsOfOneSecondEachGetTheirOwnTrials) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string sessions = SESSION_HEADER, trials = TRIAL_HEADER_WITH_ID;
+    // A version that wrote no id began its file with the header of 20 columns.
+    const bool ids = std::all_of(c.groups.begin(), c.groups.end(),
+                                 [](const Group& g) { return !g.session_id.empty(); });
+    std::string sessions = SESSION_HEADER, trials = ids ? TRIAL_HEADER_WITH_ID : TRIAL_HEADER;
     // The durations tell the session rows apart.
     for (std::size_t r = 0; r < c.rows.size(); ++r) {
       sessions += session_row(second, c.rows[r].first, c.rows[r].second, 60 * (r + 1));
@@ -550,20 +553,26 @@ TEST_F(ReportFiles, TrialRowsWithAndWithoutTheSessionId) {
     trials += without_id_field + "," + new_id.substr(0, 24);
     write("velmora_40_dual_task_switching_trials.csv", trials);
 
+    // A file begun with the id column has it in every row: rows without it there were cut
+    // short right before it.
+    const bool begun_with_id = header == std::string(TRIAL_HEADER_WITH_ID);
     const dual_task::ReportData data = dual_task::load_report_data(dir());
     EXPECT_EQ(data.trial_files,
               std::vector<std::string>{"velmora_40_dual_task_switching_trials.csv"});
-    EXPECT_EQ(data.trial_rows, 4 + 5 + 2);
-    EXPECT_EQ(data.malformed_rows, static_cast<long long>(bad_rows.size()));
-    ASSERT_EQ(data.skipped_examples.size(), bad_rows.size());
-    for (std::size_t k = 0; k < 6; ++k) {
+    EXPECT_EQ(data.trial_rows, (begun_with_id ? 0 : 4) + 5 + 2);
+    const std::size_t cut = begun_with_id ? 4 : 0;
+    EXPECT_EQ(data.malformed_rows, static_cast<long long>(cut + bad_rows.size()));
+    ASSERT_EQ(data.skipped_examples.size(), cut + bad_rows.size());
+    for (std::size_t k = cut; k < cut + 6; ++k) {
       EXPECT_NE(data.skipped_examples[k].reason.find("session_id"), std::string::npos) << k;
     }
-    ASSERT_EQ(data.sessions.size(), 3u);
-    EXPECT_EQ(data.sessions[0].trial_rows, 4);
-    EXPECT_EQ(data.sessions[0].wrong, 1);
-    EXPECT_EQ(data.sessions[1].trial_rows, 5);
-    EXPECT_EQ(data.sessions[2].trial_rows, 2);
+    ASSERT_EQ(data.sessions.size(), begun_with_id ? 2u : 3u);
+    if (!begun_with_id) {
+      EXPECT_EQ(data.sessions[0].trial_rows, 4);
+      EXPECT_EQ(data.sessions[0].wrong, 1);
+    }
+    EXPECT_EQ(data.sessions[begun_with_id ? 0 : 1].trial_rows, 5);
+    EXPECT_EQ(data.sessions[begun_with_id ? 1 : 2].trial_rows, 2);
   }
 }
 

@@ -151,7 +151,10 @@ def read_rows(path, headers, widths, lost, partial, problems, unended=0):
             fields = next(csv.reader([raw.decode("utf-8")]))
         except (UnicodeDecodeError, csv.Error, StopIteration):
             fields = None
-        if fields is None or len(fields) not in widths or not whole_row(name, fields):
+        # A file begun with the id column gets the id in every row.
+        width_ok = fields is not None and len(fields) in widths and not (
+            first == TRIAL_HEADER_21 and len(fields) != 21)
+        if not width_ok or not whole_row(name, fields):
             torn.append(f"line {number}: {raw[:80]!r}")
             continue
         rows.append((number, fields))

@@ -212,7 +212,9 @@ function oneSecondFiles({ rows, groups }) {
   return {
     sessions: SESSION_HEADER +
       rows.map(([r, w], k) => sessionRow(second, r, w, { duration: 60 * (k + 1) })).join(''),
-    trials: NEW_TRIAL_HEADER + groups.map(groupRows).join(''),
+    // A version that wrote no id began its file with the header of 20 columns.
+    trials: (groups.every(([id]) => id) ? NEW_TRIAL_HEADER : OLD_TRIAL_HEADER) +
+      groups.map(groupRows).join(''),
   };
 }
 
