@@ -28,8 +28,10 @@ echo "fault run: $runs runs of $sessions games, failure probability $p," \
   "seeds $seed..$((seed + runs - 1))"
 
 declare -A total=()
-keys=(sessions_written sessions_lost trial_rows trials_lost unsynced partial open_faults write_faults
-  fsync_faults ftruncate_faults pread_faults)
+keys=(sessions_written sessions_lost trial_rows trials_lost unsynced partial phantom open_faults
+  write_faults fsync_faults ftruncate_faults pread_faults)
+# tests/report_figures prints the report's sessions of a folder (built with the tests).
+FIGURES="${FIGURES:-$(dirname "${GAME:-build-program/dual_task}")/tests/report_figures}"
 for k in "${keys[@]}"; do total[$k]=0; done
 failed_seeds=()
 started=$SECONDS
@@ -43,7 +45,12 @@ for ((i = 0; i < runs; i++)); do
     new_run "run-$s"
     fiu_play "$s" "$sessions" "$p" "$short"
     expect_exit_zero
-    check_records --sessions "$sessions" --status stopped --stats
+    # The report's own reading of the folder, if its figures program was built beside the game.
+    report_args=()
+    if [ -x "$FIGURES" ]; then
+      report_args=(--report-sessions "$(($("$FIGURES" "$RUN/session_logs" | wc -l) - 1))")
+    fi
+    check_records --sessions "$sessions" --status stopped --stats "${report_args[@]}"
     [ "$PROBLEMS" -eq 0 ]
   ) >"$WORK/run-$s.out" 2>&1
   status=$?
@@ -70,6 +77,7 @@ echo "trial rows checked:         ${total[trial_rows]}"
 echo "trial rows named lost:      ${total[trials_lost]}"
 echo "rows named not synced:      ${total[unsynced]}"
 echo "partial rows named:         ${total[partial]}"
+echo "phantom or missed sessions:  ${total[phantom]} (the report's count against the files')"
 echo "faults named by the game:    open ${total[open_faults]}, write ${total[write_faults]}," \
   "fsync ${total[fsync_faults]}, ftruncate ${total[ftruncate_faults]}, pread ${total[pread_faults]}"
 echo "                            (the game's own account; libfiu keeps no count, and a fault"

@@ -296,11 +296,20 @@ def check(args):
         problems.add(f"{TRIALS}: {deficit} trial row(s) missing against the session rows, only "
                      f"{lost[TRIALS]} named lost")
 
+    # The progress report's own reading of the folder must find the same sessions: one more
+    # is a phantom made of a fragment, one fewer a session it failed to see.
+    phantom = 0
+    if args.report_sessions is not None:
+        phantom = abs(args.report_sessions - (len(sessions) + len(orphans)))
+        if phantom:
+            problems.add(f"the report finds {args.report_sessions} session(s) where the files "
+                         f"hold {len(sessions) + len(orphans)}")
     written_trials = sum(len(g["rows"]) for g in groups)
     if args.stats:
         print(f"stats sessions_written={len(sessions)} sessions_lost={lost[SESSIONS]} "
               f"trial_rows={written_trials} trials_lost={lost[TRIALS]} unsynced={unsynced} "
               f"partial={partial[SESSIONS] + partial[TRIALS]} problems={len(problems.lines)} "
+              f"phantom={phantom} "
               + " ".join(f"{name}_faults={count}" for name, count in faults.items()))
     if problems.lines:
         for p in problems.lines:
@@ -321,6 +330,8 @@ def main():
     parser.add_argument("--status", help="the status every session row must have")
     parser.add_argument("--no-loss", action="store_true", help="no row may be named lost")
     parser.add_argument("--stats", action="store_true", help="print a stats line for benches")
+    parser.add_argument("--report-sessions", type=int,
+                        help="sessions the progress report found in the folder")
     parser.add_argument("--faults", type=lambda t: [v for v in t.split(",") if v],
                         help="fault classes the game's account must name")
     return check(parser.parse_args())
