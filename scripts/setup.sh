@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the desktop game needs on Debian 12 (run as root); with --with-tools, also what
-# its tests drive it with: a virtual X display and keys, libfiu's fault injection, shellcheck.
+# its tests drive it with: a virtual X display and keys, libfiu's fault injection, libfaketime
+# and the shell script checker.
 # Quick and silent when everything is already there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +16,6 @@ packages=(
   clang-format
 )
 if [ "${1:-}" = "--with-tools" ]; then
-  packages+=(xvfb xdotool fiu-utils shellcheck python3 desktop-file-utils)
+  packages+=(xvfb xdotool fiu-utils faketime shellcheck python3 desktop-file-utils)
 fi
 ensure_packages "${packages[@]}"

@@ -14,7 +14,7 @@ usage() {
   echo "usage: $0 <build-dir or game-dir> [case ...]; cases: ${ALL_CASES[*]}" >&2
   exit 2
 }
-ALL_CASES=(checker sighup display_lost same_second fiu full_disk)
+ALL_CASES=(checker sighup display_lost same_second clock_change fiu full_disk)
 [ "$#" -ge 1 ] || usage
 # shellcheck source=tests/program/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -120,6 +120,52 @@ case_same_second() {
   if grep -q "문제마다 남긴 기록이 없어서" "$RUN/report.html"; then
     problem "the report shows the last game without its trial rows (given to the other game)"
   fi
+}
+
+# Summer time ends while games are played (New York, 2026-11-01: at 02:00 EDT the clocks go back
+# to 01:00 EST). libfaketime sets the wall clock to 01:59:40 EDT and lets it run; the monotonic
+# clock that times frames and answers stays real. A game begun before the change and one begun
+# after it must be listed in the order they were played, although the second's local time is the
+# earlier one.
+case_clock_change() {
+  local lib figures
+  lib="$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketimeMT\.so\.1$' | head -n1 || true)"
+  [ -n "$lib" ] || fail "libfaketime is needed (Debian package faketime)"
+  figures="$(dirname "$GAME_SRC")/tests/report_figures"
+  [ -x "$figures" ] || fail "no report_figures beside the game's build ($figures)"
+  new_run clock_change
+  start_display
+  local change=1793512800 begun  # 2026-11-01 06:00:00 UTC
+  begun="$(date +%s)"
+  # Preloaded here rather than through the faketime command, which would run the game as a
+  # child of its own, under another process id.
+  start_game env TZ=America/New_York FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$lib" \
+    FAKETIME="-$((begun - (change - 20)))"
+  key space
+  sleep 0.5
+  answer 0
+  key Escape
+  # The game's clock read change - 20 s at `begun`: wait until it is past the change.
+  while [ "$(date +%s)" -lt $((begun + 24)) ]; do sleep 0.5; done
+  key space
+  sleep 0.5
+  answer 0
+  key Escape
+  sleep 0.5
+  signal_game TERM
+  wait_exit 10
+  expect_exit_zero
+  check_records --sessions 2 --answers 1,1 --status stopped --no-loss
+  local starts
+  starts="$(session_rows | cut -d, -f3 | tr -d '\r' | tr '\n' ' ')"
+  echo "  session rows begun at: $starts"
+  [[ "$starts" == "2026-11-01T01:59:"*" 2026-11-01T01:00:"* ]] ||
+    fail "the games did not straddle the change: $starts"
+  local order
+  order="$("$figures" "$RUN/session_logs" | tail -n +2 | cut -d, -f1 | tr -d '"' | tr '\n' ' ')"
+  echo "  the report's order: $order"
+  [[ "$order" == "2026-11-01T01:59:"*" 2026-11-01T01:00:"* ]] ||
+    problem "the report lists the game begun after the change first: $order"
 }
 
 # Random failures of open, write, fsync, ftruncate and pread on the record files while several games
