@@ -83,16 +83,19 @@ RecordWriter::Fragment RecordWriter::fresh_text(const Pending& entry, LogFileOps
   // A file holding nothing but the start of its header (a first write that stopped there, in
   // this run or an earlier one) gets the rest of it where it stands: rows below a torn header
   // would be invisible to every reader that knows the file by its header.
+  // Unreadable, such a file is taken for one all the same: every writer puts the whole header
+  // first, so a file shorter than the header holds nothing else.
   if (size > 0 && size < static_cast<std::int64_t>(header.size())) {
     std::string head;
     const auto count = static_cast<std::size_t>(size);
-    if (ops_->read_tail(handle, size, count, head).empty() && head.size() == count &&
-        header.compare(0, count, head) == 0) {
+    const std::string unread = ops_->read_tail(handle, size, count, head);
+    if (!unread.empty() || (head.size() == count && header.compare(0, count, head) == 0)) {
       text.text = header.substr(count);
       text.header_end = text.text.size();
       text.text += entry.row;
-      repairs_.push_back(entry.path.u8string() + ": the header was cut short (" +
-                         std::to_string(size) + " bytes); it was finished before the row");
+      repairs_.push_back(
+          entry.path.u8string() + ": the header was cut short (" + std::to_string(size) + " bytes" +
+          (unread.empty() ? "" : ", unreadable: " + unread) + "); it was finished before the row");
       return text;
     }
   }

@@ -717,6 +717,7 @@ TEST_F(SessionLogTest, RowsOnlyLandOnLinesOfTheirOwn) {
        header + torn_row + "\r\n" + row},
       {"write-only file ending whole", header + row, true, 1, header + row + "\r\n" + row},
       {"write-only empty file", "", true, 1, header + row},
+      {"write-only file holding a torn header", header.substr(0, 30), true, 1, header + row},
       {"torn header, then two games", header.substr(0, 30), false, 2, header + row + row},
       {"header without its line end", header.substr(0, header.size() - 2), false, 1, header + row},
   };
