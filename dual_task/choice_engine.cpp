@@ -48,7 +48,7 @@ SDL_Surface* load_icon(const std::string& name, int max_size) {
 }
 
 ChoiceGame::ChoiceGame(GameIdentity identity_, EngineOptions options)
-    : identity(std::move(identity_)), web(options.web) {
+    : identity(std::move(identity_)), web(options.web), present_(std::move(options.present)) {
   page_ = options.page ? options.page : (web ? default_web_page() : nullptr);
   setup_platform_environment();
   // One touch is one press: keep finger events and never turn mouse input into touches.
@@ -355,11 +355,12 @@ void ChoiceGame::_note_window_event(const SDL_WindowEvent& event) {
   }
 }
 
-void ChoiceGame::_frame_presented() {
+void ChoiceGame::_frame_presented(Uint32 handed_at_ms) {
   ++presented_frames;
-  // The question counts as shown once its options are on screen.
+  // The question counts as shown from when its options went to the screen. Taken before the
+  // present, not after it: a present that stalls would otherwise shorten the recorded time.
   if (state == GameState::Playing && !study_phase && !level_study_active() && !trial_shown_at_ms) {
-    trial_shown_at_ms = SDL_GetTicks();
+    trial_shown_at_ms = handed_at_ms;
   }
 }
 

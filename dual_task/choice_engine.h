@@ -41,6 +41,8 @@ struct EngineOptions {
   // The desktop program's window opens inside the display's usable area, scaled down if the
   // logical screen does not fit there; otherwise it opens at the logical size.
   bool fit_window = false;
+  // Hands a drawn frame to the display: present_window, unless a test stands in for the display.
+  std::function<bool(SDL_Window*, SDL_Surface*)> present = present_window;
 };
 
 // How an answer came about, beyond the option chosen: what the per-trial record needs.
@@ -135,8 +137,9 @@ class ChoiceGame {
   // The last failure to record a session, kept until a record is written again.
   std::optional<std::string> session_log_error;
 
-  // SDL ticks right after the current question's first frame was presented (the response time
-  // counts from there), and whether the window was away at any moment of the question.
+  // SDL ticks just before the current question's first frame was handed to the display (the
+  // response time counts from there), and whether the window was away at any moment of the
+  // question.
   std::optional<Uint32> trial_shown_at_ms;
   bool trial_focus_lost = false;
 
@@ -208,7 +211,7 @@ class ChoiceGame {
   // a row of its own, and the game goes back to the start screen.
   void abandon_session();
   // Called once a frame has been handed to the screen.
-  void _frame_presented();
+  void _frame_presented(Uint32 handed_at_ms);
   // What a game of the family adds at an answer and after a session's end; nothing by default.
   virtual void _on_trial_answered(const AnswerFacts& facts) { (void)facts; }
   virtual void _on_session_finished() {}
@@ -263,6 +266,7 @@ class ChoiceGame {
   void _press(const SDL_Event& event, Uint32 timestamp, const char* kind);
   void _note_window_event(const SDL_WindowEvent& event);
   WebPage* page_ = nullptr;
+  std::function<bool(SDL_Window*, SDL_Surface*)> present_;
   SurfacePtr picture_;  // the desktop's logical screen
   std::unique_ptr<EngineOverlay> overlay_;
   std::unique_ptr<BoardTextSink> text_sink_;

@@ -114,9 +114,10 @@ void ChoiceGame::_own_draw(bool paint) {
       break;
   }
   if (!paint) return;
-  present_window(window, screen);
+  const Uint32 handed_at_ms = SDL_GetTicks();
+  present_(window, screen);
   redraw_.presented(_picture_key());
-  _frame_presented();
+  _frame_presented(handed_at_ms);
 }
 
 void ChoiceGame::_draw_gameplay() {

@@ -211,6 +211,44 @@ TEST_F(TrialRecordGame, ResponseTimeRunsFromTheShownFrameToTheEventTimestamp) {
   }
 }
 
+// A present that stalls (a busy machine, a compositor catching up) must not eat into the
+// answer's time: the question counts as shown from when its picture went to the display.
+TEST(TrialRecordStall, PresentStalledForASecondDoesNotShortenTheTime) {
+  set_screen_size(1440, 900);
+  TempDir dir;
+  bool stall = false;
+  EngineOptions options;
+  options.web = false;
+  options.log_dir = dir.path();
+  options.make_level_manager = [] { return std::make_unique<LevelManager>(std::mt19937(7)); };
+  options.present = [&stall](SDL_Window* window, SDL_Surface* picture) {
+    if (stall) SDL_Delay(1000);
+    return present_window(window, picture);
+  };
+  auto game = std::make_unique<Game>(std::move(options));
+  drain();
+
+  key(SDLK_SPACE);
+  stall = true;
+  const Uint32 before_frame = SDL_GetTicks();
+  frame(*game);  // the first question's frame, handed over at once and shown a second later
+  stall = false;
+  ASSERT_TRUE(game->trial_shown_at_ms.has_value());
+  EXPECT_LT(*game->trial_shown_at_ms, before_frame + 500);
+
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_SPACE;
+  e.key.timestamp = SDL_GetTicks();  // a press the moment the present returned
+  game->keyboard_focus_index = correct_index(*game);
+  game->handle_event(e);
+  while (game->state == GameState::Feedback) tick(*game);
+
+  const auto rows = read_csv(dir.path() / TRIALS_NAME);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_GE(std::stoll(rows[1][16]), 1000) << "the stall counts as time the question was shown";
+}
+
 // Games begun within one second (Space, Esc, Space) share their start time to the second, so
 // each session's rows carry a key of their own, and each numbers its questions from 1.
 TEST_F(TrialRecordGame, GamesStartedInOneSecondHaveTheirOwnKeys) {
