@@ -810,16 +810,17 @@ std::vector<std::optional<std::size_t>> pair_groups(const std::vector<const Sess
 
 void summarize_trials(std::vector<AnsweredTrial>& trials, SessionSummary& s) {
   s.trial_rows = static_cast<int>(trials.size());
-  std::vector<double> rts;
-  std::array<int, 3> right{};
+  std::array<int, 3>& right = s.rule_right;
   for (const AnsweredTrial& t : trials) {
     if (t.focus_lost) continue;
     const int r = static_cast<int>(t.rule);
     ++s.rule_trials[r];
     if (t.correct) ++right[r];
-    if (t.correct && rt_in_bounds(t.rt_ms)) rts.push_back(t.rt_ms);
+    if (t.correct && rt_in_bounds(t.rt_ms)) s.rts.push_back(t.rt_ms);
   }
-  if (static_cast<int>(rts.size()) >= MIN_USABLE_TRIALS) s.median_rt_ms = median(std::move(rts));
+  if (static_cast<int>(s.rts.size()) >= MIN_USABLE_TRIALS) {
+    s.median_rt_ms = median(std::vector<double>(s.rts.begin(), s.rts.end()));
+  }
   for (int r = 0; r < 3; ++r) {
     if (s.rule_trials[r] >= MIN_USABLE_TRIALS)
       s.rule_accuracy[r] = rate(right[r], s.rule_trials[r]);
@@ -961,7 +962,10 @@ SwitchCost compute_switch_cost(std::vector<AnsweredTrial> trials) {
       trials.begin(), trials.end(),
       [](const AnsweredTrial& a, const AnsweredTrial& b) { return a.trial_index < b.trial_index; });
   SwitchCost c;
-  std::vector<double> repeat_rts, switch_rts, alternating_rts, three_rule_rts;
+  std::vector<int>& repeat_rts = c.repeat_rts;
+  std::vector<int>& switch_rts = c.switch_rts;
+  std::vector<int>& alternating_rts = c.alternating_rts;
+  std::vector<int>& three_rule_rts = c.three_rule_rts;
   for (std::size_t i = 0; i < trials.size(); ++i) {
     const AnsweredTrial& t = trials[i];
     if (t.transition == Transition::First || t.focus_lost || !rt_in_bounds(t.rt_ms)) continue;
@@ -984,9 +988,10 @@ SwitchCost compute_switch_cost(std::vector<AnsweredTrial> trials) {
     (is_switch ? switch_rts : repeat_rts).push_back(t.rt_ms);
   }
   // The median of `rts` when there are enough of them; `count` takes their number.
-  auto usual = [](std::vector<double>& rts, int& count) {
+  auto usual = [](const std::vector<int>& rts, int& count) {
     count = static_cast<int>(rts.size());
-    return count >= MIN_USABLE_TRIALS ? median(std::move(rts)) : std::nullopt;
+    return count >= MIN_USABLE_TRIALS ? median(std::vector<double>(rts.begin(), rts.end()))
+                                      : std::nullopt;
   };
   c.repeat_median_ms = usual(repeat_rts, c.repeat_rt_trials);
   c.switch_median_ms = usual(switch_rts, c.switch_rt_trials);

@@ -68,6 +68,8 @@ struct SwitchCost {
   int three_rule_rt_trials = 0;
   std::optional<double> alternating_median_ms;
   std::optional<double> three_rule_median_ms;
+  // The usable times behind each median, for the ranges of progress_stats.h.
+  std::vector<int> repeat_rts, switch_rts, alternating_rts, three_rule_rts;
 };
 
 // Trials of one session, in any order. Leaves out each level's first trial, a trial whose
@@ -91,8 +93,10 @@ struct SessionSummary {
   int conflicting_rows = 0;            // its trial rows left out: one question, different rows
   std::optional<double> accuracy;      // 0..1; none when nothing was answered
   std::optional<double> median_rt_ms;  // correct, unflagged trials within the bounds
+  std::vector<int> rts;                // the times behind median_rt_ms
   SwitchCost switch_cost;
   std::array<int, 3> rule_trials{};                    // unflagged trials per Rule
+  std::array<int, 3> rule_right{};                     // of them right
   std::array<std::optional<double>, 3> rule_accuracy;  // per Rule, 0..1
 };
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "progress_report.h"
+#include "progress_stats.h"
 
 namespace dual_task {
 
@@ -112,6 +113,33 @@ std::string percent(double fraction) {
   return fixed(fraction * 100.0, 0);
 }
 
+// Whole milliseconds with a comma every three digits ("1,209"), for sentences whose times must
+// add up to the difference beside them.
+std::string ms_digits(double ms) {
+  std::string digits = fixed(ms, 0);
+  const std::size_t first = digits[0] == '-' ? 1 : 0;
+  for (std::size_t at = digits.size(); at > first + 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+std::string ms_text(double ms) {
+  return ms_digits(ms) + "밀리초";
+}
+
+// A 95 % range in the unit its figure is shown in: "-114~567밀리초", "0.9~1.1초", "3~25%".
+std::string duration_range(double figure, const Range& r) {
+  if (std::abs(round_half_away(figure)) < 1000) {
+    return ms_digits(r.low) + "~" + ms_digits(r.high) + "밀리초";
+  }
+  return fixed(r.low / 1000.0, 1) + "~" + fixed(r.high / 1000.0, 1) + "초";
+}
+std::string percent_range(const Range& r) {
+  return percent(r.low) + "~" + percent(r.high) + "%";
+}
+// "대략 0.9~1.1초 사이": the words a range is given in.
+std::string about(const std::string& range) {
+  return "대략 " + range + " 사이";
+}
+
 int part(const std::string& t, int at, int len) {
   return std::stoi(t.substr(at, len));
 }
@@ -160,16 +188,8 @@ struct Slots {
 
 constexpr std::size_t MAX_POINTS = 60;
 
-// Days since 1970-01-01 of the date part of "YYYY-MM-DDT...".
 long days_of(const std::string& t) {
-  long y = part(t, 0, 4);
-  const long m = part(t, 5, 2), d = part(t, 8, 2);
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yoe = y - era * 400;
-  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
+  return day_number(t);
 }
 
 Slots make_slots(const std::vector<SessionSummary>& sessions) {
@@ -197,12 +217,16 @@ Slots make_slots(const std::vector<SessionSummary>& sessions) {
   slots = group([](const std::string& t) { return (days_of(t) + 3) / 7; });
   if (slots.dates.size() <= MAX_POINTS) {
     slots.count_word = "주";
-    slots.per_point = "점 하나는 한 주 동안 한 연습의 평균입니다.";
+    slots.per_point =
+        "점 하나는 한 주 동안 한 연습입니다: 걸린 시간은 연습마다의 값의 평균이고, 정답률은 그 "
+        "주의 문제를 모두 모아 계산했습니다.";
     return slots;
   }
   slots = group([](const std::string& t) { return part(t, 0, 4) * 12L + part(t, 5, 2); });
   slots.count_word = "달";
-  slots.per_point = "점 하나는 한 달 동안 한 연습의 평균입니다.";
+  slots.per_point =
+      "점 하나는 한 달 동안 한 연습입니다: 걸린 시간은 연습마다의 값의 평균이고, 정답률은 그 "
+      "달의 문제를 모두 모아 계산했습니다.";
   return slots;
 }
 
@@ -215,11 +239,19 @@ enum class Axis {
   TimeDifference,  // milliseconds that may fall below zero, so zero gets its own line
 };
 
+// A rate's counts: how many of how many.
+struct Counts {
+  long long part = 0, whole = 0;
+};
+
 // One line of a chart: what it shows of each session (percent, or milliseconds on a time axis),
-// and how it is drawn.
+// what its range comes from (a time's value in each resample of the session's questions, or a
+// rate's counts; nothing where there is no value), and how it is drawn.
 struct Line {
   const char* name;
   std::optional<double> (*value)(const SessionSummary&);
+  std::vector<double> (*replicates)(const SessionSummary&, Resampler&);  // times
+  std::optional<Counts> (*counts)(const SessionSummary&);                // rates
   const char* color;
   const char* dash;  // stroke-dasharray, empty for a solid line
   Marker marker;
@@ -236,10 +268,12 @@ struct Chart {
   std::vector<Line> lines;
 };
 
-// A line's values along the date axis.
+// A line's values along the date axis, with their 95 % ranges.
 struct Series {
   const Line& line;
   std::vector<std::optional<double>> values;  // one per slot
+  std::vector<std::optional<Range>> ranges;
+  double dodge = 0;  // drawn this far right of the slot, so the ranges of lines stay apart
 };
 
 // Colours from the game's palette, darkened where a thin line on white needs more contrast.
@@ -317,6 +351,10 @@ std::optional<std::pair<double, double>> value_range(const std::vector<Series>& 
       if (!v) continue;
       range = range ? std::make_pair(std::min(range->first, *v), std::max(range->second, *v))
                     : std::make_pair(*v, *v);
+    }
+    for (const auto& r : s.ranges) {
+      if (!r || !range) continue;
+      range = std::make_pair(std::min(range->first, r->low), std::max(range->second, r->high));
     }
   }
   return range;
@@ -554,7 +592,7 @@ void append_series(std::string& out, const Series& s, const Scale& scale) {
       pen_down = false;
       continue;
     }
-    std::snprintf(buffer, sizeof buffer, "%c%.1f,%.1f", pen_down ? 'L' : 'M', scale.x(i),
+    std::snprintf(buffer, sizeof buffer, "%c%.1f,%.1f", pen_down ? 'L' : 'M', scale.x(i) + s.dodge,
                   scale.y(*s.values[i]));
     d += buffer;
     pen_down = true;
@@ -563,9 +601,25 @@ void append_series(std::string& out, const Series& s, const Scale& scale) {
          fixed(line_width, 0) + "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"";
   if (*s.line.dash) out += std::string(" stroke-dasharray=\"") + s.line.dash + "\"";
   out += "/>";
+  // Each point's range: a bar with a cap at either end, under the marker.
+  std::string whiskers;
+  const double cap = std::max(3.0, r * 0.7);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!s.values[i] || !s.ranges[i]) continue;
+    const double x = scale.x(i) + s.dodge;
+    const double low = scale.y(s.ranges[i]->low), high = scale.y(s.ranges[i]->high);
+    std::snprintf(buffer, sizeof buffer, "M%.1f,%.1fV%.1fM%.1f,%.1fh%.1fM%.1f,%.1fh%.1f", x, low,
+                  high, x - cap, low, 2 * cap, x - cap, high, 2 * cap);
+    whiskers += buffer;
+  }
+  if (!whiskers.empty()) {
+    out += "<path class=\"range\" d=\"" + whiskers + "\" fill=\"none\" stroke=\"" + s.line.color +
+           "\" stroke-width=\"" + (n <= 60 ? "3" : "2") + "\"/>";
+  }
   for (std::size_t i = 0; i < n; ++i) {
     if (s.values[i])
-      append_marker(out, s.line.marker, scale.x(i), scale.y(*s.values[i]), r, s.line.color);
+      append_marker(out, s.line.marker, scale.x(i) + s.dodge, scale.y(*s.values[i]), r,
+                    s.line.color);
   }
 }
 
@@ -581,19 +635,31 @@ void append_chart_note(std::string& out, Axis axis, const std::vector<Series>& s
                        const Slots& slots) {
   out += "<p class=\"chart-note\">";
   for (const Series& s : series) {
-    std::optional<double> first, last;
+    std::optional<std::size_t> first, last;
     int count = 0;
-    for (const auto& v : s.values) {
-      if (!v) continue;
-      if (!first) first = v;
-      last = v;
+    for (std::size_t i = 0; i < s.values.size(); ++i) {
+      if (!s.values[i]) continue;
+      if (!first) first = i;
+      last = i;
       ++count;
     }
     if (!first) continue;
+    // A value with its range, in the value's unit.
+    auto shown = [&](std::size_t i) {
+      const double v = *s.values[i];
+      std::string text = value_text(axis, v);
+      if (s.ranges[i]) {
+        text += " (" +
+                about(axis == Axis::Percent
+                          ? percent_range({s.ranges[i]->low / 100, s.ranges[i]->high / 100})
+                          : duration_range(v, *s.ranges[i])) +
+                ")";
+      }
+      return text;
+    };
     append_escaped(out, s.line.name);
-    out += count == 1
-               ? ": " + value_text(axis, *first)
-               : ": 처음 " + value_text(axis, *first) + " → 마지막 " + value_text(axis, *last);
+    out +=
+        count == 1 ? ": " + shown(*first) : ": 처음 " + shown(*first) + " → 마지막 " + shown(*last);
     out += " (" + std::to_string(count) + slots.count_word + "). ";
   }
   out += "</p>";
@@ -631,24 +697,67 @@ void append_chart(std::string& out, const Chart& chart, const std::vector<Series
 
 // The charts' lines
 
-// Each slot's value: the mean of its sessions' values, none when no session has one.
-std::vector<std::optional<double>> values_of(const Line& line,
-                                             const std::vector<SessionSummary>& sessions,
-                                             const Slots& slots) {
-  std::vector<std::optional<double>> values;
-  values.reserve(slots.members.size());
+// A rate line's slot: the rate of its sessions' questions taken together, and its range.
+void add_rate_slot(Series& series, const std::vector<SessionSummary>& sessions,
+                   const std::vector<std::size_t>& members) {
+  Counts sum;
+  for (std::size_t i : members) {
+    if (const std::optional<Counts> c = series.line.counts(sessions[i])) {
+      sum.part += c->part;
+      sum.whole += c->whole;
+    }
+  }
+  if (sum.whole == 0) {
+    series.values.emplace_back();
+    series.ranges.emplace_back();
+    return;
+  }
+  series.values.push_back(100.0 * static_cast<double>(sum.part) / static_cast<double>(sum.whole));
+  std::optional<Range> range = rate_range(sum.part, sum.whole);
+  if (range) range = Range{range->low * 100, range->high * 100};
+  series.ranges.push_back(range);
+}
+
+// Each slot's value: for a time, the mean of its sessions' values, none when no session has one,
+// with its range from the same mean taken over each resample of those sessions' questions; for a
+// rate, the sessions' questions taken together.
+Series series_of(const Line& line, const std::vector<SessionSummary>& sessions,
+                 const Slots& slots) {
+  Series series{line, {}, {}};
+  series.values.reserve(slots.members.size());
+  series.ranges.reserve(slots.members.size());
   for (const auto& members : slots.members) {
+    if (line.counts) {
+      add_rate_slot(series, sessions, members);
+      continue;
+    }
     double sum = 0;
     int count = 0;
+    std::vector<double> replicate_sums;
+    bool every_range = true;
     for (std::size_t i : members) {
-      if (const std::optional<double> v = line.value(sessions[i])) {
-        sum += *v;
-        ++count;
+      const std::optional<double> v = line.value(sessions[i]);
+      if (!v) continue;
+      sum += *v;
+      ++count;
+      Resampler random;  // each session's own range is the one its sentences give
+      const std::vector<double> r = line.replicates(sessions[i], random);
+      if (r.empty()) {
+        every_range = false;
+        continue;
       }
+      if (replicate_sums.empty()) replicate_sums.assign(r.size(), 0.0);
+      for (std::size_t k = 0; k < r.size(); ++k) replicate_sums[k] += r[k];
     }
-    values.push_back(count ? std::optional<double>(sum / count) : std::nullopt);
+    series.values.push_back(count ? std::optional<double>(sum / count) : std::nullopt);
+    std::optional<Range> range;
+    if (count && every_range) {
+      for (double& v : replicate_sums) v /= count;
+      range = percentile_range(std::move(replicate_sums));
+    }
+    series.ranges.push_back(range);
   }
-  return values;
+  return series;
 }
 
 std::optional<double> scaled(const std::optional<double>& v, double factor) {
@@ -679,14 +788,53 @@ std::optional<double> rule_percent(const SessionSummary& s) {
   return scaled(s.rule_accuracy[static_cast<int>(R)], 100);
 }
 
+// The resampled medians of `rts`, where the figure has a value.
+std::vector<double> medians_if(const std::optional<double>& value, const std::vector<int>& rts,
+                               Resampler& random) {
+  return value ? median_replicates(rts, random) : std::vector<double>();
+}
+
+std::optional<Counts> accuracy_counts(const SessionSummary& s) {
+  if (!s.accuracy) return std::nullopt;
+  return Counts{s.correct, s.correct + s.wrong};
+}
+std::vector<double> repeat_replicates(const SessionSummary& s, Resampler& random) {
+  return medians_if(s.switch_cost.repeat_median_ms, s.switch_cost.repeat_rts, random);
+}
+std::vector<double> switch_replicates(const SessionSummary& s, Resampler& random) {
+  return medians_if(s.switch_cost.switch_median_ms, s.switch_cost.switch_rts, random);
+}
+std::vector<double> alternating_replicates(const SessionSummary& s, Resampler& random) {
+  return medians_if(s.switch_cost.alternating_median_ms, s.switch_cost.alternating_rts, random);
+}
+std::vector<double> three_rule_replicates(const SessionSummary& s, Resampler& random) {
+  return medians_if(s.switch_cost.three_rule_median_ms, s.switch_cost.three_rule_rts, random);
+}
+// Switch resamples first, then repeat ones, as cost_range draws them.
+std::vector<double> cost_replicates(const SessionSummary& s, Resampler& random) {
+  const SwitchCost& c = s.switch_cost;
+  if (!c.cost_ms || c.switch_rts.empty() || c.repeat_rts.empty()) return {};
+  std::vector<double> cost = median_replicates(c.switch_rts, random);
+  const std::vector<double> repeat = median_replicates(c.repeat_rts, random);
+  for (std::size_t k = 0; k < cost.size(); ++k) cost[k] -= repeat[k];
+  return cost;
+}
+template <Rule R>
+std::optional<Counts> rule_counts(const SessionSummary& s) {
+  const int r = static_cast<int>(R);
+  if (!s.rule_accuracy[r]) return std::nullopt;
+  return Counts{s.rule_right[r], s.rule_trials[r]};
+}
+
 const Chart CHARTS[] = {
     {"accuracy",
      "정답률",
-     "연습마다 맞힌 문제의 비율입니다. 가로축은 연습한 날짜 순서입니다.",
+     "연습마다 맞힌 문제의 비율입니다. 가로축은 연습한 날짜 순서이고, 세로 막대는 각 점의 대략의 "
+     "범위입니다.",
      "chart-accuracy",
      "연습마다의 정답률",
      Axis::Percent,
-     {{"정답률", accuracy_percent, VIOLET, "", Marker::Circle}}},
+     {{"정답률", accuracy_percent, nullptr, accuracy_counts, VIOLET, "", Marker::Circle}}},
     {"response-time",
      "걸린 시간",
      "답을 고르기까지 걸린 보통 시간입니다. 1~7단계에서는 같은 규칙이 이어진 문제와 규칙이 "
@@ -695,27 +843,33 @@ const Chart CHARTS[] = {
      "chart-response-time",
      "단계별로 걸린 보통 시간",
      Axis::Time,
-     {{"1~7단계, 같은 규칙", repeat_ms, VIOLET, "", Marker::Circle},
-      {"1~7단계, 바뀐 규칙", switch_ms, RED, DASHED, Marker::Square},
-      {"8~14단계 (번갈아)", alternating_ms, BLUE, DASH_DOT, Marker::Diamond},
-      {"15~20단계 (세 가지)", three_rule_ms, GREEN, DOTTED, Marker::Triangle}}},
+     {{"1~7단계, 같은 규칙", repeat_ms, repeat_replicates, nullptr, VIOLET, "", Marker::Circle},
+      {"1~7단계, 바뀐 규칙", switch_ms, switch_replicates, nullptr, RED, DASHED, Marker::Square},
+      {"8~14단계 (번갈아)", alternating_ms, alternating_replicates, nullptr, BLUE, DASH_DOT,
+       Marker::Diamond},
+      {"15~20단계 (세 가지)", three_rule_ms, three_rule_replicates, nullptr, GREEN, DOTTED,
+       Marker::Triangle}}},
     {"switch-cost",
      "전환 비용: 규칙이 바뀔 때 더 걸린 시간",
      "1~7단계에서 규칙이 바뀐 문제에 같은 규칙 문제보다 더 걸린 시간입니다. 0에 가까울수록 "
-     "규칙이 바뀌어도 빨리 따라간 것입니다.",
+     "규칙이 바뀌어도 빨리 따라간 것입니다. 점 하나는 연습 한 번이고, 세로 막대는 그 값의 대략의 "
+     "범위입니다. 한 번의 연습에는 바뀐 규칙 문제가 몇 개뿐이라 막대가 깁니다.",
      "chart-switch-cost",
      "연습마다의 전환 비용",
      Axis::TimeDifference,
-     {{"전환 비용", switch_cost_ms, GREEN, "", Marker::Triangle}}},
+     {{"전환 비용", switch_cost_ms, cost_replicates, nullptr, GREEN, "", Marker::Triangle}}},
     {"rule-accuracy",
      "물은 것별 정답률 (색깔 / 모양 / 크기)",
      "색깔, 모양, 크기를 물은 문제마다 맞힌 비율입니다. 크기는 15단계부터 나옵니다.",
      "chart-rule-accuracy",
      "물은 것별 정답률",
      Axis::Percent,
-     {{RULE_WORDS[0], rule_percent<Rule::Color>, VIOLET, "", Marker::Circle},
-      {RULE_WORDS[1], rule_percent<Rule::Shape>, RED, DASHED, Marker::Square},
-      {RULE_WORDS[2], rule_percent<Rule::Size>, GREEN, DOTTED, Marker::Triangle}}},
+     {{RULE_WORDS[0], rule_percent<Rule::Color>, nullptr, rule_counts<Rule::Color>, VIOLET, "",
+       Marker::Circle},
+      {RULE_WORDS[1], rule_percent<Rule::Shape>, nullptr, rule_counts<Rule::Shape>, RED, DASHED,
+       Marker::Square},
+      {RULE_WORDS[2], rule_percent<Rule::Size>, nullptr, rule_counts<Rule::Size>, GREEN, DOTTED,
+       Marker::Triangle}}},
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -772,65 +926,196 @@ void para(std::string& out, const std::string& html_text, const char* cls = null
   out += "</p>";
 }
 
-// The switch cost of one session in words, with the two times it compares.
-std::string switch_cost_words(const SwitchCost& c) {
-  const double cost = *c.cost_ms;
+// "바뀐 규칙 6문제, 같은 규칙 22문제": the questions behind a switch cost.
+std::string question_counts(std::size_t switch_count, std::size_t repeat_count) {
+  return "바뀐 규칙 " + std::to_string(switch_count) + "문제, 같은 규칙 " +
+         std::to_string(repeat_count) + "문제";
+}
+
+// A switch cost in words with the two usual times it compares, all in whole milliseconds so that
+// the parts shown add up to the difference shown.
+std::string cost_sentence(const std::string& lead, double switch_ms, double repeat_ms) {
+  const double shown_switch = round_half_away(switch_ms), shown_repeat = round_half_away(repeat_ms);
+  const double cost = shown_switch - shown_repeat;
   std::string words;
-  if (round_half_away(cost) == 0) {
-    words = "1~7단계에서 규칙이 바뀐 문제와 같은 규칙이 이어진 문제에 걸린 시간이 같았습니다.";
+  if (cost == 0) {
+    words = lead + "규칙이 바뀐 문제와 같은 규칙이 이어진 문제에 걸린 시간이 같았습니다";
   } else if (cost > 0) {
-    words = "1~7단계에서 규칙이 바뀐 문제에 보통 <strong>" + duration(cost) +
-            "</strong> 더 걸렸습니다.";
+    words = lead + "규칙이 바뀐 문제에 보통 <strong>" + ms_text(cost) + "</strong> 더 걸렸습니다";
   } else {
-    words = "1~7단계에서 규칙이 바뀐 문제에 오히려 보통 <strong>" + duration(-cost) +
-            "</strong> 덜 걸렸습니다.";
+    words = lead + "규칙이 바뀐 문제에 오히려 보통 <strong>" + ms_text(-cost) +
+            "</strong> 덜 걸렸습니다";
   }
-  return words + " (같은 규칙 " + duration(*c.repeat_median_ms) + ", 바뀐 규칙 " +
-         duration(*c.switch_median_ms) + ")";
+  return words + " (같은 규칙 " + ms_text(shown_repeat) + ", 바뀐 규칙 " + ms_text(shown_switch) +
+         ").";
+}
+
+// What a cost's range allows one to say.
+std::string cost_range_words(const Range& r, std::size_t switch_count, std::size_t repeat_count) {
+  std::string words = "실제 값은 " + about(duration_range(0, r)) + "일 것입니다 (" +
+                      question_counts(switch_count, repeat_count) + ").";
+  if (r.spans_zero()) {
+    words +=
+        " 이 범위에 0이 들어 있어서, 규칙이 바뀔 때 시간이 더 걸리는지 덜 걸리는지는 이 "
+        "게임으로는 알 수 없습니다.";
+  }
+  return words;
+}
+
+// The switch cost of one session in words: one game's figure, with its wide range.
+std::string switch_cost_words(const SwitchCost& c) {
+  std::string words = cost_sentence("이번 한 번의 연습만 보면 1~7단계에서 ", *c.switch_median_ms,
+                                    *c.repeat_median_ms);
+  if (const std::optional<Range> r = cost_range(c.switch_rts, c.repeat_rts)) {
+    words += " 한 번의 연습에는 바뀐 규칙 문제가 많아야 7개여서 이 값은 크게 흔들립니다. " +
+             cost_range_words(*r, c.switch_rts.size(), c.repeat_rts.size());
+  }
+  return words;
+}
+
+// A usual time with its range and the number of questions behind it.
+std::string usual_time(double ms, const std::vector<int>& rts) {
+  std::string words = duration(ms);
+  if (const std::optional<Range> r = median_range(rts)) {
+    words += " (" + about(duration_range(ms, *r)) + ", " + std::to_string(rts.size()) + "문제)";
+  }
+  return words;
 }
 
 // The usual times of the levels where the rule changes at every question, when known.
 std::string other_levels_words(const SwitchCost& c) {
   std::string words;
   if (c.alternating_median_ms) {
-    words = "규칙이 번갈아 바뀌는 8~14단계에서는 보통 " + duration(*c.alternating_median_ms);
+    words = "규칙이 번갈아 바뀌는 8~14단계에서는 보통 " +
+            usual_time(*c.alternating_median_ms, c.alternating_rts);
   }
   if (c.three_rule_median_ms) {
     words += words.empty() ? "" : ", ";
-    words += "세 가지를 묻는 15~20단계에서는 보통 " + duration(*c.three_rule_median_ms);
+    words += "세 가지를 묻는 15~20단계에서는 보통 " +
+             usual_time(*c.three_rule_median_ms, c.three_rule_rts);
   }
   return words.empty() ? words : words + " 걸렸습니다.";
+}
+
+// A rate with the count it comes from and its range: "14% (7문제 중 1문제, 대략 0~43% 사이)".
+std::string rate_words(long long part, long long whole, const char* what) {
+  std::string words = percent(static_cast<double>(part) / static_cast<double>(whole)) + "% (" +
+                      std::to_string(whole) + "문제 중 " + std::to_string(part) + "문제" + what;
+  if (const std::optional<Range> r = rate_range(part, whole)) {
+    words += ", " + about(percent_range(*r));
+  }
+  return words + ")";
+}
+
+// The error rates of the blocks-of-3 levels, their difference and what it allows one to say.
+std::string error_words(const SwitchCost& c) {
+  std::string words = "1~7단계에서 틀린 비율은 같은 규칙이 이어진 문제에서 " +
+                      rate_words(c.repeat_errors, c.repeat_error_trials, " 틀림") +
+                      ", 규칙이 바뀐 문제에서 " +
+                      rate_words(c.switch_errors, c.switch_error_trials, " 틀림") + "였습니다.";
+  const std::optional<Range> r = rate_difference_range(c.switch_errors, c.switch_error_trials,
+                                                       c.repeat_errors, c.repeat_error_trials);
+  if (!r) return words;
+  words += " 두 비율의 차이는 " + about(percent(r->low) + "~" + percent(r->high) + "%포인트");
+  if (r->spans_zero()) {
+    return words + "여서, 규칙이 바뀔 때 더 자주 틀리는지는 이 게임으로는 알 수 없습니다.";
+  }
+  return words + "입니다.";
 }
 
 // What the session's trial rows tell: time taken, switch cost, error rates, accuracy per rule.
 void append_trial_findings(std::string& out, const SessionSummary& s) {
   if (s.median_rt_ms) {
-    para(out, "답을 고르는 데 보통 <strong>" + duration(*s.median_rt_ms) + "</strong> 걸렸습니다.");
+    para(out, "답을 고르는 데 보통 <strong>" + duration(*s.median_rt_ms) + "</strong> 걸렸습니다" +
+                  (median_range(s.rts)
+                       ? " (" + about(duration_range(*s.median_rt_ms, *median_range(s.rts))) +
+                             ", 맞힌 문제 " + std::to_string(s.rts.size()) + "개)"
+                       : std::string()) +
+                  ".");
   }
   const SwitchCost& c = s.switch_cost;
   if (c.cost_ms) {
     para(out, switch_cost_words(c));
   } else {
-    para(out,
-         "규칙이 바뀔 때 얼마나 더 걸리는지 알기에는 자료가 부족합니다. 1~7단계에서 같은 "
-         "규칙이 이어진 문제와 규칙이 바뀐 문제를 각각 " +
-             std::to_string(MIN_USABLE_TRIALS) + "개 이상 맞혀야 계산합니다 (이번에는 " +
-             std::to_string(c.repeat_rt_trials) + "개와 " + std::to_string(c.switch_rt_trials) +
-             "개).");
+    para(
+        out,
+        "이번 연습만으로는 규칙이 바뀔 때 얼마나 더 걸리는지 알기에 자료가 부족합니다. 1~7단계에서 "
+        "같은 규칙이 이어진 문제와 규칙이 바뀐 문제를 각각 " +
+            std::to_string(MIN_USABLE_TRIALS) + "개 이상 맞혀야 계산합니다 (이번에는 " +
+            std::to_string(c.repeat_rt_trials) + "개와 " + std::to_string(c.switch_rt_trials) +
+            "개).");
   }
   if (const std::string other = other_levels_words(c); !other.empty()) para(out, other);
-  if (c.error_cost) {
-    para(out, "1~7단계에서 틀린 비율은 같은 규칙이 이어진 문제에서 " +
-                  percent(*c.repeat_error_rate) + "%, 규칙이 바뀐 문제에서 " +
-                  percent(*c.switch_error_rate) + "%였습니다.");
-  }
+  if (c.error_cost) para(out, error_words(c));
   std::string rules;
   for (int r = 0; r < 3; ++r) {
     if (!s.rule_accuracy[r]) continue;
     if (!rules.empty()) rules += ", ";
-    rules += std::string(RULE_WORDS[r]) + " " + percent(*s.rule_accuracy[r]) + "%";
+    rules +=
+        std::string(RULE_WORDS[r]) + " " + rate_words(s.rule_right[r], s.rule_trials[r], " 맞힘");
   }
   if (!rules.empty()) para(out, "물은 것에 따라 맞힌 비율: " + rules + ".");
+}
+
+// The direction of a change in words: for accuracy up is good, for the switch cost down is. Up and
+// down only where the change is larger than chance would give.
+std::string direction_words(Direction d, bool cost) {
+  switch (d) {
+    case Direction::Up:
+      return cost ? "↑ 늘어남" : "↑ 오름";
+    case Direction::Down:
+      return cost ? "↓ 줄어듦" : "↓ 내림";
+    case Direction::Steady:
+      return "→ 뚜렷한 변화 없음";
+    case Direction::Unknown:
+      break;
+  }
+  return "비교할 기록 없음";
+}
+
+// A change over the window in words: both halves, the range of their difference, the direction.
+std::string change_words(const Change& change, bool cost) {
+  if (change.direction == Direction::Unknown) {
+    return cost ? "4주 동안의 변화는 알 수 없습니다: 4주 안의 연습을 앞뒤 절반으로 나누면 "
+                  "어느 한쪽에 바뀐 규칙이나 같은 규칙 문제가 " +
+                      std::to_string(MIN_USABLE_TRIALS) + "개보다 적습니다."
+                : "4주 동안의 변화는 알 수 없습니다: 비교할 연습이 모자랍니다.";
+  }
+  auto figure = [&](double v) { return cost ? ms_text(v) : percent(v) + "%"; };
+  const Range& r = *change.difference;
+  const std::string difference =
+      cost ? duration_range(0, r) : percent(r.low) + "~" + percent(r.high) + "%포인트";
+  return "<strong>" + direction_words(change.direction, cost) +
+         "</strong>. 4주 안의 연습을 앞뒤 절반으로 나누면 앞쪽 " + figure(*change.earlier) +
+         ", 뒤쪽 " + figure(*change.later) + "이고, 그 차이는 " + about(difference) +
+         (change.direction == Direction::Steady ? "여서 우연히 생길 수 있는 정도입니다."
+                                                : "여서 우연으로 보기 어렵습니다.");
+}
+
+// The headline: the switch cost of the last four weeks' games taken together, and how it and the
+// accuracy moved over those weeks.
+void append_recent(std::string& out, const std::vector<SessionSummary>& sessions) {
+  const std::vector<const SessionSummary*> window = window_sessions(sessions, sessions.size() - 1);
+  const PooledCost pooled = pool_switch_cost(window);
+  out += "<section id=\"recent\" class=\"summary\"><h2>최근 4주</h2>";
+  para(out, esc(long_date(window.front()->started_at)) + "부터 마지막 연습까지 4주 안에 한 연습 " +
+                std::to_string(window.size()) + "번의 문제를 모두 모아 계산했습니다.");
+  if (pooled.cost_ms) {
+    std::string words =
+        cost_sentence("1~7단계에서 ", *pooled.switch_median_ms, *pooled.repeat_median_ms);
+    if (const std::optional<Range> r = cost_range(pooled.switch_rts, pooled.repeat_rts)) {
+      words += " " + cost_range_words(*r, pooled.switch_rts.size(), pooled.repeat_rts.size());
+    }
+    para(out, words, "big");
+  } else {
+    para(out,
+         "전환 비용을 계산하기에는 자료가 부족합니다. 바뀐 규칙 문제와 같은 규칙 문제가 각각 " +
+             std::to_string(MIN_USABLE_TRIALS) + "개 이상 있어야 합니다 (지금은 " +
+             question_counts(pooled.switch_rts.size(), pooled.repeat_rts.size()) + ").");
+  }
+  para(out, "전환 비용의 변화: " + change_words(switch_cost_change(window), true));
+  para(out, "정답률의 변화: " + change_words(accuracy_change(window), false));
+  out += "</section>";
 }
 
 void append_last_session(std::string& out, const SessionSummary& s) {
@@ -865,7 +1150,13 @@ void append_chart_section(std::string& out, const Chart& chart,
   para(out, chart.explanation);
   if (slots.per_point) para(out, slots.per_point);
   std::vector<Series> series;
-  for (const Line& line : chart.lines) series.push_back({line, values_of(line, sessions, slots)});
+  const double lines = static_cast<double>(chart.lines.size());
+  for (std::size_t k = 0; k < chart.lines.size(); ++k) {
+    series.push_back(series_of(chart.lines[k], sessions, slots));
+    // Lines side by side within their slot, their ranges apart, never more than a slot wide.
+    const double slot = (RIGHT - LEFT) / static_cast<double>(slots.dates.size());
+    series.back().dodge = (static_cast<double>(k) - (lines - 1) / 2) * std::min(14.0, slot / lines);
+  }
   append_chart(out, chart, series, slots);
   out += "</section>";
 }
@@ -874,7 +1165,8 @@ void append_table(std::string& out, const std::vector<SessionSummary>& sessions)
   out += "<section id=\"sessions\" class=\"long\"><h2>모든 연습</h2>";
   para(out,
        "최근 연습이 위에 있습니다. 시간은 보통 값이며, \"—\"는 자료가 모자라 계산하지 않은 "
-       "칸입니다.");
+       "칸입니다. 전환 비용은 그 한 번의 연습의 값과 그 대략의 범위, 그리고 바뀐 규칙과 같은 "
+       "규칙 문제의 수입니다.");
   // A table wider than a phone scrolls in its own box, not the whole page; the box takes the
   // keyboard focus so that it can be scrolled without a pointer.
   out +=
@@ -895,7 +1187,16 @@ void append_table(std::string& out, const std::vector<SessionSummary>& sessions)
     out += "</td><td class=\"num\">";
     out += s.median_rt_ms ? duration(*s.median_rt_ms) : "—";
     out += "</td><td class=\"num\">";
-    out += s.switch_cost.cost_ms ? duration(*s.switch_cost.cost_ms) : "—";
+    const SwitchCost& c = s.switch_cost;
+    if (c.cost_ms) {
+      out += ms_text(round_half_away(*c.switch_median_ms) - round_half_away(*c.repeat_median_ms));
+      if (const std::optional<Range> r = cost_range(c.switch_rts, c.repeat_rts)) {
+        out += "<br><span class=\"trend\">" + about(duration_range(0, *r)) + "<br>" +
+               question_counts(c.switch_rts.size(), c.repeat_rts.size()) + "</span>";
+      }
+    } else {
+      out += "—";
+    }
     out += "</td></tr>";
   }
   out += "</tbody></table></div></section>";
@@ -936,10 +1237,25 @@ void append_about(std::string& out, const ReportData& data) {
        "묻고 바꾸므로 (4번째 문제는 바뀐 규칙, 2·3·5·6번째 문제는 같은 규칙) 두 가지 문제가 "
        "같은 단계, 같은 조건에서 나옵니다. 8~14단계는 문제마다 규칙이 번갈아 바뀌고, 15~20단계는 "
        "크기까지 세 가지를 물어 보기 수도 다르므로, 이 단계들과 비교하면 규칙이 바뀌는 부담과 "
-       "단계의 차이가 섞입니다. 그래서 이 단계들의 보통 시간은 따로 보여 줍니다. 연습을 거듭하며 "
-       "전환 비용이 줄어드는지 보세요. "
-       "하루하루의 값은 그날의 컨디션에 따라 오르내리므로 여러 번의 흐름을 보는 것이 "
-       "좋습니다.");
+       "단계의 차이가 섞입니다. 그래서 이 단계들의 보통 시간은 따로 보여 줍니다. 한 번의 "
+       "연습에는 바뀐 규칙 문제가 많아야 7개뿐이어서 한 번의 값은 수백 밀리초씩 오르내립니다. "
+       "그래서 맨 위의 값은 최근 4주 동안 한 연습의 문제를 모두 모아 계산합니다.");
+  out += "<h3>얼마나 믿을 수 있나요</h3>";
+  para(out,
+       "숫자마다 \"대략 … 사이\"로 범위를 함께 적었습니다. 같은 사람이 같은 날 다시 해도 문제마다 "
+       "걸린 시간이 조금씩 달라서, 계산한 값도 달라집니다. 그래서 쓰인 문제들 가운데서 같은 수만큼 "
+       "다시 뽑아 (같은 문제가 여러 번 뽑힐 수 있습니다) 같은 계산을 1000번 해 보고, 그 결과의 "
+       "가운데 95%가 들어가는 범위를 적었습니다 (부트스트랩). 뽑는 순서는 늘 같게 정해 두어서 "
+       "보고서를 다시 만들어도 같은 범위가 나옵니다. 맞힌 비율과 틀린 비율의 범위는 윌슨 방법으로 "
+       "구합니다: 모두 맞혔어도 다음에 틀릴 수 있으므로, 범위가 한 점으로 줄지 않습니다. 범위에 "
+       "0이 들어 있으면 그 차이가 있는지 이 "
+       "게임으로는 알 수 없다는 뜻입니다. 그래프의 세로 막대가 각 점의 범위입니다.");
+  para(out,
+       "4주 동안의 변화는 마지막 연습까지 4주 안의 연습을 앞뒤 절반으로 나누어 (가운데 하나는 "
+       "빼고) 각각의 문제를 모아 비교합니다. 두 절반의 차이도 같은 방법으로 범위를 구해, 그 범위에 "
+       "0이 들어 있지 않을 때에만 ↑ 또는 ↓로 적고, 들어 있으면 \"→ 뚜렷한 변화 없음\"으로 "
+       "적습니다. 정답률도 같은 규칙을 따릅니다. 달라지지 않은 사람에게도 스무 명에 한 명 꼴로는 "
+       "우연히 화살표가 나올 수 있습니다.");
   out += "<h3>어떻게 계산하나요</h3>";
   para(out,
        "\"보통\" 시간은 걸린 시간을 차례로 늘어놓았을 때 한가운데 값(중앙값)입니다. 걸린 시간과 "
@@ -1072,49 +1388,6 @@ void append_left_out_notice(std::string& out, const ReportData& data) {
 // ---------------------------------------------------------------------------------------------
 // A care centre's index page
 
-// How a figure moved over the four weeks up to a person's last session: the mean of the later
-// half of those sessions' values against the mean of the earlier half (the middle one of an odd
-// count left out). Within `steady` either way it counts as steady; fewer than two values tell
-// nothing.
-enum class Direction { Unknown, Down, Steady, Up };
-
-constexpr long TREND_DAYS = 28;
-
-Direction direction(const std::vector<SessionSummary>& sessions,
-                    std::optional<double> (*value)(const SessionSummary&), double steady) {
-  if (sessions.empty()) return Direction::Unknown;
-  const long from = days_of(sessions.back().started_at) - (TREND_DAYS - 1);
-  std::vector<double> values;
-  for (const SessionSummary& s : sessions) {
-    if (days_of(s.started_at) < from) continue;
-    if (const std::optional<double> v = value(s)) values.push_back(*v);
-  }
-  if (values.size() < 2) return Direction::Unknown;
-  const std::size_t half = values.size() / 2;
-  double earlier = 0, later = 0;
-  for (std::size_t i = 0; i < half; ++i) {
-    earlier += values[i];
-    later += values[values.size() - 1 - i];
-  }
-  const double change = (later - earlier) / static_cast<double>(half);
-  return change > steady ? Direction::Up : change < -steady ? Direction::Down : Direction::Steady;
-}
-
-// The direction in words: for accuracy up is good, for the switch cost down is.
-std::string direction_words(Direction d, bool cost) {
-  switch (d) {
-    case Direction::Up:
-      return cost ? "↑ 늘어남" : "↑ 오름";
-    case Direction::Down:
-      return cost ? "↓ 줄어듦" : "↓ 내림";
-    case Direction::Steady:
-      return "→ 비슷함";
-    case Direction::Unknown:
-      break;
-  }
-  return "비교할 기록 없음";
-}
-
 // A folder name as a relative link: every byte outside the unreserved characters escaped.
 std::string link_to(const std::string& folder) {
   static const char* const HEX = "0123456789ABCDEF";
@@ -1133,9 +1406,9 @@ std::string link_to(const std::string& folder) {
   return out + "/" + REPORT_FILE_NAME;
 }
 
-// A figure of the last session and its direction over four weeks, as one table cell.
-std::string figure_cell(const std::string& latest, Direction d, bool cost) {
-  return "<td class=\"num\">" + latest +
+// A figure and its direction over four weeks, as one table cell.
+std::string figure_cell(const std::string& figure, Direction d, bool cost) {
+  return "<td class=\"num\">" + figure +
          "<br><span class=\"trend\">4주: " + direction_words(d, cost) + "</span></td>";
 }
 
@@ -1157,11 +1430,21 @@ void append_person_row(std::string& out, const PersonRecords& person) {
   const SessionSummary& last = sessions.back();
   out += "<td>" + esc(table_date(last.started_at)) + "</td><td class=\"num\">" +
          std::to_string(sessions.size()) + "번</td>";
-  // Two percentage points and 20 ms (about a frame) are within a day's ups and downs.
+  const std::vector<const SessionSummary*> window = window_sessions(sessions, sessions.size() - 1);
   out += figure_cell(last.accuracy ? percent(*last.accuracy) + "%" : "—",
-                     direction(sessions, accuracy_percent, 2.0), false);
-  out += figure_cell(last.switch_cost.cost_ms ? duration(*last.switch_cost.cost_ms) : "—",
-                     direction(sessions, switch_cost_ms, 20.0), true);
+                     accuracy_change(window).direction, false);
+  // One game's switch cost swings too far to stand for a person: the four weeks' questions
+  // together do.
+  const PooledCost pooled = pool_switch_cost(window);
+  std::string cost = "—";
+  if (pooled.cost_ms) {
+    cost = ms_text(round_half_away(*pooled.switch_median_ms) -
+                   round_half_away(*pooled.repeat_median_ms));
+    if (const std::optional<Range> r = cost_range(pooled.switch_rts, pooled.repeat_rts)) {
+      cost += "<br><span class=\"trend\">" + about(duration_range(0, *r)) + "</span>";
+    }
+  }
+  out += figure_cell(cost, switch_cost_change(window).direction, true);
   out += "</tr>";
 }
 
@@ -1179,14 +1462,16 @@ std::string render_centre_index(const CentreData& centre) {
                 std::to_string(centre.people.size()) + "명)");
   out += "<section id=\"people\" class=\"long\"><h2>사람별 기록</h2>";
   para(out,
-       "정답률과 전환 비용은 마지막 연습의 값입니다. \"4주\"는 마지막 연습까지 4주 동안의 "
-       "연습을 앞뒤 절반으로 나누어 평균을 비교한 방향입니다. 전환 비용은 줄어드는 쪽이 "
-       "좋아지는 것입니다.");
+       "정답률은 마지막 연습의 값입니다. 전환 비용은 마지막 연습까지 4주 동안 한 연습의 문제를 "
+       "모두 모아 계산한 값과 그 대략의 범위(95%)입니다. \"4주\"는 그 4주의 연습을 앞뒤 "
+       "절반으로 나누어 비교한 방향으로, 그 차이가 우연히 생길 수 있는 정도를 넘을 때에만 ↑ "
+       "또는 ↓로 적고, 그렇지 않으면 \"뚜렷한 변화 없음\"으로 적습니다. 전환 비용은 줄어드는 "
+       "쪽이 좋아지는 것입니다.");
   out +=
       "<div class=\"table-scroll\" role=\"region\" aria-label=\"사람별 기록 표\" tabindex=\"0\">"
       "<table><thead><tr><th scope=\"col\">이름</th><th scope=\"col\">마지막 연습</th>"
       "<th scope=\"col\">연습 횟수</th><th scope=\"col\">정답률</th>"
-      "<th scope=\"col\">전환 비용</th></tr></thead><tbody>";
+      "<th scope=\"col\">전환 비용 (최근 4주)</th></tr></thead><tbody>";
   for (const PersonRecords& person : centre.people) append_person_row(out, person);
   out += "</tbody></table></div></section>";
   if (!centre.unreadable_files.empty()) {
@@ -1227,6 +1512,7 @@ std::string render_progress_report(const ReportData& data) {
   append_intro(out, sessions);
   append_left_out_notice(out, data);
   if (!sessions.empty()) {
+    append_recent(out, sessions);
     append_last_session(out, sessions.back());
     const Slots slots = make_slots(sessions);
     for (const Chart& chart : CHARTS) append_chart_section(out, chart, sessions, slots);
