@@ -59,7 +59,20 @@
 --                     same exclusions
 --   <rule>_trials, <rule>_accuracy
 --                     trials with focus kept per asked rule, and their accuracy
+--   repeat_rt_trials, switch_rt_trials
+--                     the usable repeat and switch questions of levels 1-7 behind the cost
+--   pooled_repeat_trials, pooled_switch_trials, pooled_cost_ms
+--                     the same questions of every session of the player that started no later
+--                     than this one and within the 28 days up to its date, taken together: the
+--                     report's headline switch cost of the last four weeks when this session is
+--                     the last (NULL on fewer than 5 of either kind). The date arithmetic
+--                     (a DATE minus 27 days) is the one step beyond plain SQL after the first.
 -- A median of an even count is the mean of the two middle values.
+--
+-- Not here: the 95 % ranges the report gives beside each figure, and the direction over four
+-- weeks that rests on them. They come from resampling the usable questions 1000 times with a
+-- fixed seed (dual_task/progress_stats.cpp), which this file does not repeat; every count and
+-- figure they rest on is here.
 
 WITH
 record_lines AS (
@@ -444,6 +457,37 @@ session_list AS (
   WHERE p.session_no IS NULL AND g.trial_rows > 0
 ),
 
+-- The headline of the last four weeks: every usable switch and repeat time of levels 1-7 of the
+-- sessions up to each session's start, within the 28 days that end on its date.
+session_starts AS (
+  SELECT DISTINCT player, started_at FROM session_list
+),
+
+pooled_ranked AS (
+  SELECT d.player, d.started_at, t.kind, t.rt_ms,
+         ROW_NUMBER() OVER (PARTITION BY d.player, d.started_at, t.kind ORDER BY t.rt_ms)
+           AS position,
+         COUNT(*) OVER (PARTITION BY d.player, d.started_at, t.kind) AS n
+  FROM session_starts AS d
+  JOIN timed AS t
+    ON t.player = d.player AND t.kind IN ('repeat', 'switch')
+       AND t.started_at <= d.started_at
+       AND CAST(substr(t.started_at, 1, 10) AS DATE)
+           >= CAST(substr(d.started_at, 1, 10) AS DATE) - 27
+),
+
+pooled AS (
+  SELECT player, started_at,
+         COALESCE(MAX(CASE WHEN kind = 'repeat' THEN n END), 0) AS pooled_repeat_trials,
+         COALESCE(MAX(CASE WHEN kind = 'switch' THEN n END), 0) AS pooled_switch_trials,
+         AVG(CASE WHEN kind = 'switch' AND n >= 5 AND 2 * position BETWEEN n AND n + 2
+                  THEN CAST(rt_ms AS DOUBLE) END)
+           - AVG(CASE WHEN kind = 'repeat' AND n >= 5 AND 2 * position BETWEEN n AND n + 2
+                      THEN CAST(rt_ms AS DOUBLE) END) AS pooled_cost_ms
+  FROM pooled_ranked
+  GROUP BY player, started_at
+),
+
 figures AS (
   SELECT
     l.player, l.started_at, l.has_session_row, l.status, l.duration_seconds, l.correct, l.wrong,
@@ -476,12 +520,16 @@ figures AS (
       AS shape_accuracy,
     CASE WHEN c.size_trials >= 5 THEN CAST(c.size_right AS DOUBLE) / c.size_trials END
       AS size_accuracy,
+    COALESCE(o.pooled_repeat_trials, 0) AS pooled_repeat_trials,
+    COALESCE(o.pooled_switch_trials, 0) AS pooled_switch_trials,
+    o.pooled_cost_ms,
     l.session_id
   FROM session_list AS l
   LEFT JOIN group_figures AS f
     ON f.player = l.player AND f.started_at = l.started_at AND f.session_id = l.session_id
   LEFT JOIN group_counts AS c
     ON c.player = l.player AND c.started_at = l.started_at AND c.session_id = l.session_id
+  LEFT JOIN pooled AS o ON o.player = l.player AND o.started_at = l.started_at
 )
 
 SELECT
@@ -492,6 +540,6 @@ SELECT
   switch_error_rate, switch_error_rate - repeat_error_rate AS error_cost,
   alternating_rt_trials, alternating_median_ms, three_rule_rt_trials, three_rule_median_ms,
   color_trials, shape_trials, size_trials, color_accuracy, shape_accuracy, size_accuracy,
-  session_id
+  pooled_repeat_trials, pooled_switch_trials, pooled_cost_ms, session_id
 FROM figures
 ORDER BY player, started_at, has_session_row DESC, session_id, duration_seconds, status;

@@ -3,12 +3,14 @@
 // (sql/session_figures.sql) can be checked against the report row for row.
 //   report_figures <dir>
 // A figure the report leaves out (too few usable trials) is an empty field; numbers are printed
-// with full double precision.
+// with full double precision. The pooled columns are the switch cost of the four weeks up to each
+// session (progress_stats.h).
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "progress_report.h"
+#include "progress_stats.h"
 
 namespace {
 
@@ -44,8 +46,10 @@ int main(int argc, char** argv) {
       "repeat_median_ms,switch_median_ms,cost_ms,repeat_error_trials,switch_error_trials,"
       "repeat_errors,switch_errors,repeat_error_rate,switch_error_rate,error_cost,"
       "alternating_rt_trials,alternating_median_ms,three_rule_rt_trials,three_rule_median_ms,"
-      "color_trials,shape_trials,size_trials,color_accuracy,shape_accuracy,size_accuracy");
-  for (const dual_task::SessionSummary& s : data.sessions) {
+      "color_trials,shape_trials,size_trials,color_accuracy,shape_accuracy,size_accuracy,"
+      "pooled_repeat_trials,pooled_switch_trials,pooled_cost_ms");
+  for (std::size_t i = 0; i < data.sessions.size(); ++i) {
+    const dual_task::SessionSummary& s = data.sessions[i];
     const dual_task::SwitchCost& c = s.switch_cost;
     text(s.started_at);
     number(s.has_session_row ? 1 : 0);
@@ -65,10 +69,14 @@ int main(int argc, char** argv) {
     number(c.three_rule_rt_trials);
     number(c.three_rule_median_ms);
     for (int v : s.rule_trials) number(v);
-    for (std::size_t r = 0; r < s.rule_accuracy.size(); ++r) {
-      if (s.rule_accuracy[r]) std::printf("%.17g", *s.rule_accuracy[r]);
-      std::fputs(r + 1 < s.rule_accuracy.size() ? "," : "\n", stdout);
-    }
+    for (const auto& v : s.rule_accuracy) number(v);
+    // The four weeks up to this session, as the report's headline takes them for the last one.
+    const dual_task::PooledCost pooled =
+        dual_task::pool_switch_cost(dual_task::window_sessions(data.sessions, i));
+    number(static_cast<long long>(pooled.repeat_rts.size()));
+    number(static_cast<long long>(pooled.switch_rts.size()));
+    if (pooled.cost_ms) std::printf("%.17g", *pooled.cost_ms);
+    std::fputs("\n", stdout);
   }
   return 0;
 }
