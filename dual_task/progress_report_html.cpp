@@ -250,8 +250,8 @@ struct Counts {
 struct Line {
   const char* name;
   std::optional<double> (*value)(const SessionSummary&);
-  std::vector<double> (*replicates)(const SessionSummary&, Resampler&);  // times
-  std::optional<Counts> (*counts)(const SessionSummary&);                // rates
+  std::vector<double> (*replicates)(const SessionSummary&, Resampler&, int resamples);  // times
+  std::optional<Counts> (*counts)(const SessionSummary&);                               // rates
   const char* color;
   const char* dash;  // stroke-dasharray, empty for a solid line
   Marker marker;
@@ -735,13 +735,17 @@ Series series_of(const Line& line, const std::vector<SessionSummary>& sessions,
     int count = 0;
     std::vector<double> replicate_sums;
     bool every_range = true;
+    Resampler random;
     for (std::size_t i : members) {
       const std::optional<double> v = line.value(sessions[i]);
       if (!v) continue;
       sum += *v;
       ++count;
-      Resampler random;  // each session's own range is the one its sentences give
-      const std::vector<double> r = line.replicates(sessions[i], random);
+      // A session's own point has the range its sentences give; the sessions of a week or a
+      // month draw on from one stream, so that their resamples are independent.
+      if (members.size() == 1) random = Resampler();
+      const std::vector<double> r = line.replicates(
+          sessions[i], random, members.size() == 1 ? BOOTSTRAP_RESAMPLES : SLOT_RESAMPLES);
       if (r.empty()) {
         every_range = false;
         continue;
@@ -790,32 +794,36 @@ std::optional<double> rule_percent(const SessionSummary& s) {
 
 // The resampled medians of `rts`, where the figure has a value.
 std::vector<double> medians_if(const std::optional<double>& value, const std::vector<int>& rts,
-                               Resampler& random) {
-  return value ? median_replicates(rts, random) : std::vector<double>();
+                               Resampler& random, int resamples) {
+  return value ? median_replicates(rts, random, resamples) : std::vector<double>();
 }
 
 std::optional<Counts> accuracy_counts(const SessionSummary& s) {
   if (!s.accuracy) return std::nullopt;
   return Counts{s.correct, s.correct + s.wrong};
 }
-std::vector<double> repeat_replicates(const SessionSummary& s, Resampler& random) {
-  return medians_if(s.switch_cost.repeat_median_ms, s.switch_cost.repeat_rts, random);
+std::vector<double> repeat_replicates(const SessionSummary& s, Resampler& random, int resamples) {
+  return medians_if(s.switch_cost.repeat_median_ms, s.switch_cost.repeat_rts, random, resamples);
 }
-std::vector<double> switch_replicates(const SessionSummary& s, Resampler& random) {
-  return medians_if(s.switch_cost.switch_median_ms, s.switch_cost.switch_rts, random);
+std::vector<double> switch_replicates(const SessionSummary& s, Resampler& random, int resamples) {
+  return medians_if(s.switch_cost.switch_median_ms, s.switch_cost.switch_rts, random, resamples);
 }
-std::vector<double> alternating_replicates(const SessionSummary& s, Resampler& random) {
-  return medians_if(s.switch_cost.alternating_median_ms, s.switch_cost.alternating_rts, random);
+std::vector<double> alternating_replicates(const SessionSummary& s, Resampler& random,
+                                           int resamples) {
+  return medians_if(s.switch_cost.alternating_median_ms, s.switch_cost.alternating_rts, random,
+                    resamples);
 }
-std::vector<double> three_rule_replicates(const SessionSummary& s, Resampler& random) {
-  return medians_if(s.switch_cost.three_rule_median_ms, s.switch_cost.three_rule_rts, random);
+std::vector<double> three_rule_replicates(const SessionSummary& s, Resampler& random,
+                                          int resamples) {
+  return medians_if(s.switch_cost.three_rule_median_ms, s.switch_cost.three_rule_rts, random,
+                    resamples);
 }
 // Switch resamples first, then repeat ones, as cost_range draws them.
-std::vector<double> cost_replicates(const SessionSummary& s, Resampler& random) {
+std::vector<double> cost_replicates(const SessionSummary& s, Resampler& random, int resamples) {
   const SwitchCost& c = s.switch_cost;
   if (!c.cost_ms || c.switch_rts.empty() || c.repeat_rts.empty()) return {};
-  std::vector<double> cost = median_replicates(c.switch_rts, random);
-  const std::vector<double> repeat = median_replicates(c.repeat_rts, random);
+  std::vector<double> cost = median_replicates(c.switch_rts, random, resamples);
+  const std::vector<double> repeat = median_replicates(c.repeat_rts, random, resamples);
   for (std::size_t k = 0; k < cost.size(); ++k) cost[k] -= repeat[k];
   return cost;
 }
@@ -852,8 +860,8 @@ const Chart CHARTS[] = {
     {"switch-cost",
      "전환 비용: 규칙이 바뀔 때 더 걸린 시간",
      "1~7단계에서 규칙이 바뀐 문제에 같은 규칙 문제보다 더 걸린 시간입니다. 0에 가까울수록 "
-     "규칙이 바뀌어도 빨리 따라간 것입니다. 점 하나는 연습 한 번이고, 세로 막대는 그 값의 대략의 "
-     "범위입니다. 한 번의 연습에는 바뀐 규칙 문제가 몇 개뿐이라 막대가 깁니다.",
+     "규칙이 바뀌어도 빨리 따라간 것입니다. 세로 막대는 각 점의 대략의 범위입니다. 한 번의 "
+     "연습에는 바뀐 규칙 문제가 몇 개뿐이라 막대가 깁니다.",
      "chart-switch-cost",
      "연습마다의 전환 비용",
      Axis::TimeDifference,
@@ -906,6 +914,7 @@ th { background: #F1EAF7; }
 td.num { text-align: right; white-space: nowrap; }
 code { font-size: 24px; word-break: break-all; }
 .trend { font-size: 24px; color: #4A4352; }
+td.num .trend { white-space: normal; }
 a { color: #5A4178; font-weight: bold; }
 @media print {
   body { background: #fff; }
@@ -915,6 +924,7 @@ a { color: #5A4178; font-weight: bold; }
   h2, h3 { break-after: avoid; page-break-after: avoid; }
   tr { break-inside: avoid; page-break-inside: avoid; }
   .table-scroll { overflow: visible; }
+  td.num { white-space: normal; }
   thead { display: table-header-group; }
   .notice { border: 2px solid #888; }
 }
@@ -1076,20 +1086,30 @@ std::string direction_words(Direction d, bool cost) {
 // A change over the window in words: both halves, the range of their difference, the direction.
 std::string change_words(const Change& change, bool cost) {
   if (change.direction == Direction::Unknown) {
-    return cost ? "4주 동안의 변화는 알 수 없습니다: 4주 안의 연습을 앞뒤 절반으로 나누면 "
-                  "어느 한쪽에 바뀐 규칙이나 같은 규칙 문제가 " +
-                      std::to_string(MIN_USABLE_TRIALS) + "개보다 적습니다."
-                : "4주 동안의 변화는 알 수 없습니다: 비교할 연습이 모자랍니다.";
+    return cost
+               ? "4주 동안의 변화는 알 수 없습니다: 4주 안의 연습이 한 번뿐이거나, 앞뒤 "
+                 "절반 가운데 한쪽에 바뀐 규칙이나 같은 규칙 문제가 " +
+                     std::to_string(MIN_USABLE_TRIALS) + "개보다 적습니다."
+               : "4주 동안의 변화는 알 수 없습니다: 앞뒤로 나누어 비교할 만큼 연습이나 답한 문제가 "
+                 "없습니다.";
   }
   auto figure = [&](double v) { return cost ? ms_text(v) : percent(v) + "%"; };
+  auto amount = [&](const Range& r) {
+    return cost ? duration_range(0, r) : percent(r.low) + "~" + percent(r.high) + "%포인트";
+  };
   const Range& r = *change.difference;
-  const std::string difference =
-      cost ? duration_range(0, r) : percent(r.low) + "~" + percent(r.high) + "%포인트";
-  return "<strong>" + direction_words(change.direction, cost) +
-         "</strong>. 4주 안의 연습을 앞뒤 절반으로 나누면 앞쪽 " + figure(*change.earlier) +
-         ", 뒤쪽 " + figure(*change.later) + "이고, 그 차이는 " + about(difference) +
-         (change.direction == Direction::Steady ? "여서 우연히 생길 수 있는 정도입니다."
-                                                : "여서 우연으로 보기 어렵습니다.");
+  std::string words = "<strong>" + direction_words(change.direction, cost) +
+                      "</strong>. 4주 안의 연습을 앞뒤 절반으로 나누면 앞쪽 " +
+                      figure(*change.earlier) + ", 뒤쪽 " + figure(*change.later) + "입니다. ";
+  if (change.direction == Direction::Steady) {
+    return words + "그 차이(뒤쪽 빼기 앞쪽)는 " + about(amount(r)) +
+           "여서 우연히 생길 수 있는 정도입니다.";
+  }
+  const bool down = change.direction == Direction::Down;
+  const char* comparison =
+      cost ? (down ? " 적습니다" : " 많습니다") : (down ? " 낮습니다" : " 높습니다");
+  return words + "뒤쪽이 앞쪽보다 대략 " + amount(down ? Range{-r.high, -r.low} : r) + comparison +
+         ". 이만한 차이는 우연으로 보기 어렵습니다.";
 }
 
 // The headline: the switch cost of the last four weeks' games taken together, and how it and the
@@ -1255,7 +1275,8 @@ void append_about(std::string& out, const ReportData& data) {
        "빼고) 각각의 문제를 모아 비교합니다. 두 절반의 차이도 같은 방법으로 범위를 구해, 그 범위에 "
        "0이 들어 있지 않을 때에만 ↑ 또는 ↓로 적고, 들어 있으면 \"→ 뚜렷한 변화 없음\"으로 "
        "적습니다. 정답률도 같은 규칙을 따릅니다. 달라지지 않은 사람에게도 스무 명에 한 명 꼴로는 "
-       "우연히 화살표가 나올 수 있습니다.");
+       "우연히 화살표가 나올 수 있고, 거꾸로 실제로 달라졌어도 4주의 연습으로는 화살표가 나오지 "
+       "않는 일이 많습니다.");
   out += "<h3>어떻게 계산하나요</h3>";
   para(out,
        "\"보통\" 시간은 걸린 시간을 차례로 늘어놓았을 때 한가운데 값(중앙값)입니다. 걸린 시간과 "

@@ -13,7 +13,16 @@ std::uint64_t Resampler::next() {
 }
 
 std::uint32_t Resampler::below(std::uint32_t n) {
-  return static_cast<std::uint32_t>(((next() >> 32) * n) >> 32);
+  std::uint64_t bits;
+  if (has_spare_) {
+    bits = spare_;
+  } else {
+    const std::uint64_t both = next();
+    spare_ = static_cast<std::uint32_t>(both);
+    bits = both >> 32;
+  }
+  has_spare_ = !has_spare_;
+  return static_cast<std::uint32_t>((bits * n) >> 32);
 }
 
 namespace {
@@ -37,13 +46,14 @@ std::vector<double> difference(const std::vector<double>& a, const std::vector<d
 
 }  // namespace
 
-std::vector<double> median_replicates(const std::vector<int>& values, Resampler& random) {
+std::vector<double> median_replicates(const std::vector<int>& values, Resampler& random,
+                                      int resamples) {
   if (values.empty()) return {};
   std::vector<int> sorted = values;
   std::sort(sorted.begin(), sorted.end());
   const int n = static_cast<int>(sorted.size());
   std::vector<int> counts(sorted.size());
-  std::vector<double> out(BOOTSTRAP_RESAMPLES);
+  std::vector<double> out(static_cast<std::size_t>(resamples));
   // A resample is a count per sorted value, so its median is found by walking the counts.
   for (double& median_ms : out) {
     std::fill(counts.begin(), counts.end(), 0);
@@ -57,16 +67,19 @@ std::vector<double> median_replicates(const std::vector<int>& values, Resampler&
 
 std::optional<Range> percentile_range(std::vector<double> replicates) {
   if (replicates.empty()) return std::nullopt;
-  std::sort(replicates.begin(), replicates.end());
-  // Linear between the two nearest order statistics.
+  // Linear between the two nearest order statistics, each found without sorting the rest.
   auto quantile = [&](double q) {
     const double at = q * static_cast<double>(replicates.size() - 1);
     const auto below = static_cast<std::size_t>(std::floor(at));
-    const std::size_t above = std::min(below + 1, replicates.size() - 1);
-    return replicates[below] +
-           (at - static_cast<double>(below)) * (replicates[above] - replicates[below]);
+    const auto nth = replicates.begin() + static_cast<std::ptrdiff_t>(below);
+    std::nth_element(replicates.begin(), nth, replicates.end());
+    const double low = *nth;
+    const double high =
+        below + 1 < replicates.size() ? *std::min_element(nth + 1, replicates.end()) : low;
+    return low + (at - static_cast<double>(below)) * (high - low);
   };
-  return Range{quantile(0.025), quantile(0.975)};
+  const double low = quantile(0.025);
+  return Range{low, quantile(0.975)};
 }
 
 std::optional<Range> median_range(const std::vector<int>& values) {

@@ -18,6 +18,9 @@ namespace dual_task {
 // Resamples per range: the ends of a 95 % range then move by a few milliseconds at most from one
 // seed to another, well below what the page rounds to in a cost of hundreds.
 inline constexpr int BOOTSTRAP_RESAMPLES = 1000;
+// Resamples for a chart point that stands for a week's or a month's sessions: its range is shown
+// nowhere else, and years of sessions would otherwise take seconds to draw.
+inline constexpr int SLOT_RESAMPLES = 200;
 // The window of the headline figure and of the direction: the last four weeks.
 inline constexpr long WINDOW_DAYS = 28;
 
@@ -34,15 +37,19 @@ class Resampler {
  public:
   explicit Resampler(std::uint64_t seed = 0x5EED0F2026ULL) : state_(seed) {}
   std::uint64_t next();
-  // A whole number in [0, n), n > 0 (multiply-shift, bias below one in four billion for n <= 2^32).
+  // A whole number in [0, n), n > 0, from 32 random bits (multiply-shift: for the few hundred
+  // values resampled here the bias is below one in ten million). Each 64-bit step gives two.
   std::uint32_t below(std::uint32_t n);
 
  private:
   std::uint64_t state_;
+  std::uint32_t spare_ = 0;
+  bool has_spare_ = false;
 };
 
-// The resampled medians of `values` (BOOTSTRAP_RESAMPLES of them); empty for no values.
-std::vector<double> median_replicates(const std::vector<int>& values, Resampler& random);
+// The medians of `resamples` resamples of `values`; empty for no values.
+std::vector<double> median_replicates(const std::vector<int>& values, Resampler& random,
+                                      int resamples = BOOTSTRAP_RESAMPLES);
 
 // The 95 % percentile range of replicates; none for none.
 std::optional<Range> percentile_range(std::vector<double> replicates);

@@ -1454,9 +1454,9 @@ TEST(KnownTruth, RangesAreTheSameOnEveryBuild) {
   const auto cost = dual_task::cost_range(switch_rts, repeat_rts);
   const auto usual = dual_task::median_range(repeat_rts);
   ASSERT_TRUE(cost && usual);
-  EXPECT_NEAR(cost->low, -10, 1e-9);
-  EXPECT_NEAR(cost->high, 760.25, 1e-9);
-  EXPECT_NEAR(usual->low, 1002.4375, 1e-9);
+  EXPECT_NEAR(cost->low, 40, 1e-9);
+  EXPECT_NEAR(cost->high, 755.0625, 1e-9);
+  EXPECT_NEAR(usual->low, 999.875, 1e-9);
   EXPECT_NEAR(usual->high, 1170, 1e-9);
 }
 
