@@ -1,10 +1,11 @@
 // How often the care-centre index and the report show a direction that is not there, and how
 // often they see one that is: centres of simulated people with known true switch costs and
 // accuracies, each playing 8 whole games over 4 weeks, read by the report's own figures. Prints
-// the false-arrow rates of unchanging people and the share of clearly improving people shown
-// improving, under the former rule (the means of the halves' per-game figures, 20 ms and 2 points
-// either way counting as steady) and under the report's rule (the 95 % range of the difference of
-// the halves' pooled figures leaves out zero), and the standard error of one game's switch cost and
+// the false-arrow rates of unchanging people and the share of clearly improving people (a switch
+// cost falling by 350 or by 700 ms over the weeks, errors from 15 % to 5 %) shown improving,
+// under the former rule (the means of the halves' per-game figures, 20 ms and 2 points either
+// way counting as steady) and under the report's rule (the 95 % range of the difference of the
+// halves' pooled figures leaves out zero), and the standard error of one game's switch cost and
 // of a 4-week pooled one.
 //   bench/arrow_bench [people per centre] [centres] [seed]      (defaults 200 1 2026)
 #include <cmath>
@@ -170,7 +171,13 @@ int main(int argc, char** argv) {
   }
   Draws d(seed);
   Tally stable_cost_before, stable_cost_after, stable_acc_before, stable_acc_after;
-  Tally better_cost_before, better_cost_after, better_acc_before, better_acc_after;
+  // Clearly improving people: the switch cost falls over the weeks by 350 ms or by 700 ms, and
+  // errors from 15 % to 5 %.
+  struct Improving {
+    double cost_from, cost_to;
+    Tally cost_before, cost_after, accuracy_before, accuracy_after;
+  };
+  std::vector<Improving> improving = {{450, 100, {}, {}, {}, {}}, {800, 100, {}, {}, {}, {}}};
   std::vector<double> one_game, pooled;
   int games = 0, games_without_cost = 0;
   for (int c = 0; c < centres; ++c) {
@@ -193,17 +200,17 @@ int main(int argc, char** argv) {
       }
       if (const std::optional<double> cost = pool_switch_cost(w).cost_ms) pooled.push_back(*cost);
 
-      // Clearly improving: the switch cost falls from 450 to 100 ms over the weeks, errors from 15
-      // % to 5 %.
-      Truth from = person(d, 450, 0.15), to = from;
-      to.cost_ms = 100;
-      to.error_rate = 0.05;
-      const std::vector<SessionSummary> b = four_weeks(from, to, d);
-      const std::vector<const SessionSummary*> wb = window_sessions(b, b.size() - 1);
-      better_cost_before.add(former_direction(b, true));
-      better_cost_after.add(switch_cost_change(wb).direction);
-      better_acc_before.add(former_direction(b, false));
-      better_acc_after.add(accuracy_change(wb).direction);
+      for (Improving& k : improving) {
+        Truth from = person(d, k.cost_from, 0.15), to = from;
+        to.cost_ms = k.cost_to;
+        to.error_rate = 0.05;
+        const std::vector<SessionSummary> b = four_weeks(from, to, d);
+        const std::vector<const SessionSummary*> wb = window_sessions(b, b.size() - 1);
+        k.cost_before.add(former_direction(b, true));
+        k.cost_after.add(switch_cost_change(wb).direction);
+        k.accuracy_before.add(former_direction(b, false));
+        k.accuracy_after.add(accuracy_change(wb).direction);
+      }
     }
   }
   std::printf("%d centre(s) of %d people, 8 whole games each over 4 weeks, seed %llu\n", centres,
@@ -213,19 +220,20 @@ int main(int argc, char** argv) {
   std::printf("  switch cost, range rule:  %s\n", stable_cost_after.text().c_str());
   std::printf("  accuracy,    former rule: %s\n", stable_acc_before.text().c_str());
   std::printf("  accuracy,    range rule:  %s\n", stable_acc_after.text().c_str());
-  std::printf("\nclearly improving people (switch cost 450 -> 100 ms, errors 15 -> 5 %%):\n");
-  std::printf("  switch cost, former rule: %s  (down shown: %.1f %%)\n",
-              better_cost_before.text().c_str(),
-              100.0 * better_cost_before.down / better_cost_before.people);
-  std::printf("  switch cost, range rule:  %s  (down shown: %.1f %%)\n",
-              better_cost_after.text().c_str(),
-              100.0 * better_cost_after.down / better_cost_after.people);
-  std::printf("  accuracy,    former rule: %s  (up shown: %.1f %%)\n",
-              better_acc_before.text().c_str(),
-              100.0 * better_acc_before.up / better_acc_before.people);
-  std::printf("  accuracy,    range rule:  %s  (up shown: %.1f %%)\n",
-              better_acc_after.text().c_str(),
-              100.0 * better_acc_after.up / better_acc_after.people);
+  for (const Improving& k : improving) {
+    std::printf("\nclearly improving people (switch cost %.0f -> %.0f ms, errors 15 -> 5 %%):\n",
+                k.cost_from, k.cost_to);
+    std::printf("  switch cost, former rule: %s  (down shown: %.1f %%)\n",
+                k.cost_before.text().c_str(), 100.0 * k.cost_before.down / k.cost_before.people);
+    std::printf("  switch cost, range rule:  %s  (down shown: %.1f %%)\n",
+                k.cost_after.text().c_str(), 100.0 * k.cost_after.down / k.cost_after.people);
+    std::printf("  accuracy,    former rule: %s  (up shown: %.1f %%)\n",
+                k.accuracy_before.text().c_str(),
+                100.0 * k.accuracy_before.up / k.accuracy_before.people);
+    std::printf("  accuracy,    range rule:  %s  (up shown: %.1f %%)\n",
+                k.accuracy_after.text().c_str(),
+                100.0 * k.accuracy_after.up / k.accuracy_after.people);
+  }
   std::printf("\nstandard error of the switch cost (unchanging people, true 150 ms):\n");
   std::printf("  one game:              %.0f ms  (%d of %d games gave no cost)\n", sd(one_game),
               games_without_cost, games);
