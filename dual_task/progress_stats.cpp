@@ -27,17 +27,6 @@ std::uint32_t Resampler::below(std::uint32_t n) {
 
 namespace {
 
-// The value at `rank` (0-based) of the resample that drew index i counts[i] times from the
-// sorted values.
-double at_rank(const std::vector<int>& sorted, const std::vector<int>& counts, int rank) {
-  int seen = 0;
-  for (std::size_t i = 0; i < sorted.size(); ++i) {
-    seen += counts[i];
-    if (seen > rank) return sorted[i];
-  }
-  return sorted.back();
-}
-
 std::vector<double> difference(const std::vector<double>& a, const std::vector<double>& b) {
   std::vector<double> d(a.size());
   for (std::size_t i = 0; i < a.size(); ++i) d[i] = a[i] - b[i];
@@ -51,16 +40,26 @@ std::vector<double> median_replicates(const std::vector<int>& values, Resampler&
   if (values.empty()) return {};
   std::vector<int> sorted = values;
   std::sort(sorted.begin(), sorted.end());
-  const int n = static_cast<int>(sorted.size());
-  std::vector<int> counts(sorted.size());
+  const auto n = static_cast<std::uint32_t>(sorted.size());
+  // The median is the value at rank `upper`, or the mean of ranks `upper` - 1 and `upper`.
+  const std::uint32_t upper = n / 2;
+  const bool even = n % 2 == 0;
+  std::vector<std::uint32_t> counts(n);
   std::vector<double> out(static_cast<std::size_t>(resamples));
-  // A resample is a count per sorted value, so its median is found by walking the counts.
+  // A resample is a count per sorted value, so its median is found by one walk over the counts.
   for (double& median_ms : out) {
     std::fill(counts.begin(), counts.end(), 0);
-    for (int k = 0; k < n; ++k) ++counts[random.below(static_cast<std::uint32_t>(n))];
-    median_ms = n % 2 == 1
-                    ? at_rank(sorted, counts, n / 2)
-                    : (at_rank(sorted, counts, n / 2 - 1) + at_rank(sorted, counts, n / 2)) / 2;
+    for (std::uint32_t k = 0; k < n; ++k) ++counts[random.below(n)];
+    std::uint32_t seen = 0, i = 0;
+    while (seen + counts[i] <= upper - (even ? 1 : 0)) seen += counts[i++];
+    const double lower = sorted[i];
+    if (!even) {
+      median_ms = lower;
+      continue;
+    }
+    // Rank upper - 1 is at i; rank upper too when i's draws reach past it.
+    while (seen + counts[i] <= upper) seen += counts[i++];
+    median_ms = (lower + sorted[i]) / 2;
   }
   return out;
 }
