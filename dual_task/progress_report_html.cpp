@@ -1138,6 +1138,12 @@ void append_recent(std::string& out, const std::vector<SessionSummary>& sessions
   out += "</section>";
 }
 
+// " (대략 90~98% 사이)": the range of a session's accuracy, where it has one.
+std::string accuracy_range_words(const SessionSummary& s) {
+  const std::optional<Range> r = rate_range(s.correct, s.correct + s.wrong);
+  return r ? " (" + about(percent_range(*r)) + ")" : std::string();
+}
+
 void append_last_session(std::string& out, const SessionSummary& s) {
   out += "<section id=\"last\" class=\"summary\"><h2>마지막 연습</h2>";
   para(out, esc(long_date(s.started_at)) + "에 한 연습입니다.");
@@ -1147,7 +1153,8 @@ void append_last_session(std::string& out, const SessionSummary& s) {
   } else {
     para(out,
          std::to_string(answered) + "문제 중 " + std::to_string(s.correct) +
-             "문제를 맞혔습니다. 정답률은 <strong>" + percent(*s.accuracy) + "%</strong>입니다.",
+             "문제를 맞혔습니다. 정답률은 <strong>" + percent(*s.accuracy) + "%</strong>입니다" +
+             accuracy_range_words(s) + ".",
          "big");
     if (s.trial_rows > 0) {
       append_trial_findings(out, s);
@@ -1452,8 +1459,14 @@ void append_person_row(std::string& out, const PersonRecords& person) {
   out += "<td>" + esc(table_date(last.started_at)) + "</td><td class=\"num\">" +
          std::to_string(sessions.size()) + "번</td>";
   const std::vector<const SessionSummary*> window = window_sessions(sessions, sessions.size() - 1);
-  out += figure_cell(last.accuracy ? percent(*last.accuracy) + "%" : "—",
-                     accuracy_change(window).direction, false);
+  std::string accuracy = "—";
+  if (last.accuracy) {
+    accuracy = percent(*last.accuracy) + "%";
+    if (const std::optional<Range> r = rate_range(last.correct, last.correct + last.wrong)) {
+      accuracy += "<br><span class=\"trend\">" + about(percent_range(*r)) + "</span>";
+    }
+  }
+  out += figure_cell(accuracy, accuracy_change(window).direction, false);
   // One game's switch cost swings too far to stand for a person: the four weeks' questions
   // together do.
   const PooledCost pooled = pool_switch_cost(window);
@@ -1483,7 +1496,8 @@ std::string render_centre_index(const CentreData& centre) {
                 std::to_string(centre.people.size()) + "명)");
   out += "<section id=\"people\" class=\"long\"><h2>사람별 기록</h2>";
   para(out,
-       "정답률은 마지막 연습의 값입니다. 전환 비용은 마지막 연습까지 4주 동안 한 연습의 문제를 "
+       "정답률은 마지막 연습의 값과 그 대략의 범위(95%)입니다. 전환 비용은 마지막 연습까지 4주 "
+       "동안 한 연습의 문제를 "
        "모두 모아 계산한 값과 그 대략의 범위(95%)입니다. \"4주\"는 그 4주의 연습을 앞뒤 "
        "절반으로 나누어 비교한 방향으로, 그 차이가 우연히 생길 수 있는 정도를 넘을 때에만 ↑ "
        "또는 ↓로 적고, 그렇지 않으면 \"뚜렷한 변화 없음\"으로 적습니다. 전환 비용은 줄어드는 "
