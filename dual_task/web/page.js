@@ -1096,33 +1096,50 @@
   Module.onAbort = showFailure;
   Module.postRun = [takeSettings];
 
-  // The program compiled while the page loaded (index.html): instantiate that. A host that
-  // does not serve it as application/wasm fails the streaming compile, so the bytes are
-  // fetched and compiled instead.
+  // The program is fetched once the start screen has been painted, so that its download never
+  // holds back that first paint on a slow network; it compiles while it downloads, off the main
+  // thread. A host that does not serve it as application/wasm fails the streaming compile, so
+  // the bytes are fetched and compiled instead.
   async function compileFromBytes() {
     const response = await fetch("dual_task.wasm", { credentials: "same-origin" });
     if (!response.ok) throw new Error(`dual_task.wasm: HTTP ${response.status}`);
     return WebAssembly.compile(await response.arrayBuffer());
   }
 
-  if (Module.compiledProgram) {
-    Module.instantiateWasm = (imports, receiveInstance) => {
-      Module.compiledProgram
-        .catch(compileFromBytes)
-        .then((program) => WebAssembly.instantiate(program, imports))
-        // Outside the catch above: the game starts inside receiveInstance, and a failure there
-        // must not instantiate the program a second time.
-        .then((instance) => receiveInstance(instance), showFailure);
-      return {};
-    };
+  let programRequested = false;
+  function loadProgram() {
+    if (programRequested) return;
+    programRequested = true;
+    try {
+      if (typeof WebAssembly === "object" && WebAssembly.compileStreaming && window.fetch) {
+        Module.compiledProgram = WebAssembly.compileStreaming(
+          fetch("dual_task.wasm", { credentials: "same-origin" }));
+        Module.compiledProgram.catch(() => {}); // instantiated from the bytes instead
+      }
+    } catch (e) {}
+    if (Module.compiledProgram) {
+      Module.instantiateWasm = (imports, receiveInstance) => {
+        Module.compiledProgram
+          .catch(compileFromBytes)
+          .then((program) => WebAssembly.instantiate(program, imports))
+          // Outside the catch above: the game starts inside receiveInstance, and a failure
+          // there must not instantiate the program a second time.
+          .then((instance) => receiveInstance(instance), showFailure);
+        return {};
+      };
+    }
+    const script = document.createElement("script");
+    script.src = "dual_task.js";
+    script.async = true;
+    script.onerror = showFailure;
+    document.body.appendChild(script);
   }
 
   layout();
   focusCanvas();
 
-  const script = document.createElement("script");
-  script.src = "dual_task.js";
-  script.async = true;
-  script.onerror = showFailure;
-  document.body.appendChild(script);
+  // Frames run right after a paint; a page opened behind other tabs gets none, and loads the
+  // program on a timer instead.
+  requestAnimationFrame(() => setTimeout(loadProgram, 0));
+  setTimeout(loadProgram, 1000);
 })();
