@@ -395,12 +395,20 @@ try {
     const handed = await page.evaluate(async () => {
       const ui = window.__nivraGameUi;
       const queue = ['guide', 'menu'];
-      const times = [];
+      // The browser's frames, counted; the game's loop runs in them.
+      let frame = 0;
+      let counting = true;
+      const count = () => {
+        frame += 1;
+        if (counting) requestAnimationFrame(count);
+      };
+      requestAnimationFrame(count);
+      const frames = [];
       const consume = ui.consumeAction;
       const canSleep = ui.canSleep;
       ui.consumeAction = function () {
         if (!queue.length) return consume.call(this);
-        times.push(performance.now());
+        frames.push(frame);
         return queue.shift();
       };
       ui.canSleep = function () {
@@ -408,16 +416,19 @@ try {
       };
       window.Module._dual_task_wake();
       await new Promise((r) => setTimeout(r, 1500));
+      counting = false;
       ui.consumeAction = consume;
       ui.canSleep = canSleep;
-      return times;
+      return frames;
     });
     assert.equal(handed.length, 2, `of two actions queued at once ${handed.length} were taken in 1.5 s`);
-    assert.ok(handed[1] - handed[0] < 100, `the second action waited ${handed[1] - handed[0]} ms`);
+    // The next frame; one more when the game's pacing skipped a frame the browser ran early.
+    assert.ok(handed[1] - handed[0] >= 1 && handed[1] - handed[0] <= 2,
+      `the second action ran ${handed[1] - handed[0]} frames after the first`);
     const shownSince = (await g.payloads()).slice(-3).map((j) => JSON.parse(j));
     assert.ok(shownSince.at(-1).menuVisible && shownSince.some((p) => p.modalKicker === 'GUIDE'),
       'the guide and then the start screen did not both show');
-    return `two actions queued at once ran ${(handed[1] - handed[0]).toFixed(0)} ms apart`;
+    return `two actions queued at once ran ${handed[1] - handed[0]} frame(s) apart`;
   });
 
   // The report at 400 % zoom: its buttons on one line, and the whole report reachable.
