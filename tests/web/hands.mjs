@@ -123,6 +123,18 @@ async function trialRows(page) {
   return lines.slice(1).map((l) => Object.fromEntries(keys.map((k, i) => [k, l.split(',')[i]])));
 }
 
+// axe-core finds nothing on the screen on show at a phone's and a laptop's width.
+async function axeAtBothSizes(page, where) {
+  const before = page.viewportSize();
+  for (const size of [{ width: 390, height: 844 }, { width: 1280, height: 800 }]) {
+    await page.setViewportSize(size);
+    await sleep(150);
+    await axeClean(page, `${where} at ${size.width}x${size.height}`);
+  }
+  await page.setViewportSize(before);
+  await sleep(150);
+}
+
 // Runs one check; a failure is told and counted, and the checks after it still run.
 const failures = [];
 async function check(body) {
@@ -380,7 +392,7 @@ try {
     assert.ok(!(await g.last()).menuVisible, '"메인으로" ended the game without asking');
     assert.equal(await page.textContent('#dialog-title'), '게임을 끝낼까요?');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'dialog-primary');
-    await axeClean(page, 'the question before leaving a game');
+    await axeAtBothSizes(page, 'the question before leaving a game');
     await page.click('#dialog-primary'); // 계속하기: back to the summary
     assert.equal(await page.textContent('#dialog-title'), summary.modalTitle);
     await page.click('#dialog-secondary');
@@ -499,7 +511,7 @@ await check(async () => {
   const alert = await b.page.textContent('#records-alert');
   assert.ok(alert.includes('기록이 이 브라우저에 남지 않습니다'), `the alert says: ${alert}`);
   assert.equal(await b.page.getAttribute('#records-alert', 'role'), 'alert');
-  await axeClean(b.page, 'the start screen with blocked storage');
+  await axeAtBothSizes(b.page, 'the start screen with blocked storage');
   await b.start();
   await b.space();
   assert.equal(await b.page.evaluate(() => window.__persistAsked), 1, 'persistent storage was not asked for');
@@ -514,7 +526,8 @@ await check(async () => {
     b.page.click('#download-trials')]);
   const csv = fs.readFileSync(await dl.path(), 'utf8').split('\r\n').filter((l) => l);
   assert.equal(csv.length, 2, `the download of this visit's answers held ${csv.length - 1} rows`);
-  return 'blocked storage: the alert on the start screen and the report; persistence asked once; ' +
+  return 'blocked storage: the alert on the start screen (axe finds nothing) and the report; ' +
+    'persistence asked once; ' +
     'this visit\'s answer downloaded';
 });
 await b.context.close();
