@@ -305,6 +305,15 @@ void ChoiceGame::_escape() {
   }
 }
 
+namespace {
+// An input stamped before the question was shown began before the player could see it (a press
+// held over from the feedback, an event queued behind the frame): it answers nothing, so no
+// answer is timed from before its question.
+bool stamped_before(std::optional<Uint32> shown_at, Uint32 stamp) {
+  return shown_at && static_cast<std::int32_t>(stamp - *shown_at) < 0;
+}
+}  // namespace
+
 void ChoiceGame::_activate(std::optional<int> option) {
   switch (state) {
     case GameState::Menu:
@@ -315,7 +324,7 @@ void ChoiceGame::_activate(std::optional<int> option) {
         _advance_study();
       } else if (study_phase) {
         study_phase = false;
-      } else if (option) {
+      } else if (option && !stamped_before(trial_shown_at_ms, input_timestamp_)) {
         _handle_choice(*option);
       }
       break;

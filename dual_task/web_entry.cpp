@@ -8,7 +8,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "../keyboard_nav.h"
 #include "entry.h"
 #include "game.h"
 #include "language.h"
@@ -44,6 +46,30 @@ EM_JS(char*, js_consume_action, (), {
   var out = _malloc(size);
   stringToUTF8(text, out, size);
   return out;
+});
+
+// 1 when the page lets the frame loop sleep: it says so through its optional canSleep(), which
+// promises a call of _dual_task_wake on anything that may change what the game shows and tells
+// that no action is waiting. A page without it keeps the loop running every frame.
+EM_JS(int, js_page_lets_sleep, (), {
+  try {
+    var ui = window["__nivraGameUi"];
+    return ui && typeof ui["canSleep"] === "function" && ui["canSleep"]() === true ? 1 : 0;
+  } catch (e) { return 0; }
+});
+
+// Fills out[4 * i ...] with the page's option buttons as shown (left, top, width, height in
+// client pixels, from window.__nivraOptionBoxes); gives how many, at most `max`.
+EM_JS(int, js_option_boxes, (int* out, int max), {
+  try {
+    var boxes = window["__nivraOptionBoxes"];
+    if (!Array.isArray(boxes)) return 0;
+    var n = Math.min(boxes.length, max);
+    for (var i = 0; i < n; i++) {
+      for (var k = 0; k < 4; k++) HEAP32[(out >> 2) + 4 * i + k] = Math.round(Number(boxes[i][k]) || 0);
+    }
+    return n;
+  } catch (e) { return 0; }
 });
 
 EM_JS(void, js_focus_canvas, (), {
@@ -203,9 +229,10 @@ void frame(void* arg) {
     if (!running) {
       emscripten_cancel_main_loop();
       teardown(run);
-    } else if (js_has_game_ui() && game.can_sleep()) {
+    } else if (game.can_sleep() && js_page_lets_sleep()) {
       // A still screen costs nothing: the page wakes the loop on input, on an action, on a
-      // change of visibility or size. The feedback timer keeps it running while it counts.
+      // change of visibility or size. The feedback timer, an event or an action still waiting
+      // keeps it running.
       run->sleeping = true;
       emscripten_pause_main_loop();
     }
@@ -368,4 +395,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_focus_option(int index) {
   if (!g_run || !g_run->game) return;
   g_run->game->focus_option(index);
   dual_task::wake(g_run);
+}
+
+// An arrow key among the page's option buttons: the option the focus moves to from `from`, by
+// the same rule as the game's own keyboard focus, run on the buttons where the page shows them
+// (`key`: 0 left, 1 right, 2 up, 3 down).
+extern "C" EMSCRIPTEN_KEEPALIVE int dual_task_option_towards(int from, int key) {
+  constexpr int MAX_OPTIONS = 16;
+  int boxes[4 * MAX_OPTIONS] = {0};
+  const int count = js_option_boxes(boxes, MAX_OPTIONS);
+  if (count <= 0 || key < 0 || key > 3) return from;
+  std::vector<Rect> rects;
+  for (int i = 0; i < count; ++i) {
+    rects.push_back({boxes[4 * i], boxes[4 * i + 1], boxes[4 * i + 2], boxes[4 * i + 3]});
+  }
+  const Direction directions[] = {Direction::Left, Direction::Right, Direction::Up,
+                                  Direction::Down};
+  return move_rect_focus(rects, from, directions[key]);
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the browser version (scripts/build_web.sh), runs the unit tests of its scripts
 # (tests/web/*.test.mjs, Node's own test runner), checks the download against its budget, serves
-# the site on 127.0.0.1 through scripts/serve_web.py and runs the end-to-end test tests/web/e2e.mjs
-# in headless Chromium, then tests/web/offline.mjs on a copy of the site (the installed app with
-# no network, its manifest, a new build taking over from the old).
+# the site on 127.0.0.1 through scripts/serve_web.py and runs the end-to-end tests
+# tests/web/e2e.mjs and tests/web/hands.mjs in headless Chromium, then tests/web/offline.mjs on a
+# copy of the site (the installed app with no network, its manifest, a new build taking over from
+# the old).
 # Installs Chromium (apt), playwright-core and axe-core (npm ci, from tests/web/package-lock.json)
 # when missing; needs root on a fresh Debian 12. Prints the sizes of the served files and exits
 # non-zero on any failure.
@@ -98,6 +99,9 @@ serve() {
 
 serve "$SITE" e2e
 node tests/web/e2e.mjs "http://127.0.0.1:$port/"
+# A shaky hand, a press across questions, zoom, a screen reader, blocked storage, the arrow keys
+# and the frame loop's wake contract, each on a fresh profile.
+node tests/web/hands.mjs "http://127.0.0.1:$port/"
 
 # The offline test writes a new build's worker into its site, so it gets a copy.
 cp -a "$SITE" "$WORK/site"

@@ -249,6 +249,49 @@ TEST(TrialRecordStall, PresentStalledForASecondDoesNotShortenTheTime) {
   EXPECT_GE(std::stoll(rows[1][16]), 1000) << "the stall counts as time the question was shown";
 }
 
+// A key or a press stamped before its question was shown (held over from the feedback, or
+// queued behind the frame) answers nothing; the first one after it is timed from the shown frame.
+TEST_F(TrialRecordGame, InputStampedBeforeTheQuestionWasShownAnswersNothing) {
+  key(SDLK_SPACE);
+  frame(*game);
+  ASSERT_TRUE(game->trial_shown_at_ms.has_value());
+  const Uint32 shown = *game->trial_shown_at_ms;
+  const Rect r = game->option_rects[0];
+  struct Case {
+    Uint32 type;
+    Uint32 before_ms;
+  };
+  for (const Case& c : {Case{SDL_KEYDOWN, 1}, Case{SDL_MOUSEBUTTONDOWN, 1}, Case{SDL_FINGERDOWN, 1},
+                        Case{SDL_FINGERDOWN, 700}}) {
+    SDL_Event e{};
+    e.type = c.type;
+    if (c.type == SDL_KEYDOWN) {
+      e.key.keysym.sym = SDLK_SPACE;
+    } else if (c.type == SDL_MOUSEBUTTONDOWN) {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = r.centerx();
+      e.button.y = r.centery();
+    } else {
+      e.tfinger.touchId = 1;
+      e.tfinger.x = static_cast<float>(r.centerx()) / 1440.0f;
+      e.tfinger.y = static_cast<float>(r.centery()) / 900.0f;
+    }
+    e.common.timestamp = shown - c.before_ms;
+    game->handle_event(e);
+    EXPECT_EQ(game->state, GameState::Playing) << c.type << " " << c.before_ms;
+    EXPECT_EQ(game->total_trials, 0) << c.type << " " << c.before_ms;
+  }
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_SPACE;
+  e.key.timestamp = shown + 1;
+  game->handle_event(e);
+  EXPECT_EQ(game->state, GameState::Feedback);
+  const auto rows = read_csv(dir.path() / TRIALS_NAME);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1][16], "1");
+}
+
 // Games begun within one second (Space, Esc, Space) share their start time to the second, so
 // each session's rows carry a key of their own, and each numbers its questions from 1.
 TEST_F(TrialRecordGame, GamesStartedInOneSecondHaveTheirOwnKeys) {

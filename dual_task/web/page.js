@@ -8,8 +8,9 @@
 // option's place on its screen (_dual_task_press), timed from when it began, and the keyboard
 // focus among them is the game's keyboard focus (_dual_task_focus_option), so the game keeps its
 // one way to a choice.
-// The game's frame loop sleeps while nothing can change; the page wakes it (_dual_task_wake) on
-// every input, action and change of visibility or size.
+// The game's frame loop sleeps while nothing can change, and only because this page says it may
+// (canSleep): the page wakes it (_dual_task_wake) on every input, action and change of visibility
+// or size, and keeps it running while an action waits.
 //
 // The game's logical screen, its record files' names and the guide's lines come from the
 // program once it runs (_dual_task_page_settings); until then the canvas's size in the markup
@@ -149,6 +150,7 @@
       if (lastState) render(lastState);
     }
     updateMetrics();
+    if (!toast.hidden) placeToast();
     // The program leaves an undisplayed canvas unpainted; shown again, it needs the picture.
     const present = Module.dualTaskPresent;
     if (!column && present && present.stale) program("_dual_task_redraw");
@@ -262,6 +264,11 @@
       return actions.length ? actions.shift() : null;
     },
     focusCanvas,
+    // The frame loop may sleep: this page wakes it on anything that may change what the game
+    // shows, and no action is waiting.
+    canSleep() {
+      return actions.length === 0;
+    },
   };
 
   // ---- rendering ----------------------------------------------------------------------------
@@ -349,6 +356,9 @@
       button.type = "button";
       button.className = "block option";
       button.addEventListener("pointerdown", (e) => onOptionPointer(e, i));
+      // A press leaves the keyboard focus where it was: the ring marks the keyboard's option,
+      // never the finger's.
+      button.addEventListener("mousedown", (e) => e.preventDefault());
       button.addEventListener("click", (e) => onOptionClick(e, i));
       button.addEventListener("focus", () => setGameFocus(i));
       optionButtons.push(button);
@@ -376,34 +386,90 @@
     program("_dual_task_press", x, y, touch ? 1 : 0, age);
   }
 
-  // A press on an option answers when it ends on that option, timed from when it began. A press
-  // that moves away, or that the browser takes over to scroll the page (pointercancel), answers
-  // nothing: a finger that only meant to scroll must not choose.
-  const SLOP_PX = 12;
+  // A press on an option answers when it ends on that option, timed from when it began, however
+  // the finger wobbled on the way: a shaky hand means the option it lifts from. A press during
+  // which the page scrolled answers nothing: a finger that only meant to scroll must not choose.
+  // The browser takes a finger that moves a little way for a scroll (pointercancel) even where
+  // nothing scrolls; such a finger is followed to its lifting by its touch events, and answers if
+  // the page did not move. A press that ends elsewhere is let go, and the option shows it. A press
+  // begun before its question showed (during the feedback, on the previous question) answers
+  // nothing either.
+  const LET_GO_MS = 900;
   let pending = null;
+  // Counts the questions shown: a press belongs to the one it began on.
+  let questionSerial = 0;
+
+  function scrollPlace() {
+    const root = document.scrollingElement || document.documentElement;
+    return `${window.scrollX},${window.scrollY},${root.scrollTop},${document.body.scrollTop}`;
+  }
+
+  function endPress(index) {
+    const button = optionButtons[index];
+    if (button) button.classList.remove("pressing");
+  }
 
   function onOptionPointer(e, index) {
     if (e.pointerType === "mouse" && e.button !== 0) return;
-    pending = { index, id: e.pointerId, x: e.clientX, y: e.clientY, t: e.timeStamp,
-      touch: e.pointerType === "touch" };
+    if (pending) endPress(pending.index);
+    // No compatibility mouse events, so no focus moved by a finger.
+    if (e.pointerType !== "mouse" && e.cancelable) e.preventDefault();
+    pending = { index, id: e.pointerId, t: e.timeStamp, touch: e.pointerType === "touch",
+      question: questionSerial, answerable: optionsShown(), scroll: scrollPlace() };
+    const button = optionButtons[index];
+    button.classList.remove("let-go");
+    if (pending.answerable) button.classList.add("pressing");
   }
 
-  window.addEventListener("pointermove", (e) => {
-    if (pending && e.pointerId === pending.id &&
-      Math.hypot(e.clientX - pending.x, e.clientY - pending.y) > SLOP_PX) pending = null;
-  }, passiveCapture);
+  let letGoTimer = 0;
+  function showLetGo(button) {
+    button.classList.add("let-go");
+    clearTimeout(letGoTimer);
+    letGoTimer = setTimeout(() => button.classList.remove("let-go"), LET_GO_MS);
+  }
+
   window.addEventListener("pointercancel", (e) => {
-    if (pending && e.pointerId === pending.id) pending = null;
+    if (!pending || e.pointerId !== pending.id) return;
+    if (pending.touch) {
+      pending.cancelled = true;
+    } else {
+      endPress(pending.index);
+      pending = null;
+    }
   }, passiveCapture);
+
+  // The press ends at (x, y).
+  function releasePress(press, x, y) {
+    endPress(press.index);
+    if (!press.answerable || press.question !== questionSerial || !optionsShown()) return;
+    if (scrollPlace() !== press.scroll) return;
+    const button = optionButtons[press.index];
+    if (!button || !button.isConnected) return;
+    const r = button.getBoundingClientRect();
+    if (x < r.left || x > r.right || y < r.top || y > r.bottom) {
+      showLetGo(button);
+      return;
+    }
+    pressOption(press.index, press.touch, press.t);
+  }
+
   window.addEventListener("pointerup", (e) => {
     const press = pending;
-    if (!press || e.pointerId !== press.id) return;
+    if (!press || e.pointerId !== press.id || press.cancelled) return;
     pending = null;
-    const button = optionButtons[press.index];
-    const r = button && button.isConnected ? button.getBoundingClientRect() : null;
-    if (!r || e.clientX < r.left || e.clientX > r.right || e.clientY < r.top || e.clientY > r.bottom) return;
-    pressOption(press.index, press.touch, press.t);
+    releasePress(press, e.clientX, e.clientY);
   }, passiveCapture);
+  // A finger the browser took for a scroll: its lifting.
+  function onTouchLifted(e) {
+    const press = pending;
+    if (!press || !press.cancelled) return;
+    pending = null;
+    const t = e.type === "touchend" && e.changedTouches && e.changedTouches[0];
+    if (t) releasePress(press, t.clientX, t.clientY);
+    else endPress(press.index);
+  }
+  window.addEventListener("touchend", onTouchLifted, passiveCapture);
+  window.addEventListener("touchcancel", onTouchLifted, passiveCapture);
 
   // Space and Return on a focused option go to the game (see onGameKey), so a click without a
   // pointer is a screen reader's activation: it answers that option too.
@@ -420,32 +486,18 @@
       report.hidden && menu.hidden;
   }
 
-  // The option nearest in the arrow's direction, by the buttons' places on the screen; in a
-  // single column Left and Right step back and forth.
+  // The option an arrow key moves to: the game's own focus rule (_dual_task_option_towards), run
+  // on the buttons where they are shown, so that board and column follow one rule. It never
+  // wraps.
+  const ARROWS = { ArrowLeft: 0, ArrowRight: 1, ArrowUp: 2, ArrowDown: 3 };
   function optionTowards(from, key) {
-    const boxes = optionButtons.slice(0, optionBlocks.length).map((b) => b.getBoundingClientRect());
-    const here = boxes[from];
-    if (!here) return from;
-    const cx = (r) => r.left + r.width / 2;
-    const cy = (r) => r.top + r.height / 2;
-    const dir = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] }[key];
-    let best = -1;
-    let bestScore = Infinity;
-    boxes.forEach((r, i) => {
-      if (i === from) return;
-      const dx = cx(r) - cx(here);
-      const dy = cy(r) - cy(here);
-      const along = dx * dir[0] + dy * dir[1];
-      if (along <= 1) return;
-      const score = along + 2 * Math.abs(dx * dir[1] + dy * dir[0]);
-      if (score < bestScore) {
-        bestScore = score;
-        best = i;
-      }
+    const boxes = optionButtons.slice(0, optionBlocks.length).map((b) => {
+      const r = b.getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height];
     });
-    if (best >= 0) return best;
-    const step = dir[0] + dir[1];
-    return Math.min(boxes.length - 1, Math.max(0, from + step));
+    window.__nivraOptionBoxes = boxes;
+    const to = program("_dual_task_option_towards", from, ARROWS[key]);
+    return typeof to === "number" && to >= 0 && to < boxes.length ? to : from;
   }
 
   // While options show, the arrows move the focus among the page's option buttons and the
@@ -505,20 +557,72 @@
     });
     for (let i = options.length; i < optionButtons.length; i++) optionButtons[i].remove();
 
-    // A new question starts with the game's focus on its first option; a button that keeps the
-    // keyboard focus keeps it, and the game's focus follows it.
+    // A new question starts with the game's focus on its first option, and so does the page's
+    // keyboard focus when it was on an option. It is said once, and brought into view when the
+    // player had scrolled away from it.
     const key = `${texts(s.leftLines).join("|")}#${question ? text(question.text) : ""}`;
     if (key !== questionKey) {
       questionKey = key;
-      if (options.length && hadFocus >= 0 && hadFocus < options.length) setGameFocus(hadFocus);
-      else if (options.length) setGameFocus(0);
-      else gameFocus = 0;
+      questionSerial += 1;
+      if (options.length) {
+        setGameFocus(0);
+        if (hadFocus >= 0) focusQuietly(optionButtons[0]);
+        if (question) {
+          announce([...texts(s.leftLines), text(question.text)].join(". "));
+          if (lastQuestionShown) bringQuestionIntoView();
+          lastQuestionShown = true;
+        }
+      } else {
+        gameFocus = 0;
+        lastQuestionShown = false;
+        focusGone = hadFocus >= 0;
+      }
     }
+  }
+
+  let lastQuestionShown = false;
+  // The focused option went with its question: the focus is given a place that is there.
+  let focusGone = false;
+  const announcer = byId("announce");
+
+  // The polite live region: each new question and each feedback line is said once.
+  function announce(words) {
+    announcer.textContent = words;
+  }
+
+  // After an answer the next question shows from its heading, when the player had scrolled the
+  // page so that its heading is out of view; otherwise nothing moves.
+  function bringQuestionIntoView() {
+    if (!columnLayout) return;
+    const r = promptEl.getBoundingClientRect();
+    if (r.top >= -1 && r.top < window.innerHeight - 40) return;
+    try {
+      promptEl.scrollIntoView({ block: "start" });
+    } catch (e) {}
+  }
+
+  // In the column the feedback line lies over the heads-up box, so it takes no room of its own and
+  // nothing below it moves when it comes and goes.
+  function placeToast() {
+    if (!columnLayout || hud.hidden) {
+      toast.style.top = toast.style.left = toast.style.width = toast.style.minHeight = "";
+      return;
+    }
+    toast.style.top = `${hud.offsetTop}px`;
+    toast.style.left = `${hud.offsetLeft}px`;
+    toast.style.width = `${hud.offsetWidth}px`;
+    toast.style.minHeight = `${hud.offsetHeight}px`;
   }
 
   // ---- dialogs ------------------------------------------------------------------------------
 
   const dialogActions = { primary: "", secondary: "" };
+  let confirmingMenu = false;
+
+  // A level summary: the game goes on after it, so leaving it for the start screen ends a game.
+  function asksBeforeLeaving() {
+    return dialogActions.secondary === "menu" && dialogActions.primary === "next";
+  }
   let dialogKey = "";
   let dialogOpener = null;
   // The page's control pressed last: a dialog that it opens gives the focus back to it.
@@ -610,6 +714,18 @@
     guide.hidden = !(isGuide && guideLines.length);
     if (!guide.hidden) renderGuide(guideLines);
 
+    // "메인으로" on a level summary would end a game still under way: the page asks first, with
+    // going on as the first choice. The action sent is still the summary's own.
+    if (!(visible && asksBeforeLeaving())) confirmingMenu = false;
+    if (confirmingMenu) {
+      dialogTitle.textContent = "게임을 끝낼까요?";
+      dialogBody.textContent = "지금 끝내면 이 게임은 여기까지만 기록되고 처음 화면으로 갑니다.";
+      dialogBody.hidden = false;
+      fillLines(dialogLines, [], "li");
+      primaryButton.textContent = "계속하기";
+      secondaryButton.textContent = "게임 끝내기";
+    }
+
     const key = visible ? `${dialogKicker.textContent}|${dialogTitle.textContent}` : "";
     const opened = visible && key !== dialogKey;
     dialogKey = key;
@@ -679,16 +795,21 @@
     renderBlocks(s, active);
 
     const toastText = text(s.toastText);
+    if (toastText && toastText !== toast.textContent) announce(toastText);
     toast.textContent = toastText;
     toast.hidden = !toastText;
-    if (toastText && columnLayout) {
-      try {
-        toast.scrollIntoView({ block: "nearest" });
-      } catch (e) {}
-    }
+    if (toastText) placeToast();
 
     renderDialog(s);
     shield.hidden = s.blockPointer !== true;
+    if (focusGone) {
+      focusGone = false;
+      const current = document.activeElement;
+      if (!current || current === document.body || !isShown(current)) {
+        if (!menu.hidden) focusQuietly(startButton);
+        else focusCanvas();
+      }
+    }
   }
 
   // Page buttons queue their action and give the keyboard back to the game at once, so that a
@@ -705,9 +826,23 @@
     e.preventDefault();
     if (!ready) return; // it says it is waiting; a press now would start nothing visible
     queueAction("start");
+    askToKeepRecords();
     focusCanvas();
   });
   guideButton.addEventListener("click", onButton(() => "guide"));
+  // The question before leaving a game: "계속하기" goes back to the summary, "게임 끝내기" sends
+  // the summary's "menu".
+  function confirmStep(ask) {
+    return (e) => {
+      if (!lastState || !asksBeforeLeaving() || confirmingMenu === ask) return;
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      confirmingMenu = ask;
+      render(lastState);
+    };
+  }
+  primaryButton.addEventListener("click", confirmStep(false));
+  secondaryButton.addEventListener("click", confirmStep(true));
   primaryButton.addEventListener("click", onButton(() => dialogActions.primary));
   secondaryButton.addEventListener("click", onButton(() => dialogActions.secondary));
 
@@ -762,6 +897,11 @@
     const width = settings.screenWidth;
     const height = settings.screenHeight;
     programSettings = settings;
+    const store = Module.recordStore;
+    if (store) {
+      store.onTrouble = showRecordsTrouble;
+      showRecordsTrouble(store.trouble === true);
+    }
     if (number(width, 0) > 0 && number(height, 0) > 0) {
       logical.width = width;
       logical.height = height;
@@ -777,6 +917,31 @@
   }
 
   const NOT_READY = "기록을 아직 불러오고 있습니다. 잠시 뒤에 다시 눌러 주세요.";
+  // Said on the start screen and over the report while the browser keeps no records.
+  const NOT_KEPT = "기록이 이 브라우저에 남지 않습니다. 이 브라우저가 기록 저장을 막고 있어서, " +
+    "페이지를 닫으면 이번에 한 게임의 기록이 사라집니다. 닫기 전에 \"기록 내려받기\"로 받아 두세요.";
+  const recordsAlert = byId("records-alert");
+  const reportAlert = byId("report-alert");
+
+  function showRecordsTrouble(trouble) {
+    for (const el of [recordsAlert, reportAlert]) {
+      el.textContent = trouble ? NOT_KEPT : "";
+      el.hidden = !trouble;
+    }
+  }
+
+  // The browser may clear a site's storage when space runs short; at the first game the page
+  // asks it to keep the records.
+  let persistAsked = false;
+  function askToKeepRecords() {
+    if (persistAsked) return;
+    persistAsked = true;
+    try {
+      if (navigator.storage && typeof navigator.storage.persist === "function") {
+        navigator.storage.persist().catch(() => {});
+      }
+    } catch (e) {}
+  }
   const NO_RECORDS = "아직 저장된 기록이 없습니다. 게임을 하고 나면 볼 수 있습니다.";
 
   function showDownloadChoices(show) {
@@ -873,12 +1038,27 @@
 
   // Keys pressed inside the report's own page: Esc closes it there too, and Tab leaves it only
   // for the report's buttons.
+  // On a short view the report scrolls with its buttons as one page: its frame is as tall as the
+  // report it holds.
+  function fitReport() {
+    let doc = null;
+    try {
+      doc = reportFrame.contentDocument;
+    } catch (e) {}
+    if (report.hidden || !doc || !doc.documentElement) return;
+    report.style.removeProperty("--report-height");
+    const height = Math.max(doc.documentElement.scrollHeight, doc.body ? doc.body.scrollHeight : 0);
+    if (height > 0) report.style.setProperty("--report-height", `${Math.ceil(height)}px`);
+  }
+  window.addEventListener("resize", fitReport);
+
   reportFrame.addEventListener("load", () => {
     let doc = null;
     try {
       doc = reportFrame.contentDocument;
     } catch (e) {}
     if (!doc) return;
+    fitReport();
     doc.addEventListener("keydown", (e) => {
       if (e.key === "Escape") {
         e.preventDefault();
@@ -916,33 +1096,50 @@
   Module.onAbort = showFailure;
   Module.postRun = [takeSettings];
 
-  // The program compiled while the page loaded (index.html): instantiate that. A host that
-  // does not serve it as application/wasm fails the streaming compile, so the bytes are
-  // fetched and compiled instead.
+  // The program is fetched once the start screen has been painted, so that its download never
+  // holds back that first paint on a slow network; it compiles while it downloads, off the main
+  // thread. A host that does not serve it as application/wasm fails the streaming compile, so
+  // the bytes are fetched and compiled instead.
   async function compileFromBytes() {
     const response = await fetch("dual_task.wasm", { credentials: "same-origin" });
     if (!response.ok) throw new Error(`dual_task.wasm: HTTP ${response.status}`);
     return WebAssembly.compile(await response.arrayBuffer());
   }
 
-  if (Module.compiledProgram) {
-    Module.instantiateWasm = (imports, receiveInstance) => {
-      Module.compiledProgram
-        .catch(compileFromBytes)
-        .then((program) => WebAssembly.instantiate(program, imports))
-        // Outside the catch above: the game starts inside receiveInstance, and a failure there
-        // must not instantiate the program a second time.
-        .then((instance) => receiveInstance(instance), showFailure);
-      return {};
-    };
+  let programRequested = false;
+  function loadProgram() {
+    if (programRequested) return;
+    programRequested = true;
+    try {
+      if (typeof WebAssembly === "object" && WebAssembly.compileStreaming && window.fetch) {
+        Module.compiledProgram = WebAssembly.compileStreaming(
+          fetch("dual_task.wasm", { credentials: "same-origin" }));
+        Module.compiledProgram.catch(() => {}); // instantiated from the bytes instead
+      }
+    } catch (e) {}
+    if (Module.compiledProgram) {
+      Module.instantiateWasm = (imports, receiveInstance) => {
+        Module.compiledProgram
+          .catch(compileFromBytes)
+          .then((program) => WebAssembly.instantiate(program, imports))
+          // Outside the catch above: the game starts inside receiveInstance, and a failure
+          // there must not instantiate the program a second time.
+          .then((instance) => receiveInstance(instance), showFailure);
+        return {};
+      };
+    }
+    const script = document.createElement("script");
+    script.src = "dual_task.js";
+    script.async = true;
+    script.onerror = showFailure;
+    document.body.appendChild(script);
   }
 
   layout();
   focusCanvas();
 
-  const script = document.createElement("script");
-  script.src = "dual_task.js";
-  script.async = true;
-  script.onerror = showFailure;
-  document.body.appendChild(script);
+  // Frames run right after a paint; a page opened behind other tabs gets none, and loads the
+  // program on a timer instead.
+  requestAnimationFrame(() => setTimeout(loadProgram, 0));
+  setTimeout(loadProgram, 1000);
 })();

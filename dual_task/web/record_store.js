@@ -35,7 +35,22 @@
     ready: false,
     paused: false, // the game waits while a restored page settles its session
     lastError: "",
+    // True while the browser's store cannot be opened or written: the records then live only in
+    // this page's memory, and the page says so. `onTrouble` hears every change of it.
+    trouble: false,
+    onTrouble: null,
   };
+  let loadFailed = false;
+  let writeFailed = false;
+
+  function updateTrouble() {
+    const trouble = loadFailed || writeFailed;
+    if (trouble === store.trouble) return;
+    store.trouble = trouble;
+    try {
+      if (store.onTrouble) store.onTrouble(trouble);
+    } catch (e) {}
+  }
 
   const tab = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 10)}`;
   const track = rules.newTrack(tab);
@@ -232,11 +247,15 @@
       } catch (err) {
         flushing = null;
         report("saving records failed (kept in memory, will retry)", err);
+        writeFailed = true;
+        updateTrouble();
         scheduleRetry();
         return;
       }
       queue.splice(0, batch.length);
       flushing = null;
+      writeFailed = false;
+      updateTrouble();
       if (queue.length) await flush();
       else store.lastError = "";
     })();
@@ -364,11 +383,17 @@
     // A store that never answers must not keep the page's record buttons waiting; rows are still
     // merged into it whenever it does answer.
     setTimeout(() => {
-      if (!store.ready) report("stored records are slow to load", "going on without them");
+      if (!store.ready) {
+        report("stored records are slow to load", "going on without them");
+        loadFailed = true;
+        updateTrouble();
+      }
       done();
     }, LOAD_TIMEOUT_MS);
     loading.then(
       (files) => {
+        loadFailed = false;
+        updateTrouble();
         for (const name of Object.keys(files)) {
           try {
             if (readMemory(name) === null) writeMemory(name, files[name]);
@@ -380,6 +405,8 @@
       },
       (err) => {
         report("stored records could not be read; this page keeps its records in memory", err);
+        loadFailed = true;
+        updateTrouble();
         done();
       }
     );

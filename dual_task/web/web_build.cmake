@@ -32,7 +32,7 @@ target_link_options(dual_task PRIVATE
   "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/dual_task/web/record_merge.js"
   "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/dual_task/web/record_store.js"
   "-sFORCE_FILESYSTEM=1"
-  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_dual_task_page_closing,_dual_task_stopped_row_preview,_dual_task_session_taken,_dual_task_progress_report,_dual_task_page_settings,_dual_task_wake,_dual_task_press,_dual_task_focus_option,_dual_task_redraw"
+  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_dual_task_page_closing,_dual_task_stopped_row_preview,_dual_task_session_taken,_dual_task_progress_report,_dual_task_page_settings,_dual_task_wake,_dual_task_press,_dual_task_focus_option,_dual_task_option_towards,_dual_task_redraw"
   "-sENVIRONMENT=web")
 
 set_property(TARGET dual_task APPEND PROPERTY LINK_DEPENDS

@@ -618,6 +618,7 @@ try {
   for (let n = 1; n <= 6; n++) toasts2.push(await g.answerWith(() => page.keyboard.press('Space'), 2, n));
   await g.waitPayload((p) => p.modalVisible && p.secondaryAction === 'menu', 'the second level summary');
   await page.click('#dialog-secondary');
+  await page.click('#dialog-secondary'); // "게임 끝내기": the page asks before it ends the game
   const back = await g.waitPayload((p) => p.menuVisible, 'the menu after "메인으로"');
   assert.deepEqual(back, MENU_PAYLOAD);
   step('"메인으로" went back to the start screen');
