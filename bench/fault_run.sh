@@ -6,6 +6,8 @@
 #
 #   bench/fault_run.sh [runs, default 10] [seed, default random] [sessions, default 6] [p, 0.3]
 #   GAME=build-dir/dual_task bench/fault_run.sh ...   (default build-program/dual_task)
+#   PROCS=2 bench/fault_run.sh ...   two games at once per run, on displays of their own, sharing
+#                                    one session_logs folder (each with faults of its own)
 #
 # Run i uses seed SEED+i for both the keys played and libfiu's draws, so a failing run is
 # replayed with: bench/fault_run.sh 1 <its seed>; closely, since how short a write is cut is
@@ -19,12 +21,13 @@ sessions="${3:-6}"
 p="${4:-0.3}"
 short=short
 if [ "${SHORT:-yes}" = no ]; then short=""; fi
+procs="${PROCS:-1}"
 # shellcheck source=tests/program/lib.sh
 source tests/program/lib.sh
 GAME_SRC="$(game_dir_of "${GAME:-build-program/dual_task}")"
 need_tools Xvfb xdotool python3 fiu-run
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/fault-run.XXXXXX")"
-echo "fault run: $runs runs of $sessions games, failure probability $p," \
+echo "fault run: $runs runs of $sessions games by $procs game(s) at once, failure probability $p," \
   "seeds $seed..$((seed + runs - 1))"
 
 declare -A total=()
@@ -43,14 +46,34 @@ for ((i = 0; i < runs; i++)); do
     CASE_NAME="seed $s"
     trap stop_run EXIT
     new_run "run-$s"
+    shared="$RUN" others=()
+    # The other games of the run play at the same time, into the first one's folder.
+    for ((k = 2; k <= procs; k++)); do
+      (
+        CASE_NAME="seed $s, game $k"
+        trap stop_run EXIT
+        new_run "run-$s.game$k"
+        rmdir "$RUN/session_logs"
+        ln -s "$shared/session_logs" "$RUN/session_logs"
+        fiu_play "$((s + 1000 * k))" "$sessions" "$p" "$short"
+        expect_exit_zero
+        [ "$PROBLEMS" -eq 0 ]
+      ) >"$WORK/run-$s.game$k.out" 2>&1 &
+      others+=("$!")
+    done
     fiu_play "$s" "$sessions" "$p" "$short"
     expect_exit_zero
+    for ((k = 2; k <= procs; k++)); do
+      wait "${others[k - 2]}" || problem "game $k: $(tail -n 3 "$WORK/run-$s.game$k.out")"
+      cat "$WORK/run-$s.game$k/stderr" >>"$RUN/stderr"
+    done
     # The report's own reading of the folder, if its figures program was built beside the game.
     report_args=()
     if [ -x "$FIGURES" ]; then
       report_args=(--report-sessions "$(($("$FIGURES" "$RUN/session_logs" | wc -l) - 1))")
     fi
-    check_records --sessions "$sessions" --status stopped --stats "${report_args[@]}"
+    check_records --sessions "$((sessions * procs))" --status stopped --stats \
+      --writers "$procs" "${report_args[@]}"
     [ "$PROBLEMS" -eq 0 ]
   ) >"$WORK/run-$s.out" 2>&1
   status=$?
@@ -70,7 +93,7 @@ for ((i = 0; i < runs; i++)); do
 done
 
 echo "runs:                       $runs ($((SECONDS - started)) s)"
-echo "sessions played:            $((runs * sessions))"
+echo "sessions played:            $((runs * sessions * procs))"
 echo "session rows written:       ${total[sessions_written]}"
 echo "session rows named lost:    ${total[sessions_lost]}"
 echo "trial rows checked:         ${total[trial_rows]}"

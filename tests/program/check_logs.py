@@ -3,7 +3,8 @@
 standard error about rows it could not write.
 
     check_logs.py DIR --stderr FILE [--sessions N] [--answers A,B,...] [--status S]
-                  [--no-loss] [--stats] [--faults CLASS,...]
+                  [--no-loss] [--stats] [--faults CLASS,...] [--writers N]
+                  [--report-sessions N]
 
 What is checked:
   - each record file begins with its header; every line ends in CR LF, with no bare CR or LF;
@@ -236,16 +237,25 @@ def check(args):
                          f"{' (' + g['id'] + ')' if g['id'] else ''} numbers its rows {indexes}"
                          f" from line {g['first_line']}: a row repeated, missing or out of order")
 
-    # Each session row takes the first group not yet taken with its start second.
+    # Each session row takes a group of its start second: first one whose rows match its counts
+    # (games of several programs may begin in one second), then the first not yet taken.
     order = {id(g): n for n, g in enumerate(groups)}
-    for s in sessions:
-        if s["answers"] == 0:
-            continue
-        for g in groups:
-            if g["paired"] is None and g["started"] == s["started"]:
+
+    def right_rows(g):
+        return sum(1 for _, _, c in g["rows"] if c)
+
+    for exact in (True, False):
+        for s in sessions:
+            if s["answers"] == 0 or "group" in s:
+                continue
+            for g in groups:
+                if g["paired"] is not None or g["started"] != s["started"]:
+                    continue
+                if exact and (len(g["rows"]), right_rows(g)) != (s["answers"], s["correct"]):
+                    continue
                 g["paired"] = s
                 s["got"] = len(g["rows"])
-                s["got_correct"] = sum(1 for _, _, c in g["rows"] if c)
+                s["got_correct"] = right_rows(g)
                 s["group"] = g
                 break
     orphans = [g for g in groups if g["paired"] is None]
@@ -269,7 +279,7 @@ def check(args):
         elif got == want and want and s["got_correct"] != s["correct"]:
             problems.add(f"{TRIALS}: the session begun {s['started']} (line {s['line']}) has "
                          f"{s['got_correct']} right trial rows, its row says {s['correct']}")
-        if got and short_seen:
+        if got and short_seen and args.writers == 1:
             problems.add(f"{TRIALS}: rows of the session begun {s['started']} were written "
                          f"although rows of the session at line {short_seen} before it are "
                          "missing")
@@ -282,7 +292,7 @@ def check(args):
             problems.add(f"{TRIALS}: {len(g['rows'])} trial row(s) from line {g['first_line']} "
                          f"(session begun {g['started']}) belong to no session row, and no "
                          "session row was named lost")
-        elif order[id(g)] < paired_last or short_seen:
+        elif args.writers == 1 and (order[id(g)] < paired_last or short_seen):
             problems.add(f"{TRIALS}: trial rows from line {g['first_line']} belong to no session "
                          "row but are not among the last sessions, whose rows alone can be lost")
     if len(orphans) > lost[SESSIONS]:
@@ -330,6 +340,9 @@ def main():
     parser.add_argument("--status", help="the status every session row must have")
     parser.add_argument("--no-loss", action="store_true", help="no row may be named lost")
     parser.add_argument("--stats", action="store_true", help="print a stats line for benches")
+    parser.add_argument("--writers", type=int, default=1,
+                        help="games that wrote into the folder at the same time; with more than "
+                             "one, what is lost is the tail of each game's rows, not of the file")
     parser.add_argument("--report-sessions", type=int,
                         help="sessions the progress report found in the folder")
     parser.add_argument("--faults", type=lambda t: [v for v in t.split(",") if v],
