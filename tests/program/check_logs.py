@@ -204,10 +204,13 @@ def check(args):
         sessions.append({"line": line, "fields": f, "started": f[2], "correct": counters[1],
                          "wrong": counters[2], "answers": counters[1] + counters[2],
                          "got": 0, "got_correct": 0})
-    seen = {}
+    # One game writes each session once; games of several programs begun and ended in the same
+    # seconds with the same answers write the same row, once each.
+    seen, times = {}, {}
     for s in sessions:
         key = tuple(s["fields"])
-        if key in seen:
+        times[key] = times.get(key, 0) + 1
+        if times[key] > args.writers:
             problems.add(f"{SESSIONS}: line {s['line']} repeats line {seen[key]}")
         seen.setdefault(key, s["line"])
 
@@ -252,6 +255,12 @@ def check(args):
                 if g["paired"] is not None or g["started"] != s["started"]:
                     continue
                 if exact and (len(g["rows"]), right_rows(g)) != (s["answers"], s["correct"]):
+                    continue
+                # With several writers a group with more right or more wrong answers than the
+                # row is another game's of the same second, whose own row was lost.
+                wrong_rows = len(g["rows"]) - right_rows(g)
+                if args.writers > 1 and (right_rows(g) > s["correct"] or
+                                         wrong_rows > s["answers"] - s["correct"]):
                     continue
                 g["paired"] = s
                 s["got"] = len(g["rows"])
