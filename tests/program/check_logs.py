@@ -3,7 +3,8 @@
 standard error about rows it could not write.
 
     check_logs.py DIR --stderr FILE [--sessions N] [--answers A,B,...] [--status S]
-                  [--no-loss] [--stats] [--faults CLASS,...] [--writers N]
+                  [--no-loss] [--stats] [--faults CLASS,...] [--faults-from FILE]
+                  [--writers N]
                   [--report-sessions N]
 
 What is checked:
@@ -182,6 +183,9 @@ def check(args):
     folder = Path(args.dir)
     problems = Problems(folder)
     lost, unsynced, partial, faults, unended = read_stderr(args.stderr)
+    for other in args.faults_from or []:
+        for fault, count in read_stderr(other)[3].items():
+            faults[fault] += count
     for fault in args.faults or []:
         if fault not in faults:
             problems.add(f"unknown fault class {fault}")
@@ -356,6 +360,9 @@ def main():
                         help="sessions the progress report found in the folder")
     parser.add_argument("--faults", type=lambda t: [v for v in t.split(",") if v],
                         help="fault classes the game's account must name")
+    parser.add_argument("--faults-from", action="append",
+                        help="the standard error of another run of the same case, whose named "
+                             "faults count towards --faults")
     return check(parser.parse_args())
 
 

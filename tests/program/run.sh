@@ -175,16 +175,20 @@ case_clock_change() {
 # at the end, which the game must name.
 case_fiu() {
   need_tools fiu-run || fail "libfiu's tools are needed (Debian package fiu-utils)"
-  local run seed p
+  local run seed p earlier=() faults=() classes="open,write,fsync,pread"
   for run in 11:0.3 16:0.5; do
     seed="${run%:*}" p="${run#*:}"
     new_run "fiu-$seed"
     echo "  seed $seed, failure probability $p"
     fiu_play "$seed" 4 "$p"
     expect_exit_zero
-    # With these seeds every class of fault reaches the writer (ftruncate only runs after a
-    # write cut short, which bench/fault_run.sh adds); one never named was never injected.
-    check_records --sessions 4 --status stopped --faults open,write,fsync,pread
+    # Between the two runs every class of fault reaches the writer (ftruncate only runs after
+    # a write cut short, which bench/fault_run.sh adds); one never named was never injected.
+    # Not each run alone: the report's thread opens files too, and draws from the same
+    # generator at moments the window system decides.
+    [ "${#earlier[@]}" -gt 0 ] && faults=(--faults "$classes" "${earlier[@]}")
+    check_records --sessions 4 --status stopped "${faults[@]}"
+    earlier+=(--faults-from "$RUN/stderr")
     stop_run
   done
 }
