@@ -35,6 +35,11 @@ const Row HEADER{"game",           "status",           "started_at",
                  "levels_cleared", "correct_actions",  "wrong_actions",
                  "hints_used",     "restarts",         "score"};
 
+// The row a session started and finished at 14:03:00 writes, and the start of one cut short.
+const std::string COMPLETED_ROW =
+    "test_game,completed,2024-03-05T14:03:00,2024-03-05T14:03:00,0,ko,0,0,0,0,0,0\r\n";
+const std::string TORN_ROW = "test_game,stopped,2024-03-05T1";
+
 // Every line ends in CR LF and nothing else ends a line.
 void expect_crlf_lines(const fs::path& file) {
   const std::string bytes = read_file(file);
@@ -117,9 +122,7 @@ TEST_F(SessionLogTest, FirstFinishWritesHeaderThenEachFinishOneRow) {
 // a file with nothing in it gets the header, since rows without it are lost to every reader.
 TEST_F(SessionLogTest, ExistingFileKeepsItsBytesAndTheRowStartsItsOwnLine) {
   const std::string header = SessionLogger::HEADER;
-  const std::string row =
-      "test_game,completed,2024-03-05T14:03:00,2024-03-05T14:03:00,0,ko,0,0,0,0,0,0\r\n";
-  const std::string torn_row = "test_game,stopped,2024-03-05T1";
+  const std::string row = COMPLETED_ROW, torn_row = TORN_ROW;
   struct Case {
     const char* name;
     std::string before, added;
@@ -702,9 +705,7 @@ TEST_F(SessionLogTest, RowSurvivesAProcessAbortingRightAfterFinish) {
 // the next run's rows. Run as an ordinary user, since root reads a file of mode 0200 anyway.
 TEST_F(SessionLogTest, RowsOnlyLandOnLinesOfTheirOwn) {
   const std::string header = SessionLogger::HEADER;
-  const std::string row =
-      "test_game,completed,2024-03-05T14:03:00,2024-03-05T14:03:00,0,ko,0,0,0,0,0,0\r\n";
-  const std::string torn_row = "test_game,stopped,2024-03-05T1";
+  const std::string row = COMPLETED_ROW, torn_row = TORN_ROW;
   struct Case {
     const char* name;
     std::string before;

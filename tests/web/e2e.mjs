@@ -7,7 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { CHROMIUM, CHROMIUM_ARGS, storedFile } from './browser.mjs';
-import { SPY } from './page_spy.mjs';
+import { SPY, waitPayload } from './page_spy.mjs';
 import { axeClean, stillShare, checkQuestionLayout, focusPlace, layoutShiftAtLoad, questionPrintAtZoom }
   from './reading.mjs';
 
@@ -74,22 +74,7 @@ function driver(page) {
   page.on('pageerror', (e) => pageErrors.push(String(e)));
   const d = { page, seen: 0 };
   d.allPayloads = () => page.evaluate(() => window.__spy.calls.map((c) => c.json));
-  d.waitPayload = async (pred, what, timeout = TIMEOUT) => {
-    const deadline = Date.now() + timeout;
-    for (;;) {
-      const fresh = await page.evaluate((from) => window.__spy.calls.slice(from).map((c) => c.json), d.seen);
-      for (let i = 0; i < fresh.length; i++) {
-        const p = JSON.parse(fresh[i]);
-        if (pred(p)) {
-          d.seen += i + 1;
-          return p;
-        }
-      }
-      d.seen += fresh.length;
-      if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-      await sleep(30);
-    }
-  };
+  d.waitPayload = (pred, what, timeout = TIMEOUT) => waitPayload(page, d, pred, what, timeout);
   d.canvasBox = () => page.evaluate(() => {
     const r = document.getElementById('canvas').getBoundingClientRect();
     return { left: r.left, top: r.top, width: r.width, height: r.height };

@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { CHROMIUM, CHROMIUM_ARGS, storedFile } from './browser.mjs';
-import { SPY } from './page_spy.mjs';
+import { SPY, waitPayload } from './page_spy.mjs';
 import { axeClean } from './reading.mjs';
 
 const BASE = process.argv[2];
@@ -41,22 +41,7 @@ async function open(initScripts, viewport) {
   const d = { context, page, errors, seen: 0 };
   d.payloads = () => page.evaluate(() => window.__spy.calls.map((c) => c.json));
   d.last = async () => JSON.parse((await d.payloads()).at(-1));
-  d.waitPayload = async (pred, what, timeout = TIMEOUT) => {
-    const deadline = Date.now() + timeout;
-    for (;;) {
-      const fresh = await page.evaluate((from) => window.__spy.calls.slice(from).map((c) => c.json), d.seen);
-      for (let i = 0; i < fresh.length; i++) {
-        const p = JSON.parse(fresh[i]);
-        if (pred(p)) {
-          d.seen += i + 1;
-          return p;
-        }
-      }
-      d.seen += fresh.length;
-      if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-      await sleep(20);
-    }
-  };
+  d.waitPayload = (pred, what, timeout = TIMEOUT) => waitPayload(page, d, pred, what, timeout);
   // How many answers (feedback lines rising) the payloads after `from` hold.
   d.answersSince = async (from) => {
     const all = (await d.payloads()).slice(Math.max(0, from - 1)).map((j) => JSON.parse(j));

@@ -11,7 +11,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { CHROMIUM, CHROMIUM_ARGS, storedFile } from './browser.mjs';
-import { SPY } from './page_spy.mjs';
+import { SPY, waitPayload } from './page_spy.mjs';
 
 const [BASE, SITE] = process.argv.slice(2);
 if (!BASE || !SITE) {
@@ -105,21 +105,7 @@ const pageErrors = [];
 function watch(page) {
   page.on('pageerror', (e) => pageErrors.push(String(e)));
   const d = { page, seen: 0 };
-  d.waitPayload = async (pred, what) => {
-    const deadline = Date.now() + TIMEOUT;
-    for (;;) {
-      const fresh = await page.evaluate((from) => window.__spy.calls.slice(from).map((c) => c.json), d.seen);
-      for (let i = 0; i < fresh.length; i++) {
-        if (pred(JSON.parse(fresh[i]))) {
-          d.seen += i + 1;
-          return;
-        }
-      }
-      d.seen += fresh.length;
-      if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-      await sleep(30);
-    }
-  };
+  d.waitPayload = (pred, what) => waitPayload(page, d, pred, what, TIMEOUT);
   d.menu = (what) => d.waitPayload((p) => p.menuVisible, what);
   // The worker in charge of the page (null for none) and the caches of the site.
   d.worker = () => page.evaluate(async () => {

@@ -26,3 +26,22 @@ export const SPY = () => {
     },
   });
 };
+
+// The first payload the spy recorded after the `d.seen` already looked at that `pred` accepts;
+// `d.seen` moves past it. Throws after `timeout` ms, naming `what`.
+export async function waitPayload(page, d, pred, what, timeout) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const fresh = await page.evaluate((from) => window.__spy.calls.slice(from).map((c) => c.json), d.seen);
+    for (let i = 0; i < fresh.length; i++) {
+      const p = JSON.parse(fresh[i]);
+      if (pred(p)) {
+        d.seen += i + 1;
+        return p;
+      }
+    }
+    d.seen += fresh.length;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
