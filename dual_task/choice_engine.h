@@ -94,6 +94,12 @@ class BoardTextSink {
   virtual void prompt_without_picture(const Rect& rect, const std::string& prompt) = 0;
 };
 
+// An option's content block: its padding and line height, which the page also recognises an
+// option's block by (it reads them from the page settings).
+inline constexpr int OPTION_BLOCK_PADDING_X = 14;
+inline constexpr int OPTION_BLOCK_PADDING_Y = 8;
+inline constexpr double OPTION_BLOCK_LINE_HEIGHT = 1.15;
+
 // The board text sink of a game: on the canvas, or to the page in web mode.
 std::unique_ptr<BoardTextSink> make_board_text_sink(ChoiceGame& game, bool web);
 

@@ -55,9 +55,9 @@ class PageTextSink : public BoardTextSink {
                                  {{"fontSize", screen_settings().FONT_SIZE_MEDIUM},
                                   {"fontWeight", 800},
                                   {"color", black()},
-                                  {"paddingX", 14},
-                                  {"paddingY", 8},
-                                  {"lineHeight", 1.15}});
+                                  {"paddingX", OPTION_BLOCK_PADDING_X},
+                                  {"paddingY", OPTION_BLOCK_PADDING_Y},
+                                  {"lineHeight", OPTION_BLOCK_LINE_HEIGHT}});
   }
   // The page shows no words in place of a missing picture.
   void prompt_without_picture(const Rect&, const std::string&) override {}
