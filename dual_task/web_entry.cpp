@@ -13,8 +13,7 @@
 #include "../keyboard_nav.h"
 #include "entry.h"
 #include "game.h"
-#include "language.h"
-#include "progress_report.h"
+#include "page_commands.h"
 #include "web_dom_overlay.h"
 
 // clang-format off
@@ -187,18 +186,17 @@ WebPage* default_web_page() {
 namespace {
 
 struct WebRun {
-  std::unique_ptr<Game> game;
+  page_calls::PageRun page;
   bool started = false;
   double next_due = 0;
-  // The frame loop is paused: nothing on the page can change until the page wakes it.
-  bool sleeping = false;
 };
 
-WebRun* g_run = nullptr;
+// Lives for the whole page: the loop never returns to run_web.
+WebRun g_run;
 
 void teardown(WebRun* run) {
-  if (run->game) finish_and_report(*run->game);
-  run->game.reset();
+  if (run->page.game) finish_and_report(*run->page.game);
+  run->page.game.reset();
   SDL_Quit();
 }
 
@@ -207,11 +205,11 @@ void frame(void* arg) {
   try {
     if (!run->started) {
       run->started = true;
-      run->game = std::make_unique<Game>();
-      run->game->session_logger->writer().on_written = [](const std::filesystem::path&) {
+      run->page.game = std::make_unique<Game>();
+      run->page.game->session_logger->writer().on_written = [](const std::filesystem::path&) {
         js_records_written();
       };
-      apply_web_dom_overlay(*run->game, "velmora_40");
+      apply_web_dom_overlay(*run->page.game, "velmora_40");
       // The game uses presses, not movements; a pointer moved over a sleeping page would only
       // fill the event queue.
       SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
@@ -222,7 +220,7 @@ void frame(void* arg) {
     const double now = emscripten_get_now();
     if (now + 2.0 < run->next_due) return;
     run->next_due = std::max(run->next_due + 1000.0 / FPS, now);
-    Game& game = *run->game;
+    Game& game = *run->page.game;
     const bool running = game.handle_events();
     game.update();
     game.draw();
@@ -233,7 +231,7 @@ void frame(void* arg) {
       // A still screen costs nothing: the page wakes the loop on input, on an action, on a
       // change of visibility or size. The feedback timer, an event or an action still waiting
       // keeps it running.
-      run->sleeping = true;
+      run->page.sleeping = true;
       emscripten_pause_main_loop();
     }
   } catch (...) {
@@ -242,10 +240,23 @@ void frame(void* arg) {
   }
 }
 
-void wake(WebRun* run) {
-  if (!run || !run->sleeping) return;
-  run->sleeping = false;
-  emscripten_resume_main_loop();
+// The page's option buttons where it shows them.
+std::vector<Rect> page_option_boxes() {
+  constexpr int MAX_OPTIONS = 16;
+  int boxes[4 * MAX_OPTIONS] = {0};
+  const int count = js_option_boxes(boxes, MAX_OPTIONS);
+  std::vector<Rect> rects;
+  for (int i = 0; i < count; ++i) {
+    rects.push_back({boxes[4 * i], boxes[4 * i + 1], boxes[4 * i + 2], boxes[4 * i + 3]});
+  }
+  return rects;
+}
+
+// A text handed to the page: a malloc'd copy, which the page frees.
+char* page_text(const std::string& text) {
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (out) std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
 }
 
 }  // namespace
@@ -256,160 +267,45 @@ void run_web() {
   const SessionLogger probe(Game::settings().SESSION_NAME);
   js_start_record_store(probe.log_dir().string().c_str());
   js_watch_page(probe.file_path().filename().string().c_str());
-  g_run = new WebRun();  // lives for the whole page: the loop never returns here
-  emscripten_set_main_loop_arg(frame, g_run, 0, 1);
+  g_run.page.resume = [] { emscripten_resume_main_loop(); };
+  emscripten_set_main_loop_arg(frame, &g_run, 0, 1);
 }
 
 }  // namespace dual_task
 
-// The session file's header line and the row the open session would be written with if it were
-// stopped now, as one malloc'd text; empty without an open session.
-extern "C" EMSCRIPTEN_KEEPALIVE char* dual_task_stopped_row_preview() {
-  using dual_task::g_run;
-  std::string text;
-  if (g_run && g_run->game && g_run->game->session_active) {
-    text = dual_task::stopped_row_preview(*g_run->game->session_logger);
-  }
-  char* out = static_cast<char*>(std::malloc(text.size() + 1));
-  if (out) std::memcpy(out, text.c_str(), text.size() + 1);
-  return out;
-}
+// The page's calls; what each does is told in page_commands.h.
+using dual_task::g_run;
+using dual_task::page_text;
+namespace calls = dual_task::page_calls;
 
-// While this page was hidden another page stored the row it left for its open session: that
-// session has ended with that row, so it is closed here without a second one.
-extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_session_taken() {
-  using dual_task::g_run;
-  if (!g_run || !g_run->game || !g_run->game->session_active) return;
-  g_run->game->abandon_session();
-}
-
-// The progress report page made from every record file in the log directory, as one malloc'd
-// text. The page has the stored files put there first.
-extern "C" EMSCRIPTEN_KEEPALIVE char* dual_task_progress_report() {
-  const SessionLogger probe(dual_task::Game::settings().SESSION_NAME);
-  const std::string html = dual_task::make_progress_report_html(probe.log_dir());
-  char* out = static_cast<char*>(std::malloc(html.size() + 1));
-  if (out) std::memcpy(out, html.c_str(), html.size() + 1);
-  return out;
-}
-
-// Gives 1 when closing the page wrote a session row.
-extern "C" EMSCRIPTEN_KEEPALIVE int dual_task_page_closing() {
-  using dual_task::g_run;
-  if (!g_run || !g_run->game || !g_run->game->session_active) return 0;
-  g_run->game->_finish_session("stopped");
-  return g_run->game->session_logger->writer().pending().empty() ? 1 : 0;
-}
-
-namespace {
-
-// The guide's text as the desktop guide shows it, one JSON string per line.
-std::string guide_lines_json() {
-  const std::string& text = dual_task::LICENSE_TEXT;
-  std::string json = "[";
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    if (json.size() > 1) json += ", ";
-    json += dual_task::json_string(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return json + "]";
-}
-
-}  // namespace
-
-// What the page takes from the program rather than copying: the logical screen that content
-// block rectangles are given in, the record files' names and the guide's lines. One malloc'd
-// JSON text.
-extern "C" EMSCRIPTEN_KEEPALIVE char* dual_task_page_settings() {
-  const dual_task::ScreenSettings& s = dual_task::screen_settings();
-  const std::string json =
-      "{\"screenWidth\": " + std::to_string(s.SCREEN_WIDTH) +
-      ", \"screenHeight\": " + std::to_string(s.SCREEN_HEIGHT) +
-      ", \"sessionsFile\": " + dual_task::json_string(dual_task::SESSIONS_FILE_NAME) +
-      ", \"trialsFile\": " + dual_task::json_string(dual_task::TRIALS_FILE_NAME) +
-      ", \"guideLines\": " + guide_lines_json() + "}";
-  char* out = static_cast<char*>(std::malloc(json.size() + 1));
-  if (out) std::memcpy(out, json.c_str(), json.size() + 1);
-  return out;
-}
-
-// Anything on the page that can change what the game shows (a key, a press, an action, the page
-// hidden or shown) wakes the frame loop; without one it sleeps.
 extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_wake() {
-  dual_task::wake(dual_task::g_run);
+  calls::wake(g_run.page);
 }
-
-// A press on one of the page's option buttons, at the option's place on the game's screen: it
-// reaches the game as the press on the canvas would, a finger (`touch` 1) or a mouse button, and
-// takes the game's one way from a press to a choice. The page hands it over when the press ends
-// (a press that turns into scrolling answers nothing); `age_ms` says how long ago it began, and
-// the event carries that moment, as the canvas's own press event would.
 extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_press(int x, int y, int touch, int age_ms) {
-  using dual_task::g_run;
-  if (!g_run || !g_run->game) return;
-  SDL_Event event{};
-  if (touch) {
-    const dual_task::ScreenSettings& s = dual_task::screen_settings();
-    event.type = SDL_FINGERDOWN;
-    event.tfinger.touchId = 1;
-    event.tfinger.fingerId = 0;
-    event.tfinger.x = static_cast<float>(x) / static_cast<float>(s.SCREEN_WIDTH);
-    event.tfinger.y = static_cast<float>(y) / static_cast<float>(s.SCREEN_HEIGHT);
-    event.tfinger.pressure = 1.0f;
-  } else {
-    event.type = SDL_MOUSEBUTTONDOWN;
-    event.button.which = 0;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = SDL_PRESSED;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-  }
-  const Uint32 now = SDL_GetTicks();
-  const Uint32 age = age_ms > 0 ? static_cast<Uint32>(age_ms) : 0;
-  event.common.timestamp = now - std::min(age, now);
-  // Added as it is: SDL_PushEvent would stamp it with the present moment.
-  SDL_PeepEvents(&event, 1, SDL_ADDEVENT, 0, 0);
-  dual_task::wake(g_run);
+  calls::press(g_run.page, x, y, touch != 0, age_ms);
 }
-
-// The page shows the canvas again after leaving it undisplayed, when the program painted nothing
-// on it: the picture is asked for again, as when a window is exposed.
 extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_redraw() {
-  using dual_task::g_run;
-  if (!g_run || !g_run->game) return;
-  SDL_Event event{};
-  event.type = SDL_WINDOWEVENT;
-  event.window.event = SDL_WINDOWEVENT_EXPOSED;
-  event.window.windowID = SDL_GetWindowID(g_run->game->window);
-  SDL_PushEvent(&event);
-  dual_task::wake(g_run);
+  calls::redraw(g_run.page);
 }
-
-// The page's option button at `index` took the keyboard focus.
 extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_focus_option(int index) {
-  using dual_task::g_run;
-  if (!g_run || !g_run->game) return;
-  g_run->game->focus_option(index);
-  dual_task::wake(g_run);
+  calls::focus_option(g_run.page, index);
 }
-
-// An arrow key among the page's option buttons: the option the focus moves to from `from`, by
-// the same rule as the game's own keyboard focus, run on the buttons where the page shows them
-// (`key`: 0 left, 1 right, 2 up, 3 down).
 extern "C" EMSCRIPTEN_KEEPALIVE int dual_task_option_towards(int from, int key) {
-  constexpr int MAX_OPTIONS = 16;
-  int boxes[4 * MAX_OPTIONS] = {0};
-  const int count = js_option_boxes(boxes, MAX_OPTIONS);
-  if (count <= 0 || key < 0 || key > 3) return from;
-  std::vector<Rect> rects;
-  for (int i = 0; i < count; ++i) {
-    rects.push_back({boxes[4 * i], boxes[4 * i + 1], boxes[4 * i + 2], boxes[4 * i + 3]});
-  }
-  const Direction directions[] = {Direction::Left, Direction::Right, Direction::Up,
-                                  Direction::Down};
-  return move_rect_focus(rects, from, directions[key]);
+  return calls::option_towards(dual_task::page_option_boxes(), from, key);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE char* dual_task_page_settings() {
+  return page_text(calls::settings_json());
+}
+extern "C" EMSCRIPTEN_KEEPALIVE char* dual_task_progress_report() {
+  return page_text(calls::progress_report());
+}
+extern "C" EMSCRIPTEN_KEEPALIVE char* dual_task_stopped_row_preview() {
+  return page_text(calls::stopped_row_preview(g_run.page));
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_session_taken() {
+  calls::session_taken(g_run.page);
+}
+// 1 when closing the page wrote a session row.
+extern "C" EMSCRIPTEN_KEEPALIVE int dual_task_page_closing() {
+  return calls::page_closing(g_run.page);
 }
