@@ -93,8 +93,14 @@ int option_towards(const std::vector<Rect>& boxes, int from, int key) {
 
 std::string settings_json() {
   const ScreenSettings& s = screen_settings();
+  // The heads-up lines at either side are drawn in the small font, the board's texts in the
+  // medium one.
   return "{\"screenWidth\": " + std::to_string(s.SCREEN_WIDTH) +
          ", \"screenHeight\": " + std::to_string(s.SCREEN_HEIGHT) +
+         ", \"hudPx\": " + std::to_string(s.FONT_SIZE_SMALL) +
+         ", \"fontPx\": " + std::to_string(s.FONT_SIZE_MEDIUM) +
+         ", \"optionPaddingX\": " + std::to_string(OPTION_BLOCK_PADDING_X) +
+         ", \"optionLineHeight\": " + json_number(OPTION_BLOCK_LINE_HEIGHT) +
          ", \"sessionsFile\": " + json_string(SESSIONS_FILE_NAME) +
          ", \"trialsFile\": " + json_string(TRIALS_FILE_NAME) +
          ", \"guideLines\": " + guide_lines_json() + "}";

@@ -46,7 +46,9 @@ void focus_option(PageRun& run, int index);
 int option_towards(const std::vector<Rect>& boxes, int from, int key);
 
 // What the page takes from the program rather than copying, as one JSON text: the logical screen
-// that content block rectangles are given in, the record files' names and the guide's lines.
+// that content block rectangles are given in, the sizes the page lays out by (the heads-up
+// lines' and the board's text size, an option block's padding and line height, all in logical
+// pixels), the record files' names and the guide's lines.
 std::string settings_json();
 
 // The progress report page made from every record file in the log directory. The page has the

@@ -177,23 +177,40 @@ TEST(PageCalls, OptionTowardsFollowsThePagesBoxes) {
   }
 }
 
-// The page takes the screen and the record files' names from the program.
-TEST_F(PageCallsTest, PageSettingsGiveTheScreenAndTheRecordFiles) {
+// The sizes the page lays out by come from the program, for whichever screen it has, and the
+// option block's style matches what the board hands over.
+TEST_F(PageCallsTest, PageSettingsGiveTheScreenTheSizesAndTheRecordFiles) {
   struct Case {
-    int width, height;
+    int width, height, hud, font;
   };
-  for (const Case c : {Case{1440, 900}, Case{1100, 830}}) {
+  for (const Case c : {Case{1440, 900, 34, 49}, Case{1100, 830, 31, 45}}) {
     set_screen_size(c.width, c.height);
     const json s = json::parse(calls::settings_json());
     EXPECT_EQ(s["screenWidth"], c.width);
     EXPECT_EQ(s["screenHeight"], c.height);
+    EXPECT_EQ(s["hudPx"], c.hud);
+    EXPECT_EQ(s["fontPx"], c.font);
+    EXPECT_EQ(s["optionPaddingX"], 14);
+    EXPECT_EQ(s["optionLineHeight"], 1.15);
     EXPECT_EQ(s["sessionsFile"], "velmora_40_dual_task_switching_sessions.csv");
     EXPECT_EQ(s["trialsFile"], "velmora_40_dual_task_switching_trials.csv");
   }
+  set_screen_size(1440, 900);
   const json s = json::parse(calls::settings_json());
   std::string guide;
   for (const auto& line : s["guideLines"]) guide += line.get<std::string>() + "\n";
   EXPECT_EQ(guide, LICENSE_TEXT.back() == '\n' ? LICENSE_TEXT : LICENSE_TEXT + "\n");
+
+  start();
+  const json blocks = json::parse(page.states.back())["contentBlocks"];
+  ASSERT_EQ(blocks.size(), game().option_rects.size() + 1);
+  for (std::size_t i = 1; i < blocks.size(); ++i) {
+    EXPECT_EQ(blocks[i]["paddingX"], s["optionPaddingX"]);
+    EXPECT_EQ(blocks[i]["lineHeight"], s["optionLineHeight"]);
+    EXPECT_EQ(blocks[i]["fontSize"], s["fontPx"]);
+  }
+  // The question's block is not an option's.
+  EXPECT_NE(blocks[0]["paddingX"], s["optionPaddingX"]);
 }
 
 TEST_F(PageCallsTest, StoppedRowPreviewIsTheOpenSessionsRowAndLeavesItOpen) {
