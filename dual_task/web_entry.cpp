@@ -273,7 +273,8 @@ void run_web() {
 
 }  // namespace dual_task
 
-// The page's calls; what each does is told in page_commands.h.
+// The page's calls, as dual_task/web/program_calls.js names them; what each does is told in
+// page_commands.h.
 using dual_task::g_run;
 using dual_task::page_text;
 namespace calls = dual_task::page_calls;

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <climits>
+#include <regex>
+#include <set>
 
 #include "fake_page.h"
 #include "page_commands.h"
@@ -259,4 +261,74 @@ TEST_F(PageCallsTest, SessionEndsOnceWhenThePageClosesOrAnotherTookIt) {
       EXPECT_EQ(rows[1][7], "1");
     }
   }
+}
+
+// ---- the one list of the program's calls ------------------------------------------------------
+
+namespace {
+
+std::string camel_to_snake(const std::string& key) {
+  std::string out;
+  for (char ch : key) {
+    if (ch >= 'A' && ch <= 'Z') {
+      out += '_';
+      out += static_cast<char>(ch - 'A' + 'a');
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+std::set<std::string> names_in(const std::string& text, const std::regex& pattern) {
+  std::set<std::string> names;
+  for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
+    names.insert((*it)[1].str());
+  }
+  return names;
+}
+
+}  // namespace
+
+// program_calls.js is what the build exports (web_build.cmake reads its entry lines) and what
+// the page imports; the scripts the build puts in front of the program cannot import it, and
+// the entry defines the calls, so both are held to it here.
+TEST(ProgramCalls, OneListNamesEveryCallTheScriptsUseAndTheEntryDefines) {
+  const fs::path web = fs::path(WEB_SOURCE_DIR) / "web";
+  std::istringstream list(read_file(web / "program_calls.js"));
+  const std::regex entry(R"re(^  ([a-z][A-Za-z]*): "(_dual_task_[a-z_]+)",$)re");
+  std::set<std::string> listed;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(list, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "export const PROGRAM_CALLS = Object.freeze({");
+  EXPECT_EQ(lines.back(), "});");
+  for (std::size_t i = 2; i + 1 < lines.size(); ++i) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines[i], m, entry))
+        << "not an entry the build reads: " << lines[i];
+    EXPECT_EQ(m[2].str(), "_dual_task_" + camel_to_snake(m[1].str()));
+    EXPECT_TRUE(listed.insert(m[2].str()).second) << "named twice: " << m[2];
+  }
+  for (const char* key : {"wake", "press", "redraw", "focusOption", "optionTowards", "pageSettings",
+                          "progressReport", "stoppedRowPreview", "sessionTaken", "pageClosing"}) {
+    EXPECT_EQ(listed.count("_dual_task_" + camel_to_snake(key)), 1u) << key;
+  }
+
+  const std::regex used(R"(\b(_dual_task_[a-z_]+)\b)");
+  const std::string entry_source = read_file(fs::path(WEB_SOURCE_DIR) / "web_entry.cpp");
+  for (const fs::path& file : {web / "record_store.js", web / "record_merge.js", web / "page.js"}) {
+    for (const std::string& name : names_in(read_file(file), used)) {
+      EXPECT_EQ(listed.count(name), 1u) << name << " in " << file.filename() << " is not listed";
+    }
+  }
+  for (const std::string& name : names_in(entry_source, used)) {
+    EXPECT_EQ(listed.count(name), 1u) << name << " in web_entry.cpp is not listed";
+  }
+
+  const std::set<std::string> defined =
+      names_in(entry_source, std::regex(R"(extern "C" EMSCRIPTEN_KEEPALIVE [a-z*]+ (\w+)\()"));
+  std::set<std::string> expected;
+  for (const std::string& name : listed) expected.insert(name.substr(1));
+  EXPECT_EQ(defined, expected);
 }

@@ -16,6 +16,23 @@ set_target_properties(dual_task PROPERTIES SUFFIX ".js")
 set_target_properties(dual_task PROPERTIES
   CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
 
+# The program's calls the page may make, one list that the page imports too: each entry line
+# of program_calls.js (  key: "_name",) gives one exported name. A change of the list
+# configures again.
+set(DUAL_TASK_PROGRAM_CALLS ${CMAKE_CURRENT_SOURCE_DIR}/dual_task/web/program_calls.js)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${DUAL_TASK_PROGRAM_CALLS})
+set(DUAL_TASK_CALL_ENTRY "^  [a-z][A-Za-z]*: \"(_[a-z_]+)\",$")
+file(STRINGS ${DUAL_TASK_PROGRAM_CALLS} DUAL_TASK_CALL_LINES REGEX "${DUAL_TASK_CALL_ENTRY}")
+set(DUAL_TASK_EXPORTS _main _malloc _free)
+foreach(line IN LISTS DUAL_TASK_CALL_LINES)
+  string(REGEX REPLACE "${DUAL_TASK_CALL_ENTRY}" "\\1" name "${line}")
+  list(APPEND DUAL_TASK_EXPORTS ${name})
+endforeach()
+if(NOT DUAL_TASK_CALL_LINES)
+  message(FATAL_ERROR "no program calls in ${DUAL_TASK_PROGRAM_CALLS}")
+endif()
+list(JOIN DUAL_TASK_EXPORTS "," DUAL_TASK_EXPORTS)
+
 target_link_options(dual_task PRIVATE
   # The program's code stays at -Oz, but the link picks the C library for -Os: the -Oz one
   # copies and clears memory a byte at a time, which made the first frame (a 5 MB screen
@@ -32,7 +49,7 @@ target_link_options(dual_task PRIVATE
   "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/dual_task/web/record_merge.js"
   "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/dual_task/web/record_store.js"
   "-sFORCE_FILESYSTEM=1"
-  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_dual_task_page_closing,_dual_task_stopped_row_preview,_dual_task_session_taken,_dual_task_progress_report,_dual_task_page_settings,_dual_task_wake,_dual_task_press,_dual_task_focus_option,_dual_task_option_towards,_dual_task_redraw"
+  "-sEXPORTED_FUNCTIONS=${DUAL_TASK_EXPORTS}"
   "-sENVIRONMENT=web")
 
 set_property(TARGET dual_task APPEND PROPERTY LINK_DEPENDS
