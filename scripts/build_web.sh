@@ -77,7 +77,7 @@ rewrite() {
     local file=$1 script=""
     shift
     while (($# >= 2)); do
-        script+="s/\"${1//./\\.}\"/\"$2\"/g;"
+        script+="s|\"${1//./\\.}\"|\"$2\"|g;"
         shift 2
     done
     sed -i "$script" "$file"
@@ -91,14 +91,16 @@ cp "$OUT/dual_task.js" "$tmp/dual_task.js"
 rewrite "$tmp/dual_task.js" dual_task.wasm "$wasm"
 program=$(hashed dual_task.js "$tmp/dual_task.js")
 style=$(hashed page.css "$WEB/page.css")
+calls=$(hashed program_calls.js "$WEB/program_calls.js")
 cp "$WEB/page.js" "$tmp/page.js"
-rewrite "$tmp/page.js" dual_task.js "$program" dual_task.wasm "$wasm"
+rewrite "$tmp/page.js" dual_task.js "$program" dual_task.wasm "$wasm" \
+    ./program_calls.js "./$calls"
 script=$(hashed page.js "$tmp/page.js")
 cp "$WEB/index.html" "$WEB/manifest.webmanifest" "$SITE/"
 rewrite "$SITE/index.html" dual_task.js "$program" dual_task.wasm "$wasm" page.js "$script" \
     page.css "$style"
 # A plain name left in quotes would be a file the site does not have.
-if grep -En "[\"'\`](dual_task\.(js|wasm)|page\.(js|css))[\"'\`]" \
+if grep -En "[\"'\`](dual_task\.(js|wasm)|page\.(js|css)|(\./)?program_calls\.js)[\"'\`]" \
     "$SITE/index.html" "$SITE/$script" "$SITE/$program"; then
     log "error: a file is still named without its hash (above)"
     exit 1
