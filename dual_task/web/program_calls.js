@@ -1,0 +1,13 @@
+// The program's exported functions the page and its tests call, each named once.
+export const PROGRAM_CALLS = Object.freeze({
+  wake: "_dual_task_wake",
+  press: "_dual_task_press",
+  redraw: "_dual_task_redraw",
+  focusOption: "_dual_task_focus_option",
+  optionTowards: "_dual_task_option_towards",
+  pageSettings: "_dual_task_page_settings",
+  progressReport: "_dual_task_progress_report",
+  stoppedRowPreview: "_dual_task_stopped_row_preview",
+  sessionTaken: "_dual_task_session_taken",
+  pageClosing: "_dual_task_page_closing",
+});
