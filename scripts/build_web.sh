@@ -3,7 +3,7 @@
 # that plays offline:
 #
 #     build-web/site/  index.html, manifest.webmanifest, sw.js (the service worker), the icons,
-#                      and the program and the page's script and style under names that carry
+#                      and the program and the page's modules and style under names that carry
 #                      their content hash (dual_task.3f9a2c1e.wasm, page.5b0e77d2.js, ...), so a
 #                      host can let browsers keep them for a year; a gzip -9 copy of every text
 #                      and program file beside it (NAME.gz)
@@ -82,8 +82,33 @@ rewrite() {
     done
     sed -i "$script" "$file"
 }
-# The names are made from the bottom up: the program before the script that names it, and the
-# page last, which names them all.
+# imports FILE: the page's modules that FILE imports (from "./NAME.js"), one a line.
+imports() {
+    sed -n 's|^.*from "\./\([a-z_]*\.js\)";$|\1|p' "$1" | LC_ALL=C sort -u
+}
+# module NAME: copies the page's module NAME into the site under its hashed name, kept in
+# modules[NAME], after the modules it imports, whose hashed names it then carries; a module's
+# hash so covers everything it loads.
+declare -A modules=()
+module() {
+    local name=$1 dep args=()
+    if [[ ${modules[$name]:-} == pending ]]; then
+        log "error: $name imports itself through other modules; no name can carry the hash"
+        exit 1
+    fi
+    [[ -z ${modules[$name]:-} ]] || return 0
+    [[ -f $WEB/$name ]] || { log "error: no module $name in $WEB"; exit 1; }
+    modules[$name]=pending
+    for dep in $(imports "$WEB/$name"); do
+        module "$dep"
+        args+=("./$dep" "./${modules[$dep]}")
+    done
+    cp "$WEB/$name" "$tmp/$name"
+    rewrite "$tmp/$name" dual_task.js "$program" dual_task.wasm "$wasm" "${args[@]}"
+    modules[$name]=$(hashed "$name" "$tmp/$name")
+}
+# The names are made from the bottom up: the program before the modules that name it, each
+# module after those it imports, and the page last, which names them all.
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 wasm=$(hashed dual_task.wasm "$OUT/dual_task.wasm")
@@ -91,17 +116,16 @@ cp "$OUT/dual_task.js" "$tmp/dual_task.js"
 rewrite "$tmp/dual_task.js" dual_task.wasm "$wasm"
 program=$(hashed dual_task.js "$tmp/dual_task.js")
 style=$(hashed page.css "$WEB/page.css")
-calls=$(hashed program_calls.js "$WEB/program_calls.js")
-cp "$WEB/page.js" "$tmp/page.js"
-rewrite "$tmp/page.js" dual_task.js "$program" dual_task.wasm "$wasm" \
-    ./program_calls.js "./$calls"
-script=$(hashed page.js "$tmp/page.js")
+module page.js
+script=${modules[page.js]}
 cp "$WEB/index.html" "$WEB/manifest.webmanifest" "$SITE/"
 rewrite "$SITE/index.html" dual_task.js "$program" dual_task.wasm "$wasm" page.js "$script" \
     page.css "$style"
 # A plain name left in quotes would be a file the site does not have.
-if grep -En "[\"'\`](dual_task\.(js|wasm)|page\.(js|css)|(\./)?program_calls\.js)[\"'\`]" \
-    "$SITE/index.html" "$SITE/$script" "$SITE/$program"; then
+hashed_modules=()
+for name in "${!modules[@]}"; do hashed_modules+=("$SITE/${modules[$name]}"); done
+if grep -En "[\"'\`](\./[a-z_]+\.js|dual_task\.(js|wasm)|page\.(js|css))[\"'\`]" \
+    "$SITE/index.html" "${hashed_modules[@]}" "$SITE/$program"; then
     log "error: a file is still named without its hash (above)"
     exit 1
 fi

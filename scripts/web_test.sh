@@ -37,10 +37,20 @@ log "sizes (bytes, raw and gzip -9)"
 # service worker, which takes the same files again from the browser's cache, the manifest and
 # the icons the worker keeps).
 shopt -s nullglob
-waited=("$SITE"/index.html "$SITE"/page.*.js "$SITE"/page.*.css "$SITE"/dual_task.*.js "$SITE"/dual_task.*.wasm)
+one() {
+    (($# == 1)) || { log "error: the site has $# files where one belongs: $*"; exit 1; }
+}
+one "$SITE"/page.*.js
+one "$SITE"/page.*.css
+one "$SITE"/dual_task.*.js
+one "$SITE"/dual_task.*.wasm
+# Every script but the service worker: the program and the page's modules.
+waited=("$SITE"/index.html "$SITE"/page.*.css "$SITE"/dual_task.*.wasm)
+for f in "$SITE"/*.js; do
+    [[ ${f##*/} == sw.js ]] || waited+=("$f")
+done
 after=("$SITE"/sw.js "$SITE"/manifest.webmanifest "$SITE"/icon-*.png)
 shopt -u nullglob
-((${#waited[@]} == 5)) || { log "error: the site lacks one of its five files: ${waited[*]}"; exit 1; }
 sizes() {
     local f raw gz
     total_raw=0

@@ -1,0 +1,100 @@
+// The report: a page made by the game from every stored record, other tabs' included, shown in
+// a frame over the start screen.
+import { NOT_READY, readyStore } from "./records.js";
+
+export function createReportViewer(win, el, Module, focus) {
+  const { report, reportFrame, reportClose, reportPrint } = el;
+
+  async function open() {
+    const store = readyStore(Module);
+    el.recordsStatus.textContent = "";
+    if (!store) {
+      el.recordsStatus.textContent = NOT_READY;
+      return;
+    }
+    let html;
+    try {
+      html = await store.report();
+    } catch (err) {
+      el.recordsStatus.textContent = "기록을 보여 주지 못했습니다. 페이지를 새로 고친 뒤 다시 눌러 주세요.";
+      return;
+    }
+    reportFrame.srcdoc = html;
+    report.hidden = false;
+    focus.updateInert();
+    focus.quietly(reportClose);
+  }
+
+  function close() {
+    if (report.hidden) return;
+    report.hidden = true;
+    focus.updateInert();
+    reportFrame.srcdoc = "";
+    if (!el.menu.hidden) focus.quietly(el.reportButton);
+    else focus.focusCanvas();
+  }
+
+  function frameDocument() {
+    try {
+      return reportFrame.contentDocument;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // On a short view the report scrolls with its buttons as one page: its frame is as tall as the
+  // report it holds.
+  function fit() {
+    const doc = frameDocument();
+    if (report.hidden || !doc || !doc.documentElement) return;
+    report.style.removeProperty("--report-height");
+    const height = Math.max(doc.documentElement.scrollHeight, doc.body ? doc.body.scrollHeight : 0);
+    if (height > 0) report.style.setProperty("--report-height", `${Math.ceil(height)}px`);
+  }
+
+  function listen() {
+    // Keys pressed on the report's controls are its own: the game, which listens on the whole
+    // window, never sees them. Esc closes the report; Tab stays among its controls.
+    for (const type of ["keydown", "keyup", "keypress"]) {
+      report.addEventListener(type, (e) => {
+        e.stopPropagation();
+        if (type !== "keydown") return;
+        if (e.key === "Escape") close();
+        else focus.keepTabInside(e, report);
+      });
+    }
+    win.addEventListener("resize", fit);
+    // Keys pressed inside the report's own page: Esc closes it there too, and Tab leaves it only
+    // for the report's buttons.
+    reportFrame.addEventListener("load", () => {
+      const doc = frameDocument();
+      if (!doc) return;
+      fit();
+      doc.addEventListener("keydown", (e) => {
+        if (e.key === "Escape") {
+          e.preventDefault();
+          close();
+        } else if (e.key === "Tab") {
+          e.preventDefault();
+          focus.quietly(e.shiftKey ? reportPrint : reportClose);
+        }
+      });
+    });
+    el.reportButton.addEventListener("click", (e) => {
+      e.preventDefault();
+      open();
+    });
+    reportClose.addEventListener("click", (e) => {
+      e.preventDefault();
+      close();
+    });
+    reportPrint.addEventListener("click", (e) => {
+      e.preventDefault();
+      try {
+        reportFrame.contentWindow.print();
+      } catch (err) {}
+    });
+  }
+
+  return { close, listen };
+}

@@ -1,0 +1,31 @@
+// Unit tests of the record files' downloads (dual_task/web/record_files.js): what is saved, under
+// which name, and what the page says. node --test tests/web/*.test.mjs
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { downloadPlan, NO_RECORDS } from '../../dual_task/web/record_files.js';
+
+const bytes = (s) => new TextEncoder().encode(s);
+const SETTINGS = { sessionsFile: 'game_sessions.csv', trialsFile: 'game_trials.csv' };
+
+test('a download saves the named record file under its Korean name and counts its rows', () => {
+  const sessions = bytes('game,status\r\ng,finished\r\ng,stopped\r\n');
+  const cases = [
+    // what, which, files, saved name (null: nothing saved), status
+    ['the sessions', 'sessions', { 'game_sessions.csv': sessions }, '키르담_게임별_기록.csv',
+      '키르담_게임별_기록.csv 파일을 내려받았습니다. (게임 2개)'],
+    ['the trials', 'trials', { 'game_trials.csv': bytes('a,b\n1,2\n') }, '키르담_문항별_기록.csv',
+      '키르담_문항별_기록.csv 파일을 내려받았습니다. (문항 1개)'],
+    ['a header alone', 'trials', { 'game_trials.csv': bytes('a,b\n') }, '키르담_문항별_기록.csv',
+      '키르담_문항별_기록.csv 파일을 내려받았습니다. (문항 0개)'],
+    ['a line with no end counts no row', 'trials', { 'game_trials.csv': bytes('a,b') }, '키르담_문항별_기록.csv',
+      '키르담_문항별_기록.csv 파일을 내려받았습니다. (문항 0개)'],
+    ['the other file only', 'trials', { 'game_sessions.csv': sessions }, null, NO_RECORDS],
+    ['an empty file', 'sessions', { 'game_sessions.csv': new Uint8Array(0) }, null, NO_RECORDS],
+  ];
+  for (const [what, which, files, name, status] of cases) {
+    const plan = downloadPlan(which, SETTINGS, files);
+    assert.equal(plan.status, status, what);
+    assert.equal(plan.save && plan.save.name, name, what);
+    if (name) assert.equal(plan.save.bytes, files[SETTINGS[`${which}File`]], `${what}: the stored bytes`);
+  }
+});
