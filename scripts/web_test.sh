@@ -13,7 +13,9 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 SITE=${WEB_BUILD_DIR:-$ROOT/build-web}/site
 
-log() { printf '[web-test] %s\n' "$*" >&2; }
+# shellcheck source=scripts/lib/log.sh
+source scripts/lib/log.sh
+log_as web-test
 
 bash scripts/build_web.sh
 
@@ -21,16 +23,13 @@ bash scripts/build_web.sh
 log "unit tests"
 node --test tests/web/*.test.mjs
 
-# shellcheck source=scripts/lib/packages.sh
-source scripts/lib/packages.sh
+# shellcheck source=scripts/lib/npm.sh
+source scripts/lib/npm.sh
 ensure_packages chromium
 command -v python3 >/dev/null 2>&1 || ensure_packages python3
 
 # playwright-core drives the system's Chromium; it downloads no browser of its own.
-if ! (cd tests/web && npm ls --silent playwright-core axe-core >/dev/null 2>&1); then
-    log "installing playwright-core and axe-core"
-    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
-fi
+ensure_npm_packages --say "installing playwright-core and axe-core" tests/web playwright-core axe-core
 
 log "sizes (bytes, raw and gzip -9)"
 # The files a first visit loads before the game starts, then those that come after it (the
