@@ -97,12 +97,22 @@ serve() {
 }
 
 serve "$SITE" e2e
-node tests/web/e2e.mjs "http://127.0.0.1:$port/"
+# Each file runs whatever the one before it found; the script fails at the end if any failed.
+failed=()
+# Named scenarios under Node's test runner, which passes no arguments to a test file: the
+# address goes in the environment. One scenario alone, with the site served as above:
+#   WEB_TEST_URL=http://127.0.0.1:PORT/ node --test --test-name-pattern "guide" tests/web/e2e.mjs
+WEB_TEST_URL="http://127.0.0.1:$port/" node --test --test-reporter=spec tests/web/e2e.mjs || failed+=(e2e)
 # A shaky hand, a press across questions, zoom, a screen reader, blocked storage, the arrow keys
 # and the frame loop's wake contract, each on a fresh profile.
-node tests/web/hands.mjs "http://127.0.0.1:$port/"
+node tests/web/hands.mjs "http://127.0.0.1:$port/" || failed+=(hands)
 
 # The offline test writes a new build's worker into its site, so it gets a copy.
 cp -a "$SITE" "$WORK/site"
 serve "$WORK/site" offline
-node tests/web/offline.mjs "http://127.0.0.1:$port/" "$WORK/site"
+node tests/web/offline.mjs "http://127.0.0.1:$port/" "$WORK/site" || failed+=(offline)
+
+if ((${#failed[@]} > 0)); then
+    log "error: failed: ${failed[*]}"
+    exit 1
+fi
