@@ -110,7 +110,8 @@ node tests/web/hands.mjs "http://127.0.0.1:$port/" || failed+=(hands)
 # The offline test writes a new build's worker into its site, so it gets a copy.
 cp -a "$SITE" "$WORK/site"
 serve "$WORK/site" offline
-node tests/web/offline.mjs "http://127.0.0.1:$port/" "$WORK/site" || failed+=(offline)
+WEB_TEST_URL="http://127.0.0.1:$port/" WEB_TEST_SITE="$WORK/site" \
+    node --test --test-reporter=spec tests/web/offline.mjs || failed+=(offline)
 
 if ((${#failed[@]} > 0)); then
     log "error: failed: ${failed[*]}"
