@@ -104,8 +104,8 @@ failed=()
 #   WEB_TEST_URL=http://127.0.0.1:PORT/ node --test --test-name-pattern "guide" tests/web/e2e.mjs
 WEB_TEST_URL="http://127.0.0.1:$port/" node --test --test-reporter=spec tests/web/e2e.mjs || failed+=(e2e)
 # A shaky hand, a press across questions, zoom, a screen reader, blocked storage, the arrow keys
-# and the frame loop's wake contract, each on a fresh profile.
-node tests/web/hands.mjs "http://127.0.0.1:$port/" || failed+=(hands)
+# and the frame loop's wake contract, each from a browser with nothing stored.
+WEB_TEST_URL="http://127.0.0.1:$port/" node --test --test-reporter=spec tests/web/hands.mjs || failed+=(hands)
 
 # The offline test writes a new build's worker into its site, so it gets a copy.
 cp -a "$SITE" "$WORK/site"
