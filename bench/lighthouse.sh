@@ -14,7 +14,9 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 RUNS=${RUNS:-3}
 
-log() { printf '[lighthouse] %s\n' "$*" >&2; }
+# shellcheck source=scripts/lib/log.sh
+source scripts/lib/log.sh
+log_as lighthouse
 
 bash scripts/build_web.sh
 sites=("after=$ROOT/build-web/site")
@@ -29,10 +31,10 @@ if [[ $# -ge 1 ]]; then
     sites=("before=$BASE/build-web/site" "${sites[@]}")
 fi
 
-if [[ ! -x bench/lighthouse/node_modules/.bin/lighthouse ]]; then
-    log "installing lighthouse (npm, pinned in bench/lighthouse/package-lock.json)"
-    (cd bench/lighthouse && npm ci --no-audit --no-fund --loglevel=error)
-fi
+# shellcheck source=scripts/lib/npm.sh
+source scripts/lib/npm.sh
+ensure_npm_packages --say "installing lighthouse (npm, pinned in bench/lighthouse/package-lock.json)" \
+    bench/lighthouse lighthouse
 export CHROME_PATH=/usr/bin/chromium
 
 PY=python3

@@ -10,7 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 
-log() { printf '[web-bench] %s\n' "$*" >&2; }
+# shellcheck source=scripts/lib/log.sh
+source scripts/lib/log.sh
+log_as web-bench
 
 bash scripts/build_web.sh
 sites=("after=$ROOT/build-web/site")
@@ -26,7 +28,7 @@ if [[ $# -ge 1 ]]; then
 fi
 
 # playwright-core drives the system's Chromium (scripts/web_test.sh installs both).
-if ! (cd tests/web && npm ls --silent playwright-core >/dev/null 2>&1); then
-    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
-fi
+# shellcheck source=scripts/lib/npm.sh
+source scripts/lib/npm.sh
+ensure_npm_packages tests/web playwright-core
 node bench/web_bench.mjs "${sites[@]}"

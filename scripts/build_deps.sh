@@ -98,7 +98,9 @@ readonly SDL2_IMAGE_FLAGS=(-DSDL2IMAGE_VENDORED=ON -DSDL2IMAGE_BACKEND_STB=ON
                            -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF
                            -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF)
 
-log() { printf '[%s-deps] %s\n' "$TARGET" "$*"; }
+# shellcheck source=scripts/lib/log.sh
+source "$ROOT/scripts/lib/log.sh"
+log_as "$TARGET-deps"
 die() { log "error: $*"; exit 1; }
 
 # shellcheck source=scripts/lib/packages.sh

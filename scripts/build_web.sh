@@ -23,7 +23,9 @@ JOBS=${WEB_BUILD_JOBS:-2}
 BUILD_DIR=${WEB_BUILD_DIR:-$ROOT/build-web}
 SITE=$BUILD_DIR/site
 
-log() { printf '[build-web] %s\n' "$*" >&2; }
+# shellcheck source=scripts/lib/log.sh
+source scripts/lib/log.sh
+log_as build-web
 
 # shellcheck source=scripts/lib/packages.sh
 source scripts/lib/packages.sh

@@ -30,7 +30,9 @@ GAME_ENTRY=$APPS/kirdam.desktop
 RECORDS_ENTRY=$APPS/kirdam-records.desktop
 ICON=$DATA/icons/hicolor/scalable/apps/kirdam.svg
 
-log() { printf '%s\n' "$*" >&2; }
+# shellcheck source=scripts/lib/log.sh
+source scripts/lib/log.sh
+log_as ""
 
 # A path as one argument of an Exec line: in double quotes with the characters that quoting
 # reserves escaped, "%" doubled, then every backslash doubled for the file's own escapes.

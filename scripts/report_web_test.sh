@@ -11,18 +11,16 @@ cd "$(dirname "$0")/.."
 BUILD=${1:-build-test}
 SHOT=${2:-}
 
-log() { printf '[report-test] %s\n' "$*" >&2; }
+# shellcheck source=scripts/lib/log.sh
+source scripts/lib/log.sh
+log_as report-test
 
 cmake --build "$BUILD" -j"$(nproc)" --target dual_task_report make_report_sample >/dev/null
 
-# shellcheck source=scripts/lib/packages.sh
-source scripts/lib/packages.sh
+# shellcheck source=scripts/lib/npm.sh
+source scripts/lib/npm.sh
 ensure_packages chromium
-ensure_node
-if ! (cd tests/web && npm ls --silent playwright-core >/dev/null 2>&1); then
-    log "installing playwright-core"
-    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
-fi
+ensure_npm_packages --say "installing playwright-core" tests/web playwright-core
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT

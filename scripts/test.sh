@@ -76,12 +76,9 @@ stage_report() {
 stage_sql() {
   echo "== the report's per-session figures in SQL (DuckDB) against the report" >&2
   desktop_build --target report_figures make_report_sample
-  # shellcheck source=scripts/lib/packages.sh
-  source scripts/lib/packages.sh
-  ensure_node
-  if ! (cd tests/sql && npm ls --silent @duckdb/node-api >/dev/null 2>&1); then
-    (cd tests/sql && npm ci --no-audit --no-fund --loglevel=error)
-  fi
+  # shellcheck source=scripts/lib/npm.sh
+  source scripts/lib/npm.sh
+  ensure_npm_packages tests/sql @duckdb/node-api
   BUILD_DIR=build-test node --test tests/sql/session_figures.test.mjs
 }
 

@@ -13,7 +13,9 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 SITE=${WEB_BUILD_DIR:-$ROOT/build-web}/site
 
-log() { printf '[web-test] %s\n' "$*" >&2; }
+# shellcheck source=scripts/lib/log.sh
+source scripts/lib/log.sh
+log_as web-test
 
 bash scripts/build_web.sh
 
@@ -21,16 +23,13 @@ bash scripts/build_web.sh
 log "unit tests"
 node --test tests/web/*.test.mjs
 
-# shellcheck source=scripts/lib/packages.sh
-source scripts/lib/packages.sh
+# shellcheck source=scripts/lib/npm.sh
+source scripts/lib/npm.sh
 ensure_packages chromium
 command -v python3 >/dev/null 2>&1 || ensure_packages python3
 
 # playwright-core drives the system's Chromium; it downloads no browser of its own.
-if ! (cd tests/web && npm ls --silent playwright-core axe-core >/dev/null 2>&1); then
-    log "installing playwright-core and axe-core"
-    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
-fi
+ensure_npm_packages --say "installing playwright-core and axe-core" tests/web playwright-core axe-core
 
 log "sizes (bytes, raw and gzip -9)"
 # The files a first visit loads before the game starts, then those that come after it (the
@@ -108,12 +107,23 @@ serve() {
 }
 
 serve "$SITE" e2e
-node tests/web/e2e.mjs "http://127.0.0.1:$port/"
+# Each file runs whatever the one before it found; the script fails at the end if any failed.
+failed=()
+# Named scenarios under Node's test runner, which passes no arguments to a test file: the
+# address goes in the environment. One scenario alone, with the site served as above:
+#   WEB_TEST_URL=http://127.0.0.1:PORT/ node --test --test-name-pattern "guide" tests/web/e2e.mjs
+WEB_TEST_URL="http://127.0.0.1:$port/" node --test --test-reporter=spec tests/web/e2e.mjs || failed+=(e2e)
 # A shaky hand, a press across questions, zoom, a screen reader, blocked storage, the arrow keys
-# and the frame loop's wake contract, each on a fresh profile.
-node tests/web/hands.mjs "http://127.0.0.1:$port/"
+# and the frame loop's wake contract, each from a browser with nothing stored.
+WEB_TEST_URL="http://127.0.0.1:$port/" node --test --test-reporter=spec tests/web/hands.mjs || failed+=(hands)
 
 # The offline test writes a new build's worker into its site, so it gets a copy.
 cp -a "$SITE" "$WORK/site"
 serve "$WORK/site" offline
-node tests/web/offline.mjs "http://127.0.0.1:$port/" "$WORK/site"
+WEB_TEST_URL="http://127.0.0.1:$port/" WEB_TEST_SITE="$WORK/site" \
+    node --test --test-reporter=spec tests/web/offline.mjs || failed+=(offline)
+
+if ((${#failed[@]} > 0)); then
+    log "error: failed: ${failed[*]}"
+    exit 1
+fi

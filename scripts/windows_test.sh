@@ -20,7 +20,9 @@ ROOT=$PWD
 BUILD=${WINDOWS_BUILD_DIR:-$ROOT/build-windows}
 JOBS=${WINDOWS_BUILD_JOBS:-2}
 
-log() { printf '[windows-test] %s\n' "$*" >&2; }
+# shellcheck source=scripts/lib/log.sh
+source scripts/lib/log.sh
+log_as windows-test
 fail() { log "FAIL: $*"; exit 1; }
 step_start=$SECONDS
 timed() { log "$1 took $((SECONDS - step_start)) s"; step_start=$SECONDS; }

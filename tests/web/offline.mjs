@@ -1,22 +1,27 @@
 // The browser build as an installed app, in headless Chromium: how the server sends the site, the
 // manifest, the service worker keeping the site, a game played with no network whose answer is
 // stored, and a new build taking over from the old one without mixing their files.
-// Usage: node offline.mjs http://127.0.0.1:PORT/ SITE_DIR
+// Named scenarios sharing one browser, each starting from a first visit's state.
+// Usage: WEB_TEST_URL=http://127.0.0.1:PORT/ WEB_TEST_SITE=SITE_DIR node --test [--test-name-pattern NAME] offline.mjs
+//    or: node offline.mjs http://127.0.0.1:PORT/ SITE_DIR
 // SITE_DIR is the directory served at the address; the test writes a new build's worker into it.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
 import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { CHROMIUM, CHROMIUM_ARGS, storedFile } from './browser.mjs';
 import { SPY, waitPayload } from './page_spy.mjs';
 
-const [BASE, SITE] = process.argv.slice(2);
+// `node --test` passes no arguments to the file, hence the environment.
+const [BASE, SITE] = process.argv.length > 2 ? process.argv.slice(2)
+  : [process.env.WEB_TEST_URL, process.env.WEB_TEST_SITE];
 if (!BASE || !SITE) {
-  console.error('usage: node offline.mjs BASE_URL SITE_DIR');
-  process.exit(2);
+  throw new Error('usage: WEB_TEST_URL=BASE_URL WEB_TEST_SITE=SITE_DIR node --test offline.mjs, ' +
+    'or node offline.mjs BASE_URL SITE_DIR');
 }
 const SESSION_FILE = 'velmora_40_dual_task_switching_sessions.csv';
 const TRIAL_FILE = 'velmora_40_dual_task_switching_trials.csv';
@@ -92,15 +97,13 @@ async function checkServer() {
 }
 
 // ---- the browser --------------------------------------------------------------------------
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'dual-task-offline-'));
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: CHROMIUM,
-  headless: true,
-  viewport: { width: 1280, height: 800 },
-  args: CHROMIUM_ARGS,
-});
-await context.addInitScript(SPY);
-const pageErrors = [];
+// One browser for every scenario, launched before the first; see `freshPage` for how each starts
+// clean.
+let profile;
+let context;
+
+// The errors the pages of the running scenario threw.
+let pageErrors = [];
 
 function watch(page) {
   page.on('pageerror', (e) => pageErrors.push(String(e)));
@@ -162,162 +165,241 @@ async function waitForOnlyCache(version) {
   for (;;) {
     for (const worker of context.serviceWorkers()) {
       try {
-        last = (await worker.evaluate(() => caches.keys())).sort();
+        // A worker of an earlier scenario's site data, cleared since, may never answer.
+        const answer = worker.evaluate(() => caches.keys());
+        answer.catch(() => {});
+        last = (await Promise.race([answer, sleep(1000).then(() => { throw new Error('no answer'); })])).sort();
         if (JSON.stringify(last) === JSON.stringify(want)) return;
-      } catch { /* a worker that has ended meanwhile */ }
+      } catch { /* a worker that has ended meanwhile, or never answers */ }
     }
     if (Date.now() > deadline) throw new Error(`caches stayed ${JSON.stringify(last)}, not ${JSON.stringify(want)}`);
     await sleep(100);
   }
 }
 
-let page = context.pages()[0] || (await context.newPage());
-let exitCode = 0;
-try {
-  await checkServer();
-
-  // ---- first visit: the worker installs, keeps every file and takes the page --------------
-  let g = watch(page);
-  await page.goto(BASE);
-  await g.menu('the start screen on the first visit');
-  const version = swVersion((await get('sw.js')).body.toString());
-  assert.ok(version && version !== 'unbuilt', 'the served worker carries no build version');
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: TIMEOUT });
-  assert.deepEqual((await g.worker()).caches, [CACHE_PREFIX + version], 'the caches after the first visit');
-  assert.deepEqual(await g.cachedNames(CACHE_PREFIX + version), siteFiles.filter((f) => f !== 'sw.js').sort(),
-    'the worker does not keep exactly the site');
-  step(`worker ${version} controls the page and keeps ${siteFiles.length - 1} files`);
-
-  // Every file the page names is in the site under that name (the hashed names written in).
-  const linked = await page.$$eval('link[href], script[src]', (els) =>
-    els.map((e) => e.href || e.src).filter((u) => u.startsWith(location.origin)));
-  for (const url of linked) assert.equal((await get(url)).status, 200, `the page names ${url}`);
-  assert.ok(linked.some((u) => /\/dual_task\.[0-9a-f]{8}\.js$/.test(u)), `no hashed program among ${linked}`);
-  await checkManifest(page);
-
-  // ---- no network: the page reloads from the cache and a game is played and recorded --------
-  const failed = [];
-  context.on('requestfailed', (r) => failed.push(r.url()));
-  await context.setOffline(true);
-  await page.reload();
-  g.seen = 0;
-  await g.menu('the start screen with no network');
-  // The cached program keeps its type, so it still compiles while it loads.
-  assert.equal(await page.evaluate(() => window.Module.compiledProgram.then(() => 'streaming', () => 'bytes')),
-    'streaming', 'the program from the cache was not compiled while it loaded');
-  assert.equal(await storedFile(page, TRIAL_FILE), null, 'trial rows before any game');
-  await page.click('#start-button');
-  await g.waitPayload((p) => p.hudVisible && p.toastText === '' && p.leftLines[1] === '문항 1 / 6',
-    'the first question with no network');
-  await page.keyboard.press('Space');
-  await g.waitPayload((p) => p.hudVisible && p.toastText !== '', 'the answer\'s feedback with no network');
-  const deadline = Date.now() + TIMEOUT;
-  let trials = null;
-  while (!trials || trials.split('\r\n').filter(Boolean).length < 2) {
-    if (Date.now() > deadline) throw new Error(`the answer was not stored: ${JSON.stringify(trials)}`);
-    await sleep(50);
-    trials = await storedFile(page, TRIAL_FILE);
-  }
-  const rows = trials.split('\r\n').filter(Boolean);
-  assert.match(rows[0], /^session_started_at,trial_index,level,trial,/, 'trial header');
-  assert.equal(rows.length, 2, 'one answer, one trial row');
-  assert.match(rows[1], /,1,1,1,blocks_of_3,/, 'the first question of level 1');
-  assert.match(rows[1], /,emscripten,/);
-  assert.deepEqual(failed.filter((u) => u.startsWith(BASE)), [], 'the page asked the network for its own files');
-  await page.keyboard.press('Escape');
-  await g.menu('the start screen after Esc');
-  step('offline: reloaded from the cache, one question answered, its trial row stored');
-
-  // Two tabs of the installed app, still with no network: each plays, the first is reloaded in
-  // the middle of its game, and every row of both is stored once.
-  const second = await context.newPage();
-  const g2 = watch(second);
-  await second.goto(BASE);
-  await g2.menu('the start screen of a second tab with no network');
-  for (const d of [g, g2]) {
-    await d.page.bringToFront();
-    await d.page.click('#start-button');
-    await d.waitPayload((p) => p.hudVisible && p.leftLines[1] === '문항 1 / 6', 'the first question in a tab');
-    await d.page.keyboard.press('Space');
-    await d.waitPayload((p) => p.hudVisible && p.toastText !== '', 'the feedback in a tab');
-  }
-  await page.reload();
-  g.seen = 0;
-  await g.menu('the first tab reloaded in the middle of its game');
-  await g2.page.bringToFront();
-  await second.keyboard.press('Escape');
-  await g2.menu('the start screen of the second tab');
-  const stored = async (file, n) => {
-    const until = Date.now() + TIMEOUT;
-    for (;;) {
-      const lines = ((await storedFile(second, file)) || '').split('\r\n').filter(Boolean);
-      if (lines.length >= n || Date.now() > until) return lines;
-      await sleep(50);
-    }
-  };
-  const trialRows = await stored(TRIAL_FILE, 4);
-  assert.equal(trialRows.length, 4, `header and three answers: ${JSON.stringify(trialRows)}`);
-  assert.equal(new Set(trialRows.slice(1).map((r) => r.split(',').pop())).size, 3, 'three sessions, one answer each');
-  const sessionRows = await stored(SESSION_FILE, 4);
-  assert.equal(sessionRows.length, 4, `header and three sessions: ${JSON.stringify(sessionRows)}`);
-  assert.deepEqual(sessionRows.slice(1).map((r) => r.split(',')[1]), ['stopped', 'stopped', 'stopped']);
-  await second.close();
+// A new page, alone in the browser and online, with nothing stored, no worker and no cache for
+// the site: every scenario starts where a first visit does, whichever ran before it.
+async function freshPage() {
   await context.setOffline(false);
-  assert.deepEqual(failed.filter((u) => u.startsWith(BASE)), [], 'a page asked the network for its own files');
-  step('offline, two tabs: a reload in the middle of a game and an Esc; every session and answer stored once');
-
-  // ---- a new build: its worker waits while the old page is open, then replaces the old -------
-  const swPath = path.join(SITE, 'sw.js');
-  const next = `${version}next`;
-  const text = fs.readFileSync(swPath, 'utf8').replace(`const VERSION = "${version}";`, `const VERSION = "${next}";`);
-  assert.equal(swVersion(text), next);
-  fs.writeFileSync(swPath, text);
-  fs.writeFileSync(`${swPath}.gz`, zlib.gzipSync(text, { level: 9 }));
-  await page.evaluate(async () => {
-    const registration = await navigator.serviceWorker.getRegistration();
-    await registration.update();
-    const deadline = Date.now() + 15000;
-    while (!registration.waiting) {
-      if (Date.now() > deadline) throw new Error('the new build\'s worker did not install');
-      await new Promise((r) => setTimeout(r, 50));
-    }
-  });
-  // The open page keeps the old build: its worker and its files stay until it is gone.
-  const during = await g.worker();
-  assert.ok(during.controller, 'the page lost its worker');
-  assert.deepEqual(during.caches, [CACHE_PREFIX + version, CACHE_PREFIX + next].sort(),
-    'the caches while the new build waits');
-  await page.reload();
-  g.seen = 0;
-  await g.menu('the start screen reloaded while the new build waits');
-  assert.deepEqual((await g.worker()).caches, [CACHE_PREFIX + version, CACHE_PREFIX + next].sort(),
-    'a reload of the only page let the new build in while its old page was still open');
-  step(`new build ${next} installed and waiting; the open page keeps the old build and its cache`);
-
-  // The last page of the old build closes; the new build takes over and removes the old cache.
-  await page.close();
-  await waitForOnlyCache(next);
-  page = await context.newPage();
-  g = watch(page);
-  await page.goto(BASE);
-  await g.menu('the start screen of the new build');
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: TIMEOUT });
-  assert.deepEqual((await g.worker()).caches, [CACHE_PREFIX + next], 'the caches after the new build took over');
-  assert.deepEqual(await g.cachedNames(CACHE_PREFIX + next), siteFiles.filter((f) => f !== 'sw.js').sort());
-  assert.ok((await storedFile(page, TRIAL_FILE)).includes(rows[1]), 'the records did not survive the new build');
-  step('old page closed: the new build controls the page, the old cache is gone, the records stay');
-
-  assert.deepEqual(pageErrors, [], 'errors in the page');
-  console.log(`offline: all checks passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
-} catch (e) {
-  exitCode = 1;
-  console.error(`offline FAILED: ${e && e.stack ? e.stack : e}`);
-  try {
-    await page.screenshot({ path: path.join(os.tmpdir(), 'dual-task-offline-failure.png') });
-    console.error(`screenshot: ${path.join(os.tmpdir(), 'dual-task-offline-failure.png')}`);
-  } catch {}
-} finally {
-  await context.close().catch(() => {});
-  fs.rmSync(profile, { recursive: true, force: true });
+  const page = await context.newPage();
+  for (const other of context.pages()) if (other !== page) await other.close();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Storage.clearDataForOrigin', { origin: new URL(BASE).origin, storageTypes: 'all' });
+  await cdp.send('Network.clearBrowserCache');
+  await cdp.detach();
+  return watch(page);
 }
-process.exit(exitCode);
+
+// A first visit: the start screen shown and the site's worker in charge of the page; gives the
+// page's helpers and the build's version.
+async function firstVisit() {
+  const g = await freshPage();
+  const { page } = g;
+    await page.goto(BASE);
+    await g.menu('the start screen on the first visit');
+    const version = swVersion((await get('sw.js')).body.toString());
+    assert.ok(version && version !== 'unbuilt', 'the served worker carries no build version');
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: TIMEOUT });
+  return { g, page, version };
+}
+
+// A named scenario: the errors its pages throw fail it too, and on a failure the page is saved
+// as a picture.
+function scenario(name, body) {
+  test(name, async () => {
+    pageErrors = [];
+    try {
+      await body();
+    } catch (e) {
+      const picture = path.join(os.tmpdir(), `dual-task-offline-failure-${name.replace(/[^\w]+/g, '-')}.png`);
+      try {
+        await context.pages().at(-1).screenshot({ path: picture });
+        console.error(`screenshot: ${picture}`);
+      } catch {}
+      throw e;
+    }
+    assert.deepEqual(pageErrors, [], 'errors in the page');
+  });
+}
+
+describe('the installed app', () => {
+  before(async () => {
+    profile = fs.mkdtempSync(path.join(os.tmpdir(), 'dual-task-offline-'));
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: CHROMIUM,
+      headless: true,
+      viewport: { width: 1280, height: 800 },
+      args: CHROMIUM_ARGS,
+    });
+    await context.addInitScript(SPY);
+  });
+
+  after(async () => {
+    await context?.close().catch(() => {});
+    if (profile) fs.rmSync(profile, { recursive: true, force: true });
+    console.log(`offline: done in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  });
+
+  // Compressed copies, cache rules, types.
+  scenario('server', async () => {
+    await checkServer();
+  });
+
+  // The worker installs, keeps every file and takes the page.
+  scenario('first visit', async () => {
+    const { g, page, version } = await firstVisit();
+      assert.deepEqual((await g.worker()).caches, [CACHE_PREFIX + version], 'the caches after the first visit');
+      assert.deepEqual(await g.cachedNames(CACHE_PREFIX + version), siteFiles.filter((f) => f !== 'sw.js').sort(),
+        'the worker does not keep exactly the site');
+      step(`worker ${version} controls the page and keeps ${siteFiles.length - 1} files`);
+
+      // Every file the page names is in the site under that name (the hashed names written in).
+      const linked = await page.$$eval('link[href], script[src]', (els) =>
+        els.map((e) => e.href || e.src).filter((u) => u.startsWith(location.origin)));
+      for (const url of linked) assert.equal((await get(url)).status, 200, `the page names ${url}`);
+      assert.ok(linked.some((u) => /\/dual_task\.[0-9a-f]{8}\.js$/.test(u)), `no hashed program among ${linked}`);
+  });
+
+  scenario('manifest', async () => {
+    const { page } = await firstVisit();
+    await checkManifest(page);
+  });
+
+  // No network: the page reloads from the cache and a game is played and recorded.
+  scenario('no network', async () => {
+    const { g, page } = await firstVisit();
+      const failed = [];
+      context.on('requestfailed', (r) => failed.push(r.url()));
+      await context.setOffline(true);
+      await page.reload();
+      g.seen = 0;
+      await g.menu('the start screen with no network');
+      // The cached program keeps its type, so it still compiles while it loads.
+      assert.equal(await page.evaluate(() => window.Module.compiledProgram.then(() => 'streaming', () => 'bytes')),
+        'streaming', 'the program from the cache was not compiled while it loaded');
+      assert.equal(await storedFile(page, TRIAL_FILE), null, 'trial rows before any game');
+      await page.click('#start-button');
+      await g.waitPayload((p) => p.hudVisible && p.toastText === '' && p.leftLines[1] === '문항 1 / 6',
+        'the first question with no network');
+      await page.keyboard.press('Space');
+      await g.waitPayload((p) => p.hudVisible && p.toastText !== '', 'the answer\'s feedback with no network');
+      const deadline = Date.now() + TIMEOUT;
+      let trials = null;
+      while (!trials || trials.split('\r\n').filter(Boolean).length < 2) {
+        if (Date.now() > deadline) throw new Error(`the answer was not stored: ${JSON.stringify(trials)}`);
+        await sleep(50);
+        trials = await storedFile(page, TRIAL_FILE);
+      }
+      const rows = trials.split('\r\n').filter(Boolean);
+      assert.match(rows[0], /^session_started_at,trial_index,level,trial,/, 'trial header');
+      assert.equal(rows.length, 2, 'one answer, one trial row');
+      assert.match(rows[1], /,1,1,1,blocks_of_3,/, 'the first question of level 1');
+      assert.match(rows[1], /,emscripten,/);
+      assert.deepEqual(failed.filter((u) => u.startsWith(BASE)), [], 'the page asked the network for its own files');
+      await page.keyboard.press('Escape');
+      await g.menu('the start screen after Esc');
+      step('offline: reloaded from the cache, one question answered, its trial row stored');
+
+      // Two tabs of the installed app, still with no network: each plays, the first is reloaded in
+      // the middle of its game, and every row of both is stored once.
+      const second = await context.newPage();
+      const g2 = watch(second);
+      await second.goto(BASE);
+      await g2.menu('the start screen of a second tab with no network');
+      for (const d of [g, g2]) {
+        await d.page.bringToFront();
+        await d.page.click('#start-button');
+        await d.waitPayload((p) => p.hudVisible && p.leftLines[1] === '문항 1 / 6', 'the first question in a tab');
+        await d.page.keyboard.press('Space');
+        await d.waitPayload((p) => p.hudVisible && p.toastText !== '', 'the feedback in a tab');
+      }
+      await page.reload();
+      g.seen = 0;
+      await g.menu('the first tab reloaded in the middle of its game');
+      await g2.page.bringToFront();
+      await second.keyboard.press('Escape');
+      await g2.menu('the start screen of the second tab');
+      const stored = async (file, n) => {
+        const until = Date.now() + TIMEOUT;
+        for (;;) {
+          const lines = ((await storedFile(second, file)) || '').split('\r\n').filter(Boolean);
+          if (lines.length >= n || Date.now() > until) return lines;
+          await sleep(50);
+        }
+      };
+      const trialRows = await stored(TRIAL_FILE, 4);
+      assert.equal(trialRows.length, 4, `header and three answers: ${JSON.stringify(trialRows)}`);
+      assert.equal(new Set(trialRows.slice(1).map((r) => r.split(',').pop())).size, 3, 'three sessions, one answer each');
+      const sessionRows = await stored(SESSION_FILE, 4);
+      assert.equal(sessionRows.length, 4, `header and three sessions: ${JSON.stringify(sessionRows)}`);
+      assert.deepEqual(sessionRows.slice(1).map((r) => r.split(',')[1]), ['stopped', 'stopped', 'stopped']);
+      await second.close();
+      await context.setOffline(false);
+      assert.deepEqual(failed.filter((u) => u.startsWith(BASE)), [], 'a page asked the network for its own files');
+      step('offline, two tabs: a reload in the middle of a game and an Esc; every session and answer stored once');
+  });
+
+  // A new build: its worker waits while the old page is open, then replaces the old.
+  scenario('new build', async () => {
+    const visit = await firstVisit();
+    let { g, page } = visit;
+    const { version } = visit;
+    // An answer on record, which must outlive the build.
+    await page.click('#start-button');
+    await g.waitPayload((p) => p.hudVisible && p.toastText === '' && p.leftLines[1] === '문항 1 / 6',
+      'the first question');
+    await page.keyboard.press('Space');
+    await g.waitPayload((p) => p.hudVisible && p.toastText !== '', 'the answer\'s feedback');
+    await page.keyboard.press('Escape');
+    await g.menu('the start screen after Esc');
+    const rows = await (async () => {
+      const deadline = Date.now() + TIMEOUT;
+      for (;;) {
+        const stored = ((await storedFile(page, TRIAL_FILE)) || '').split('\r\n').filter(Boolean);
+        if (stored.length >= 2) return stored;
+        if (Date.now() > deadline) throw new Error('the answer was not stored');
+        await sleep(50);
+      }
+    })();
+
+      const swPath = path.join(SITE, 'sw.js');
+      const next = `${version}next`;
+      const text = fs.readFileSync(swPath, 'utf8').replace(`const VERSION = "${version}";`, `const VERSION = "${next}";`);
+      assert.equal(swVersion(text), next);
+      fs.writeFileSync(swPath, text);
+      fs.writeFileSync(`${swPath}.gz`, zlib.gzipSync(text, { level: 9 }));
+      await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        await registration.update();
+        const deadline = Date.now() + 15000;
+        while (!registration.waiting) {
+          if (Date.now() > deadline) throw new Error('the new build\'s worker did not install');
+          await new Promise((r) => setTimeout(r, 50));
+        }
+      });
+      // The open page keeps the old build: its worker and its files stay until it is gone.
+      const during = await g.worker();
+      assert.ok(during.controller, 'the page lost its worker');
+      assert.deepEqual(during.caches, [CACHE_PREFIX + version, CACHE_PREFIX + next].sort(),
+        'the caches while the new build waits');
+      await page.reload();
+      g.seen = 0;
+      await g.menu('the start screen reloaded while the new build waits');
+      assert.deepEqual((await g.worker()).caches, [CACHE_PREFIX + version, CACHE_PREFIX + next].sort(),
+        'a reload of the only page let the new build in while its old page was still open');
+      step(`new build ${next} installed and waiting; the open page keeps the old build and its cache`);
+
+      // The last page of the old build closes; the new build takes over and removes the old cache.
+      await page.close();
+      await waitForOnlyCache(next);
+      page = await context.newPage();
+      g = watch(page);
+      await page.goto(BASE);
+      await g.menu('the start screen of the new build');
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: TIMEOUT });
+      assert.deepEqual((await g.worker()).caches, [CACHE_PREFIX + next], 'the caches after the new build took over');
+      assert.deepEqual(await g.cachedNames(CACHE_PREFIX + next), siteFiles.filter((f) => f !== 'sw.js').sort());
+      assert.ok((await storedFile(page, TRIAL_FILE)).includes(rows[1]), 'the records did not survive the new build');
+      step('old page closed: the new build controls the page, the old cache is gone, the records stay');
+  });
+});
