@@ -455,8 +455,10 @@ describe('the browser game', () => {
     // The page lays out the canvas and names the record files from what the program tells it.
     const { guideLines, ...settings } =
       await page.evaluate(() => JSON.parse(window.Module.programText('_dual_task_page_settings')));
-    assert.deepEqual(settings, { screenWidth: 1440, screenHeight: 900, sessionsFile: SESSION_FILE, trialsFile: TRIAL_FILE },
-      'the page settings from the program');
+    assert.deepEqual(settings, {
+      screenWidth: 1440, screenHeight: 900, sessionsFile: SESSION_FILE, trialsFile: TRIAL_FILE,
+      hudPx: 34, fontPx: 49, optionPaddingX: 14, optionLineHeight: 1.15,
+    }, 'the page settings from the program');
     assert.ok(guideLines.includes(GUIDE_DISCLAIMER), 'the guide lines from the program lack the disclaimer');
 
     await shot(page, 'menu');
