@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "progress_report.h"
-#include "progress_stats.h"
+#include "report/progress_report.h"
+#include "report/progress_stats.h"
 
 using namespace dual_task;
 

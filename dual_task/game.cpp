@@ -1,6 +1,6 @@
 #include "game.h"
 
-#include "progress_report.h"
+#include "report/progress_report.h"
 
 namespace dual_task {
 

@@ -8,7 +8,7 @@
 
 #include "choice_engine.h"
 #include "record_schema.h"
-#include "report_worker.h"
+#include "report/report_worker.h"
 #include "trial_record.h"
 
 namespace dual_task {

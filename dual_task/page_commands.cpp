@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "language.h"
-#include "progress_report.h"
+#include "report/progress_report.h"
 #include "web_dom_overlay.h"
 
 namespace dual_task::page_calls {

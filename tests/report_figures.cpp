@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "progress_report.h"
-#include "progress_stats.h"
+#include "report/progress_report.h"
+#include "report/progress_stats.h"
 
 namespace {
 

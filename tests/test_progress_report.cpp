@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "constants.h"
-#include "progress_report.h"
-#include "progress_stats.h"
+#include "report/progress_report.h"
+#include "report/progress_stats.h"
 #include "report_sample.h"
 #include "shared_session_logger.h"
 #include "test_support.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "entry.h"
-#include "progress_report.h"
-#include "report_worker.h"
+#include "report/progress_report.h"
+#include "report/report_worker.h"
 #include "shared_session_logger.h"
 #include "test_support.h"
 
