@@ -1,0 +1,125 @@
+// The index page of a care centre's folder: a line per person, linking to the report in that
+// person's folder, with the last session's accuracy and the last four weeks' switch cost.
+#include <string>
+#include <vector>
+
+#include "html_format.h"
+#include "html_page.h"
+#include "progress_report.h"
+#include "progress_stats.h"
+#include "report_text.h"
+
+namespace dual_task {
+
+namespace {
+
+using report::esc;
+using report::para;
+namespace text = report::text;
+
+// A folder name as a relative link: every byte outside the unreserved characters escaped.
+std::string link_to(const std::string& folder) {
+  static const char* const HEX = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : folder) {
+    const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                            (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '~';
+    if (unreserved) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += HEX[c >> 4];
+      out += HEX[c & 15];
+    }
+  }
+  return out + "/" + REPORT_FILE_NAME;
+}
+
+// A figure and its direction over four weeks, as one table cell.
+std::string figure_cell(const std::string& figure, Direction d, bool cost) {
+  return "<td class=\"num\">" + figure + "<br><span class=\"trend\">" + text::four_weeks(d, cost) +
+         "</span></td>";
+}
+
+// The last session's accuracy with its range.
+std::string accuracy_figure(const SessionSummary& last) {
+  if (!last.accuracy) return text::NO_FIGURE;
+  std::string accuracy = report::percent(*last.accuracy) + "%";
+  if (const std::optional<Range> r = rate_range(last.correct, last.correct + last.wrong)) {
+    accuracy += "<br><span class=\"trend\">" + text::about(text::percent_range(*r)) + "</span>";
+  }
+  return accuracy;
+}
+
+// One game's switch cost swings too far to stand for a person: the four weeks' questions
+// together do.
+std::string pooled_cost_figure(const PooledCost& pooled) {
+  if (!pooled.cost_ms) return text::NO_FIGURE;
+  std::string cost = text::ms_text(report::round_half_away(*pooled.switch_median_ms) -
+                                   report::round_half_away(*pooled.repeat_median_ms));
+  if (const std::optional<Range> r = cost_range(pooled.switch_rts, pooled.repeat_rts)) {
+    cost += "<br><span class=\"trend\">" + text::about(text::duration_range(0, *r)) + "</span>";
+  }
+  return cost;
+}
+
+void append_person_row(std::string& out, const PersonRecords& person) {
+  const std::vector<SessionSummary>& sessions = person.data.sessions;
+  out += "<tr><th scope=\"row\"><a href=\"" + esc(link_to(person.name)) + "\">" + esc(person.name) +
+         "</a>";
+  const ReportData& d = person.data;
+  const long long unread =
+      d.malformed_rows + d.conflicting_rows + static_cast<long long>(d.unreadable_files.size());
+  if (unread > 0) {
+    out += "<br><span class=\"trend\">" + text::unread_records(unread) + "</span>";
+  }
+  out += "</th>";
+  if (sessions.empty()) {
+    out += std::string("<td colspan=\"4\">") + text::NO_RECORDS + "</td></tr>";
+    return;
+  }
+  const SessionSummary& last = sessions.back();
+  out += "<td>" + esc(report::table_date(last.started_at)) + "</td><td class=\"num\">" +
+         text::session_count(sessions.size()) + "</td>";
+  const std::vector<const SessionSummary*> window = window_sessions(sessions, sessions.size() - 1);
+  out += figure_cell(accuracy_figure(last), accuracy_change(window).direction, false);
+  out += figure_cell(pooled_cost_figure(pool_switch_cost(window)),
+                     switch_cost_change(window).direction, true);
+  out += "</tr>";
+}
+
+void append_people_table(std::string& out, const CentreData& centre) {
+  out += std::string("<div class=\"table-scroll\" role=\"region\" aria-label=\"") +
+         text::PEOPLE_TABLE_NAME + "\" tabindex=\"0\"><table><thead><tr><th scope=\"col\">" +
+         text::COLUMN_NAME + "</th><th scope=\"col\">" + text::COLUMN_LAST +
+         "</th><th scope=\"col\">" + text::COLUMN_SESSIONS + "</th><th scope=\"col\">" +
+         text::COLUMN_ACCURACY + "</th><th scope=\"col\">" + text::COLUMN_RECENT_COST +
+         "</th></tr></thead><tbody>";
+  for (const PersonRecords& person : centre.people) append_person_row(out, person);
+  out += "</tbody></table></div>";
+}
+
+}  // namespace
+
+std::string render_centre_index(const CentreData& centre) {
+  std::string out;
+  report::append_head(out, text::INDEX_TITLE);
+  out += std::string("<h1>") + text::INDEX_TITLE + "</h1>";
+  para(out, text::INDEX_LEAD, "lead");
+  para(out, text::folder_read(centre.dir.u8string(), centre.people.size()));
+  out += std::string("<section id=\"people\" class=\"long\"><h2>") + text::PEOPLE_HEADING + "</h2>";
+  para(out, text::PEOPLE_EXPLAINED);
+  append_people_table(out, centre);
+  out += "</section>";
+  if (!centre.unreadable_files.empty()) {
+    out += std::string("<section id=\"files\"><h2>") + text::UNREADABLE_FOLDERS + "</h2><ul>";
+    for (const std::string& f : centre.unreadable_files) {
+      out += "<li><code>" + esc(f) + "</code></li>";
+    }
+    out += "</ul></section>";
+  }
+  out += "</main></body></html>\n";
+  return out;
+}
+
+}  // namespace dual_task

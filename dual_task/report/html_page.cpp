@@ -1,0 +1,76 @@
+#include "html_page.h"
+
+namespace dual_task::report {
+
+namespace {
+
+const char* const STYLE = R"css(
+@page { size: A4; margin: 14mm 12mm; }
+* { box-sizing: border-box; }
+html { font-size: 26px; -webkit-text-size-adjust: 100%; }
+body { margin: 0; background: #FBF8FD; color: #342E3A; font-size: 26px; line-height: 1.6;
+  word-break: keep-all; overflow-wrap: break-word;
+  font-family: "Noto Sans CJK KR", "Noto Sans KR", "NanumGothic", "Malgun Gothic",
+  "Apple SD Gothic Neo", sans-serif; }
+main { max-width: 1100px; margin: 0 auto; padding: 24px 20px 48px; }
+h1 { font-size: 48px; line-height: 1.3; margin: 16px 0 12px; color: #5A4178; }
+h2 { font-size: 36px; line-height: 1.3; margin: 0 0 12px; color: #5A4178; }
+h3 { font-size: 30px; line-height: 1.3; margin: 24px 0 8px; }
+p, li, td, th, caption { font-size: 26px; }
+p { margin: 10px 0; }
+section { background: #fff; border: 2px solid #B4A0C6; border-radius: 16px; padding: 18px 26px;
+  margin: 26px 0; }
+.lead { font-size: 30px; }
+.notice { background: #FFF4E0; border-left: 8px solid #F8BC60; padding: 10px 16px; }
+.big { font-size: 32px; font-weight: bold; }
+.summary p { font-size: 30px; }
+.chart { display: block; width: 100%; height: auto; margin: 8px 0; }
+.legend { list-style: none; padding: 0; margin: 8px 0; display: flex; flex-wrap: wrap; gap: 8px 36px; }
+.legend li { display: flex; align-items: center; gap: 12px; }
+.chart-note, .empty { color: #4A4352; }
+table { border-collapse: collapse; width: 100%; }
+.table-scroll { overflow-x: auto; }
+th, td { border: 2px solid #B4A0C6; padding: 8px 10px; text-align: left; vertical-align: top; }
+th { background: #F1EAF7; }
+td.num { text-align: right; white-space: nowrap; }
+code { font-size: 24px; word-break: break-all; }
+.trend { font-size: 24px; color: #4A4352; }
+td.num .trend { white-space: normal; }
+a { color: #5A4178; font-weight: bold; }
+@media print {
+  body { background: #fff; }
+  main { max-width: none; padding: 0; }
+  section { border: 1px solid #888; break-inside: avoid; page-break-inside: avoid; }
+  section.long { break-inside: auto; page-break-inside: auto; }
+  h2, h3 { break-after: avoid; page-break-after: avoid; }
+  tr { break-inside: avoid; page-break-inside: avoid; }
+  .table-scroll { overflow: visible; }
+  td.num { white-space: normal; }
+  thead { display: table-header-group; }
+  .notice { border: 2px solid #888; }
+}
+)css";
+
+}  // namespace
+
+void append_head(std::string& out, const char* title) {
+  out +=
+      "<!DOCTYPE html>\n<html lang=\"ko\"><head><meta charset=\"utf-8\">"
+      // Nothing on this page may be fetched from anywhere.
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+      "style-src 'unsafe-inline'; img-src data:\">"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+      "<title>";
+  out += title;
+  out += "</title><style>";
+  out += STYLE;
+  out += "</style></head><body><main>";
+}
+
+void para(std::string& out, const std::string& html_text, const char* cls) {
+  out += cls ? std::string("<p class=\"") + cls + "\">" : std::string("<p>");
+  out += html_text;
+  out += "</p>";
+}
+
+}  // namespace dual_task::report

@@ -1,0 +1,15 @@
+// What every page of the report shares: the head with its style sheet, and paragraphs.
+#pragma once
+
+#include <string>
+
+namespace dual_task::report {
+
+// The page up to the opening of its <main>, titled `title`. Nothing on a page may be fetched
+// from anywhere: a page is one self-contained file, with no scripts.
+void append_head(std::string& out, const char* title);
+
+// A paragraph of HTML text, of the class `cls` if given.
+void para(std::string& out, const std::string& html_text, const char* cls = nullptr);
+
+}  // namespace dual_task::report

@@ -1,0 +1,209 @@
+#include "record_loader.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "report_text.h"
+#include "shared_session_logger.h"
+
+namespace dual_task::report {
+
+namespace {
+
+const char* const* const SESSION_HEADER = SessionLogger::COLUMNS;
+constexpr std::size_t SESSION_COLUMNS = std::size(SessionLogger::COLUMNS);
+constexpr std::size_t MAX_SKIPPED_EXAMPLES = 20;
+constexpr std::size_t MAX_LINE_BYTES = 16 * 1024;
+
+bool fields_equal(const std::vector<std::string_view>& fields, const char* const* names,
+                  std::size_t n) {
+  if (fields.size() != n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (fields[i] != names[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Loader::read_file(const std::filesystem::path& path, const std::string& name) {
+  LineReader reader(path);
+  // The header is at the top; a torn copy of it may come first.
+  const std::string_view head = reader.head(4096);
+  if (!reader.error().empty()) {
+    data_.unreadable_files.push_back(name + ": " + reader.error());
+    return;
+  }
+  if (head.empty()) return;  // nothing in it yet
+  std::size_t header_lines = 0;
+  const FileKind kind = classify(head, header_lines);
+  if (kind == FileKind::Unknown) {
+    data_.unknown_files.push_back(name);
+    return;
+  }
+  (kind == FileKind::Sessions ? data_.session_files : data_.trial_files).push_back(name);
+  read_rows(reader, name, header_lines, kind);
+  // Rows read before a failure are kept; the file is named as one that could not be read.
+  if (!reader.error().empty()) data_.unreadable_files.push_back(name + ": " + reader.error());
+  // Counts of this file's session rows become the bar for the files after it.
+  for (const auto& [key, count] : file_session_counts_) {
+    int& most = earlier_session_counts_[key];
+    most = std::max(most, count);
+  }
+  file_session_counts_.clear();
+}
+
+FileKind Loader::header_kind(std::string_view line) {
+  if (!parser_.parse(line.data(), line.size(), fields_)) return FileKind::Unknown;
+  if (fields_equal(fields_, SESSION_HEADER, SESSION_COLUMNS)) return FileKind::Sessions;
+  if (fields_equal(fields_, TRIAL_COLUMNS, TRIAL_COLUMN_COUNT)) {
+    header_has_id_ = true;
+    return FileKind::Trials;
+  }
+  if (fields_equal(fields_, TRIAL_COLUMNS, TRIAL_COLUMN_COUNT_WITHOUT_ID)) {
+    header_has_id_ = false;
+    return FileKind::Trials;
+  }
+  return FileKind::Unknown;
+}
+
+FileKind Loader::classify(std::string_view head, std::size_t& header_lines) {
+  if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);  // a spreadsheet's mark
+  bool ended = false;
+  const std::string_view first = take_line(head, ended);
+  // A header write that failed and could not be taken back leaves its start on a line of its
+  // own; the writer then puts the whole header after it. The old trial header is itself the
+  // start of the new one.
+  if (ended) {
+    const std::string_view second = take_line(head, ended);
+    if (second.size() > first.size() && second.substr(0, first.size()) == first) {
+      const FileKind kind = header_kind(second);
+      if (kind != FileKind::Unknown) {
+        header_lines = 2;
+        return kind;
+      }
+    }
+  }
+  header_lines = 1;
+  return header_kind(first);
+}
+
+void Loader::skip(const std::string& file, long long line, std::string reason) {
+  if (skip_quietly_) return;
+  ++data_.malformed_rows;
+  if (data_.skipped_examples.size() < MAX_SKIPPED_EXAMPLES) {
+    data_.skipped_examples.push_back({file, line, std::move(reason)});
+  }
+}
+
+std::string Loader::wrong_count(FileKind kind) const {
+  const std::size_t n = fields_.size();
+  if (kind == FileKind::Sessions) {
+    return n != SESSION_COLUMNS ? text::wrong_field_count(SESSION_COLUMNS, n) : std::string();
+  }
+  // A file begun with the id gets it in every row: a row without it was cut short.
+  if (header_has_id_) {
+    return n != TRIAL_COLUMN_COUNT ? text::wrong_field_count(TRIAL_COLUMN_COUNT, n) : std::string();
+  }
+  if (n != TRIAL_COLUMN_COUNT && n != TRIAL_COLUMN_COUNT_WITHOUT_ID) {
+    return text::wrong_field_count(TRIAL_COLUMN_COUNT_WITHOUT_ID, TRIAL_COLUMN_COUNT, n);
+  }
+  return {};
+}
+
+// Checks every line after the header whose fields parse, as a row of the file's kind.
+void Loader::read_rows(LineReader& reader, const std::string& name, std::size_t header_lines,
+                       FileKind kind) {
+  long long line = 0;
+  std::string_view text;
+  bool too_long = false, ended = true;
+  while (reader.next(text, too_long, ended, MAX_LINE_BYTES)) {
+    const char* begin = text.data();
+    const std::size_t len = text.size();
+    line_ = text;
+    ++line;
+    if (line <= static_cast<long long>(header_lines) || (len == 0 && !too_long)) continue;
+    // A last line without its line end is a row only when it is whole; otherwise it is a row
+    // still being written (or one whose writer stopped, which the next write ends): neither a
+    // row nor a fault.
+    skip_quietly_ = !ended;
+    std::string reason;
+    if (too_long || len > MAX_LINE_BYTES) {
+      // A row of these files is a few hundred bytes; libcsv grows its field buffer in small
+      // steps, so a huge line would cost far more than it could be worth.
+      reason = text::LINE_TOO_LONG;
+    } else if (!(plain_ = split_plain(begin, len, fields_)) &&
+               !parser_.parse(begin, len, fields_)) {
+      reason = text::NOT_CSV;
+    } else if (reason = wrong_count(kind); reason.empty()) {
+      reason = kind == FileKind::Sessions ? session_row() : trial_row();
+    }
+    if (!reason.empty()) skip(name, line, std::move(reason));
+  }
+}
+
+std::string Loader::session_row() {
+  SessionRowData row;
+  bool foreign = false;
+  if (std::string reason = check_session_row(fields_, row, foreign); !reason.empty()) {
+    return reason;
+  }
+  if (foreign) {
+    ++data_.foreign_rows;
+    return {};
+  }
+  // Two copies of one file (gathered twice) must not count a session twice. Within one file
+  // a repeated row is another session: two games started and stopped in the same second
+  // without an answer write the same row.
+  std::string key;
+  for (std::string_view field : fields_) key.append(field).push_back('\x1f');
+  const int count = ++file_session_counts_[key];
+  const auto earlier = earlier_session_counts_.find(key);
+  if (earlier != earlier_session_counts_.end() && count <= earlier->second) {
+    ++data_.duplicate_rows;
+    return {};
+  }
+  sessions.push_back(std::move(row));
+  ++data_.session_rows;
+  return {};
+}
+
+std::string Loader::trial_row() {
+  AnsweredTrial t;
+  std::string_view session_id;
+  if (std::string reason = check_trial_row(fields_, t, session_id); !reason.empty()) {
+    return reason;
+  }
+  TrialGroup& group = group_of(fields_[0], session_id);
+  group.rows.push_back(t);
+  group.digests.push_back(row_digest(plain_ ? line_ : csv_line(fields_, line_copy_)));
+  ++data_.trial_rows;
+  return {};
+}
+
+// Rows come in runs of one session, so the last group is nearly always the one.
+TrialGroup& Loader::group_of(std::string_view started_at, std::string_view session_id) {
+  if (last_group_ < groups.size() && groups[last_group_].started_at == started_at &&
+      groups[last_group_].session_id == session_id) {
+    return groups[last_group_];
+  }
+  std::string key(started_at);
+  key.push_back('\x1f');
+  key.append(session_id);
+  const auto [it, added] = group_index_.try_emplace(std::move(key), groups.size());
+  if (added) {
+    // Sessions are mostly alike in length: room for as many rows as the group before saves
+    // growing each group step by step.
+    const std::size_t hint =
+        groups.empty() ? 0 : std::min<std::size_t>(groups.back().rows.size(), 1024);
+    groups.emplace_back();
+    groups.back().started_at = started_at;
+    groups.back().session_id = session_id;
+    groups.back().rows.reserve(hint);
+    groups.back().digests.reserve(hint);
+  }
+  last_group_ = it->second;
+  return groups[last_group_];
+}
+
+}  // namespace dual_task::report

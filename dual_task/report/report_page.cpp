@@ -1,0 +1,226 @@
+// The report page: one self-contained large-print Korean HTML page with inline SVG charts.
+// No scripts, no external files; everything read from the CSV files is escaped. Its words are
+// in report_text.h.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "chart_series.h"
+#include "html_format.h"
+#include "html_page.h"
+#include "progress_report.h"
+#include "progress_stats.h"
+#include "report_charts.h"
+#include "report_text.h"
+#include "svg_chart.h"
+
+namespace dual_task {
+
+namespace {
+
+using report::para;
+namespace text = report::text;
+
+// The page's opening: what it is, and how many sessions it covers.
+void append_intro(std::string& out, const std::vector<SessionSummary>& sessions) {
+  out += std::string("<h1>") + text::PAGE_TITLE + "</h1>";
+  para(out, text::INTRO_LEAD, "lead");
+  if (sessions.empty()) {
+    para(out, text::NO_RECORDS_YET, "big");
+  } else {
+    para(out, text::sessions_so_far(sessions));
+  }
+}
+
+// A notice near the top when some of the records were left out, so the numbers below are not
+// taken for the whole story; the details are in the files section.
+void append_left_out_notice(std::string& out, const ReportData& data) {
+  const bool unread = data.malformed_rows > 0 || !data.unreadable_files.empty();
+  if (!unread && data.conflicting_rows <= 0) return;
+  std::vector<std::string> counts;
+  if (unread) counts.push_back(text::unread_rows(data.malformed_rows));
+  if (!data.unreadable_files.empty()) {
+    counts.push_back(text::unreadable_files(data.unreadable_files.size()));
+  }
+  if (data.conflicting_rows > 0) counts.push_back(text::conflicting_rows(data.conflicting_rows));
+  std::string joined;
+  for (const std::string& c : counts) joined += (joined.empty() ? "" : ", ") + c;
+  para(out, text::left_out_notice(joined), "notice");
+}
+
+// Opens a section with its heading.
+void open_section(std::string& out, const char* id, const char* cls, const char* heading) {
+  out += std::string("<section id=\"") + id + "\"" +
+         (cls ? std::string(" class=\"") + cls + "\"" : "") + "><h2>" + heading + "</h2>";
+}
+
+// The headline: the switch cost of the last four weeks' games taken together, and how it and the
+// accuracy moved over those weeks.
+void append_recent(std::string& out, const std::vector<SessionSummary>& sessions) {
+  const std::vector<const SessionSummary*> window = window_sessions(sessions, sessions.size() - 1);
+  const PooledCost pooled = pool_switch_cost(window);
+  open_section(out, "recent", "summary", text::RECENT_HEADING);
+  para(out, text::recent_window(window.front()->started_at, window.size()));
+  para(out, text::pooled_cost(pooled), pooled.cost_ms ? "big" : nullptr);
+  para(out, text::cost_change(switch_cost_change(window)));
+  para(out, text::accuracy_change(accuracy_change(window)));
+  out += "</section>";
+}
+
+void append_last_session(std::string& out, const SessionSummary& s) {
+  open_section(out, "last", "summary", text::LAST_HEADING);
+  para(out, text::played_at(s.started_at));
+  if (s.correct + s.wrong == 0) {
+    para(out, text::NOTHING_ANSWERED);
+  } else {
+    para(out, text::last_accuracy(s), "big");
+    if (s.trial_rows > 0) {
+      for (const std::string& finding : text::trial_findings(s)) para(out, finding);
+    } else if (s.conflicting_rows > 0) {
+      para(out, text::CONFLICTING_SESSION);
+    } else {
+      para(out, text::NO_TRIAL_ROWS);
+    }
+  }
+  out += "</section>";
+}
+
+void append_chart_section(std::string& out, const report::Chart& chart,
+                          const std::vector<SessionSummary>& sessions, const report::Slots& slots) {
+  open_section(out, chart.section_id, nullptr, chart.words.heading);
+  para(out, chart.words.explanation);
+  if (slots.per_point) para(out, slots.per_point);
+  std::vector<report::Series> series;
+  const double lines = static_cast<double>(chart.lines.size());
+  for (std::size_t k = 0; k < chart.lines.size(); ++k) {
+    series.push_back(report::series_of(chart.lines[k], sessions, slots));
+    // Lines side by side within their slot, their ranges apart, never more than a slot wide.
+    const double slot = (report::RIGHT - report::LEFT) / static_cast<double>(slots.dates.size());
+    series.back().dodge = (static_cast<double>(k) - (lines - 1) / 2) * std::min(14.0, slot / lines);
+  }
+  report::append_chart(out, chart, series, slots);
+  out += "</section>";
+}
+
+// One session's row of the table, its figures in their cells.
+void append_table_row(std::string& out, const SessionSummary& s) {
+  out += "<tr><td>" + report::esc(report::table_date(s.started_at)) + "</td><td>" +
+         text::status_words(s) + "</td>";
+  out += "<td class=\"num\">";
+  if (s.accuracy) {
+    out += report::percent(*s.accuracy) + "% (" + std::to_string(s.correct) + "/" +
+           std::to_string(s.correct + s.wrong) + ")";
+  } else {
+    out += text::NO_FIGURE;
+  }
+  out += "</td><td class=\"num\">";
+  out += s.median_rt_ms ? text::duration(*s.median_rt_ms) : text::NO_FIGURE;
+  out += "</td><td class=\"num\">";
+  const SwitchCost& c = s.switch_cost;
+  if (c.cost_ms) {
+    out += text::ms_text(report::round_half_away(*c.switch_median_ms) -
+                         report::round_half_away(*c.repeat_median_ms));
+    if (const std::optional<Range> r = cost_range(c.switch_rts, c.repeat_rts)) {
+      out += "<br><span class=\"trend\">" + text::about(text::duration_range(0, *r)) + "<br>" +
+             text::question_counts(c.switch_rts.size(), c.repeat_rts.size()) + "</span>";
+    }
+  } else {
+    out += text::NO_FIGURE;
+  }
+  out += "</td></tr>";
+}
+
+void append_table(std::string& out, const std::vector<SessionSummary>& sessions) {
+  open_section(out, "sessions", "long", text::TABLE_HEADING);
+  para(out, text::TABLE_EXPLANATION);
+  // A table wider than a phone scrolls in its own box, not the whole page; the box takes the
+  // keyboard focus so that it can be scrolled without a pointer.
+  out += std::string("<div class=\"table-scroll\" role=\"region\" aria-label=\"") +
+         text::TABLE_NAME + "\" tabindex=\"0\"><table><thead><tr><th scope=\"col\">" +
+         text::COLUMN_DATE + "</th><th scope=\"col\">" + text::COLUMN_RESULT +
+         "</th><th scope=\"col\">" + text::COLUMN_ACCURACY + "</th><th scope=\"col\">" +
+         text::COLUMN_TIME + "</th><th scope=\"col\">" + text::COLUMN_COST +
+         "</th></tr></thead><tbody>";
+  for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) append_table_row(out, *it);
+  out += "</tbody></table></div></section>";
+}
+
+void append_about(std::string& out, const ReportData& data) {
+  open_section(out, "about", "long", text::ABOUT_HEADING);
+  out += std::string("<h3>") + text::WHERE_HEADING + "</h3>";
+  para(out, data.store == RecordStore::Browser ? text::IN_THE_BROWSER : text::in_the_folder(data));
+  para(out, text::WHAT_IS_WRITTEN);
+  out += std::string("<h3>") + text::SWITCH_COST_HEADING + "</h3>";
+  para(out, text::SWITCH_COST_EXPLAINED);
+  out += std::string("<h3>") + text::TRUST_HEADING + "</h3>";
+  para(out, text::RANGES_EXPLAINED);
+  para(out, text::CHANGE_EXPLAINED);
+  out += std::string("<h3>") + text::HOW_HEADING + "</h3>";
+  para(out, text::how_computed());
+  para(out, text::TIMING_NOTE);
+  out += std::string("<h3>") + text::NOT_DIAGNOSIS_HEADING + "</h3>";
+  para(out, text::NOT_DIAGNOSIS);
+  out += "</section>";
+}
+
+// The names of `names`, if any, as a list under `label`.
+void append_name_list(std::string& out, const char* label, const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  out += std::string("<p>") + label + "</p><ul>";
+  for (const std::string& name : names) out += "<li><code>" + report::esc(name) + "</code></li>";
+  out += "</ul>";
+}
+
+void append_skipped_rows(std::string& out, const ReportData& data) {
+  if (data.skipped_examples.empty()) return;
+  out += "<p>" + text::skipped_rows(data.skipped_examples.size(), data.malformed_rows) + "</p><ul>";
+  for (const SkippedRow& row : data.skipped_examples) {
+    out += "<li><code>" + report::esc(row.file) + "</code> " + text::line_number(row.line) + ": " +
+           report::esc(row.reason) + "</li>";
+  }
+  out += "</ul>";
+}
+
+void append_files(std::string& out, const ReportData& data) {
+  const bool problems = data.malformed_rows > 0 || data.conflicting_rows > 0 ||
+                        !data.unreadable_files.empty() || !data.unknown_files.empty();
+  open_section(out, "files", "long",
+               problems ? text::FILES_AND_PROBLEMS_HEADING : text::FILES_HEADING);
+  append_name_list(out, text::SESSION_FILES, data.session_files);
+  append_name_list(out, text::TRIAL_FILES, data.trial_files);
+  para(out, text::rows_read(data.session_rows, data.trial_rows));
+  para(out, text::malformed_count(data.malformed_rows));
+  if (data.foreign_rows > 0) para(out, text::foreign_rows(data.foreign_rows));
+  if (data.duplicate_rows > 0) para(out, text::duplicate_rows(data.duplicate_rows));
+  if (data.conflicting_rows > 0) para(out, text::conflicting_count(data.conflicting_rows));
+  append_skipped_rows(out, data);
+  append_name_list(out, text::UNKNOWN_FILES, data.unknown_files);
+  append_name_list(out, text::UNREADABLE_FILES, data.unreadable_files);
+  out += "</section>";
+}
+
+}  // namespace
+
+std::string render_progress_report(const ReportData& data) {
+  const std::vector<SessionSummary>& sessions = data.sessions;
+  std::string out;
+  out.reserve(4096 + sessions.size() * 1500);
+  report::append_head(out, text::PAGE_TITLE);
+  append_intro(out, sessions);
+  append_left_out_notice(out, data);
+  if (!sessions.empty()) {
+    append_recent(out, sessions);
+    append_last_session(out, sessions.back());
+    const report::Slots slots = report::make_slots(sessions);
+    for (const report::Chart& chart : report::report_charts()) {
+      append_chart_section(out, chart, sessions, slots);
+    }
+    append_table(out, sessions);
+  }
+  append_about(out, data);
+  append_files(out, data);
+  out += "</main></body></html>\n";
+  return out;
+}
+
+}  // namespace dual_task

@@ -1,0 +1,185 @@
+// The report's words: every Korean text of the pages and of the reasons a row is left out, as
+// named texts and as sentences made from the figures, so that the code building the pages holds
+// markup and figures only. Texts that carry markup (<strong>, <code>) or figures from the files
+// escape what they take from the files.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "progress_report.h"
+#include "progress_stats.h"
+
+namespace dual_task::report::text {
+
+// Rows left out
+inline constexpr const char* LINE_TOO_LONG = "줄이 너무 깁니다";
+inline constexpr const char* NOT_CSV = "CSV 형식이 맞지 않습니다";
+std::string wrong_field_count(std::size_t expected, std::size_t found);
+std::string wrong_field_count(std::size_t expected, std::size_t or_expected, std::size_t found);
+std::string bad_value(const char* column);
+
+// Units, dates and figures in words
+inline constexpr const char* MILLISECONDS = "밀리초";
+inline constexpr const char* SECONDS = "초";
+inline constexpr const char* NO_FIGURE = "—";
+// A time or a difference of times: in milliseconds below a second, where a tenth of a second
+// would hide it (switch costs of practised players are often 20 to 100 ms), else in seconds.
+std::string duration(double ms);
+// Whole milliseconds with their unit ("1,209밀리초").
+std::string ms_text(double ms);
+// A 95 % range in the unit its figure is shown in: "-114~567밀리초", "0.9~1.1초", "3~25%".
+std::string duration_range(double figure, const Range& r);
+std::string percent_range(const Range& r);
+// "대략 0.9~1.1초 사이": the words a range is given in.
+std::string about(const std::string& range);
+// "2026년 12월 15일 오후 2시 3분"
+std::string long_date(const std::string& t);
+// "12월 15일", or "2026.12.15" when the sessions span more than one year.
+std::string axis_date(const std::string& t, bool with_year);
+// How a session ended, as the table shows it (escaped).
+std::string status_words(const SessionSummary& s);
+// "바뀐 규칙 6문제, 같은 규칙 22문제": the questions behind a switch cost.
+std::string question_counts(std::size_t switch_count, std::size_t repeat_count);
+// The direction of a change in words: for accuracy up is good, for the switch cost down is.
+std::string direction_words(Direction d, bool cost);
+
+// The page's head and opening
+inline constexpr const char* PAGE_TITLE = "키르담 연습 기록";
+extern const char* const INTRO_LEAD;
+extern const char* const NO_RECORDS_YET;
+std::string sessions_so_far(const std::vector<SessionSummary>& sessions);
+// Counts of what was left out, joined into the notice near the top.
+std::string unread_rows(long long n);
+std::string unreadable_files(std::size_t n);
+std::string conflicting_rows(long long n);
+std::string left_out_notice(const std::string& counts);
+
+// The last four weeks
+inline constexpr const char* RECENT_HEADING = "최근 4주";
+std::string recent_window(const std::string& first_started_at, std::size_t sessions);
+// The pooled switch cost, or why there is none.
+std::string pooled_cost(const PooledCost& pooled);
+std::string cost_change(const Change& change);
+std::string accuracy_change(const Change& change);
+
+// The last session
+inline constexpr const char* LAST_HEADING = "마지막 연습";
+std::string played_at(const std::string& started_at);
+extern const char* const NOTHING_ANSWERED;
+std::string last_accuracy(const SessionSummary& s);
+extern const char* const CONFLICTING_SESSION;
+extern const char* const NO_TRIAL_ROWS;
+// What the session's trial rows tell, one paragraph each: time taken, switch cost, the other
+// levels' times, error rates, accuracy per rule (those without figures left out).
+std::vector<std::string> trial_findings(const SessionSummary& s);
+
+// The charts
+inline constexpr const char* UNIT = "단위: ";
+extern const char* const NOTHING_TO_DRAW;
+// What a chart's point stands for, when not one session, and its count word ("14번").
+inline constexpr const char* COUNT_SESSIONS = "번";
+inline constexpr const char* COUNT_WEEKS = "주";
+inline constexpr const char* COUNT_MONTHS = "달";
+extern const char* const POINT_IS_A_WEEK;
+extern const char* const POINT_IS_A_MONTH;
+// A line's first and last value in the chart's note: ": 처음 … → 마지막 …" and the count.
+std::string first_and_last(const std::string& first, const std::string& last);
+std::string only_value(const std::string& value);
+std::string points(int count, const char* count_word);
+struct ChartText {
+  const char* heading;
+  const char* explanation;
+  const char* title;
+};
+inline constexpr ChartText ACCURACY_CHART{
+    "정답률",
+    "연습마다 맞힌 문제의 비율입니다. 가로축은 연습한 날짜 순서이고, 세로 막대는 각 점의 대략의 "
+    "범위입니다.",
+    "연습마다의 정답률"};
+inline constexpr ChartText RESPONSE_TIME_CHART{
+    "걸린 시간",
+    "답을 고르기까지 걸린 보통 시간입니다. 1~7단계에서는 같은 규칙이 이어진 문제와 규칙이 바뀐 "
+    "문제를 따로 그렸고, 규칙이 번갈아 바뀌는 8~14단계와 세 가지를 묻는 15~20단계는 각각 따로 "
+    "그렸습니다. 점이 없는 날은 자료가 모자라 계산하지 않은 날입니다.",
+    "단계별로 걸린 보통 시간"};
+inline constexpr ChartText SWITCH_COST_CHART{
+    "전환 비용: 규칙이 바뀔 때 더 걸린 시간",
+    "1~7단계에서 규칙이 바뀐 문제에 같은 규칙 문제보다 더 걸린 시간입니다. 0에 가까울수록 규칙이 "
+    "바뀌어도 빨리 따라간 것입니다. 세로 막대는 각 점의 대략의 범위입니다. 한 번의 연습에는 바뀐 "
+    "규칙 문제가 몇 개뿐이라 막대가 깁니다.",
+    "연습마다의 전환 비용"};
+inline constexpr ChartText RULE_CHART{
+    "물은 것별 정답률 (색깔 / 모양 / 크기)",
+    "색깔, 모양, 크기를 물은 문제마다 맞힌 비율입니다. 크기는 15단계부터 나옵니다.",
+    "물은 것별 정답률"};
+
+inline constexpr const char* ACCURACY_LINE = "정답률";
+inline constexpr const char* REPEAT_LINE = "1~7단계, 같은 규칙";
+inline constexpr const char* SWITCH_LINE = "1~7단계, 바뀐 규칙";
+inline constexpr const char* ALTERNATING_LINE = "8~14단계 (번갈아)";
+inline constexpr const char* THREE_RULE_LINE = "15~20단계 (세 가지)";
+inline constexpr const char* SWITCH_COST_LINE = "전환 비용";
+
+// The table of every session
+inline constexpr const char* TABLE_HEADING = "모든 연습";
+extern const char* const TABLE_EXPLANATION;
+inline constexpr const char* TABLE_NAME = "모든 연습 표";
+inline constexpr const char* COLUMN_DATE = "날짜";
+inline constexpr const char* COLUMN_RESULT = "결과";
+inline constexpr const char* COLUMN_ACCURACY = "정답률";
+inline constexpr const char* COLUMN_TIME = "걸린 시간";
+inline constexpr const char* COLUMN_COST = "전환 비용";
+
+// About the records
+inline constexpr const char* ABOUT_HEADING = "이 기록에 대해";
+inline constexpr const char* WHERE_HEADING = "무엇을 어디에 기록하나요";
+extern const char* const IN_THE_BROWSER;
+std::string in_the_folder(const ReportData& data);
+extern const char* const WHAT_IS_WRITTEN;
+inline constexpr const char* SWITCH_COST_HEADING = "전환 비용이란";
+extern const char* const SWITCH_COST_EXPLAINED;
+inline constexpr const char* TRUST_HEADING = "얼마나 믿을 수 있나요";
+extern const char* const RANGES_EXPLAINED;
+extern const char* const CHANGE_EXPLAINED;
+inline constexpr const char* HOW_HEADING = "어떻게 계산하나요";
+std::string how_computed();
+extern const char* const TIMING_NOTE;
+inline constexpr const char* NOT_DIAGNOSIS_HEADING = "연습 기록입니다, 진단이 아닙니다";
+extern const char* const NOT_DIAGNOSIS;
+
+// The files read
+inline constexpr const char* FILES_HEADING = "읽은 파일";
+inline constexpr const char* FILES_AND_PROBLEMS_HEADING = "읽은 파일과 읽지 못한 기록";
+inline constexpr const char* SESSION_FILES = "게임 기록 파일:";
+inline constexpr const char* TRIAL_FILES = "문제 기록 파일:";
+inline constexpr const char* UNKNOWN_FILES = "형식을 알 수 없어 읽지 않은 CSV 파일:";
+inline constexpr const char* UNREADABLE_FILES = "열 수 없었던 파일이나 폴더와 그 까닭:";
+std::string rows_read(long long session_rows, long long trial_rows);
+std::string malformed_count(long long n);
+std::string foreign_rows(long long n);
+std::string duplicate_rows(long long n);
+std::string conflicting_count(long long n);
+// "뺀 줄 (처음 20개):", the first words of the list of rows left out.
+std::string skipped_rows(std::size_t shown, long long all);
+std::string line_number(long long line);
+
+// A care centre's index
+inline constexpr const char* INDEX_TITLE = "키르담 연습 기록 모음";
+extern const char* const INDEX_LEAD;
+std::string folder_read(const std::string& dir, std::size_t people);
+inline constexpr const char* PEOPLE_HEADING = "사람별 기록";
+extern const char* const PEOPLE_EXPLAINED;
+inline constexpr const char* PEOPLE_TABLE_NAME = "사람별 기록 표";
+inline constexpr const char* COLUMN_NAME = "이름";
+inline constexpr const char* COLUMN_LAST = "마지막 연습";
+inline constexpr const char* COLUMN_SESSIONS = "연습 횟수";
+inline constexpr const char* COLUMN_RECENT_COST = "전환 비용 (최근 4주)";
+std::string unread_records(long long n);
+inline constexpr const char* NO_RECORDS = "아직 기록이 없습니다.";
+std::string session_count(std::size_t n);
+std::string four_weeks(Direction d, bool cost);
+inline constexpr const char* UNREADABLE_FOLDERS = "열 수 없었던 폴더";
+
+}  // namespace dual_task::report::text
