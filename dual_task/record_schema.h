@@ -41,6 +41,56 @@ inline constexpr const char* TRIAL_COLUMNS[] = {"session_started_at",
 inline constexpr std::size_t TRIAL_COLUMN_COUNT = std::size(TRIAL_COLUMNS);
 inline constexpr std::size_t TRIAL_COLUMN_COUNT_WITHOUT_ID = TRIAL_COLUMN_COUNT - 1;
 
+// The trial file's columns by name, in the order of TRIAL_COLUMNS: the writer puts each field
+// and the report reads it by these, never by a bare position.
+struct TrialColumn {
+  enum : std::size_t {
+    SessionStartedAt,
+    TrialIndex,
+    Level,
+    Trial,
+    Schedule,
+    Rule,
+    PreviousRule,
+    Transition,
+    RunPosition,
+    Size,
+    Color,
+    Shape,
+    Options,
+    CorrectOption,
+    ChosenOption,
+    Correct,
+    RtMs,
+    Input,
+    FocusLost,
+    Platform,
+    SessionId,
+    Count
+  };
+};
+static_assert(TrialColumn::Count == TRIAL_COLUMN_COUNT &&
+              TrialColumn::SessionId == TRIAL_COLUMN_COUNT_WITHOUT_ID);
+
+// The session file's columns by name, in the order of SessionLogger::COLUMNS.
+struct SessionColumn {
+  enum : std::size_t {
+    Game,
+    Status,
+    StartedAt,
+    EndedAt,
+    DurationSeconds,
+    Language,
+    LevelsCleared,
+    CorrectActions,
+    WrongActions,
+    HintsUsed,
+    Restarts,
+    Score,
+    Count
+  };
+};
+
 // What a question asks about, as the trial file writes it, and the word the game shows for it;
 // in the order of the report's Rule.
 struct RuleName {

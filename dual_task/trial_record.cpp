@@ -1,5 +1,6 @@
 #include "trial_record.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -78,17 +79,34 @@ RuleStep rule_step(const std::vector<std::string>& level_rules, int index) {
 }
 
 std::string trial_csv_row(const TrialRecordRow& r) {
+  using C = TrialColumn;
   auto f = [](const std::string& text) { return SessionLogger::csv_field(text); };
   std::string options;
   for (std::size_t i = 0; i < r.options.size(); ++i) options += (i ? "|" : "") + r.options[i];
-  std::string line = f(r.session_started_at) + "," + std::to_string(r.trial_index) + "," +
-                     std::to_string(r.level) + "," + std::to_string(r.trial) + "," + f(r.schedule) +
-                     "," + f(r.rule) + "," + f(r.step.previous_rule) + "," + f(r.step.transition) +
-                     "," + std::to_string(r.step.run_position) + "," + f(r.size) + "," +
-                     f(r.color) + "," + f(r.shape) + "," + f(options) + "," + f(r.correct_option) +
-                     "," + f(r.chosen_option) + "," + (r.correct ? "1" : "0") + "," +
-                     std::to_string(r.rt_ms) + "," + f(r.input) + "," + (r.focus_lost ? "1" : "0") +
-                     "," + f(r.platform) + "," + f(r.session_id);
+  std::array<std::string, TRIAL_COLUMN_COUNT> fields;
+  fields[C::SessionStartedAt] = f(r.session_started_at);
+  fields[C::TrialIndex] = std::to_string(r.trial_index);
+  fields[C::Level] = std::to_string(r.level);
+  fields[C::Trial] = std::to_string(r.trial);
+  fields[C::Schedule] = f(r.schedule);
+  fields[C::Rule] = f(r.rule);
+  fields[C::PreviousRule] = f(r.step.previous_rule);
+  fields[C::Transition] = f(r.step.transition);
+  fields[C::RunPosition] = std::to_string(r.step.run_position);
+  fields[C::Size] = f(r.size);
+  fields[C::Color] = f(r.color);
+  fields[C::Shape] = f(r.shape);
+  fields[C::Options] = f(options);
+  fields[C::CorrectOption] = f(r.correct_option);
+  fields[C::ChosenOption] = f(r.chosen_option);
+  fields[C::Correct] = r.correct ? "1" : "0";
+  fields[C::RtMs] = std::to_string(r.rt_ms);
+  fields[C::Input] = f(r.input);
+  fields[C::FocusLost] = r.focus_lost ? "1" : "0";
+  fields[C::Platform] = f(r.platform);
+  fields[C::SessionId] = f(r.session_id);
+  std::string line = fields[0];
+  for (std::size_t i = 1; i < fields.size(); ++i) line += "," + fields[i];
   return line + "\r\n";
 }
 

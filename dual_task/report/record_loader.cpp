@@ -174,7 +174,7 @@ std::string Loader::trial_row() {
   if (std::string reason = check_trial_row(fields_, t, session_id); !reason.empty()) {
     return reason;
   }
-  TrialGroup& group = group_of(fields_[0], session_id);
+  TrialGroup& group = group_of(fields_[TrialColumn::SessionStartedAt], session_id);
   group.rows.push_back(t);
   group.digests.push_back(row_digest(plain_ ? line_ : csv_line(fields_, line_copy_)));
   ++data_.trial_rows;

@@ -8,6 +8,8 @@
 
 namespace dual_task::report {
 
+static_assert(SessionColumn::Count == std::size(SessionLogger::COLUMNS));
+
 namespace {
 
 constexpr std::size_t MAX_SESSION_ID_BYTES = 100;
@@ -101,81 +103,107 @@ bool is_one_of(std::string_view text, std::initializer_list<std::string_view> wo
   return false;
 }
 
-std::string bad(const char* column) {
-  return text::bad_value(column);
+// Why a row is not one: the column whose value is wrong.
+std::string bad_session(std::size_t column) {
+  return text::bad_value(SessionLogger::COLUMNS[column]);
 }
+std::string bad_trial(std::size_t column) {
+  return text::bad_value(TRIAL_COLUMNS[column]);
+}
+
+constexpr const char* LOWER_WORD = "abcdefghijklmnopqrstuvwxyz0123456789_";
 
 }  // namespace
 
 std::string check_session_row(const Fields& f, SessionRowData& row, bool& foreign) {
+  using C = SessionColumn;
   // Every field has its form before the row counts at all, a row of another game included: a
   // line cut short is no row of any game.
-  if (!all_of_class(f[0], "abcdefghijklmnopqrstuvwxyz0123456789_")) return bad("game");
-  if (!all_of_class(f[1], "abcdefghijklmnopqrstuvwxyz_")) return bad("status");
-  if (!valid_timestamp(f[2])) return bad("started_at");
-  if (!valid_timestamp(f[3])) return bad("ended_at");
+  if (!all_of_class(f[C::Game], LOWER_WORD)) return bad_session(C::Game);
+  if (!all_of_class(f[C::Status], "abcdefghijklmnopqrstuvwxyz_")) return bad_session(C::Status);
+  for (std::size_t time : {C::StartedAt, C::EndedAt}) {
+    if (!valid_timestamp(f[time])) return bad_session(time);
+  }
   long long unused = 0, score = 0;
-  if (!parse_int(f[4], row.duration)) return bad("duration_seconds");
-  if (!all_of_class(f[5], "abcdefghijklmnopqrstuvwxyz-") || f[5].size() < 2) {
-    return bad("language");
+  if (!parse_int(f[C::DurationSeconds], row.duration)) return bad_session(C::DurationSeconds);
+  if (!all_of_class(f[C::Language], "abcdefghijklmnopqrstuvwxyz-") || f[C::Language].size() < 2) {
+    return bad_session(C::Language);
   }
-  if (!parse_int_in(f[6], 0, 1000000, unused)) return bad("levels_cleared");
-  if (!parse_int_in(f[7], 0, 1000000, row.correct)) return bad("correct_actions");
-  if (!parse_int_in(f[8], 0, 1000000, row.wrong)) return bad("wrong_actions");
-  for (int i : {9, 10}) {
-    if (!parse_int(f[i], unused)) return bad(SessionLogger::COLUMNS[i]);
+  if (!parse_int_in(f[C::LevelsCleared], 0, 1000000, unused)) return bad_session(C::LevelsCleared);
+  if (!parse_int_in(f[C::CorrectActions], 0, 1000000, row.correct)) {
+    return bad_session(C::CorrectActions);
   }
-  if (!parse_int(f[11], score)) return bad("score");
-  if (f[0] != GAME_KEY) {
+  if (!parse_int_in(f[C::WrongActions], 0, 1000000, row.wrong)) return bad_session(C::WrongActions);
+  for (std::size_t count : {C::HintsUsed, C::Restarts}) {
+    if (!parse_int(f[count], unused)) return bad_session(count);
+  }
+  if (!parse_int(f[C::Score], score)) return bad_session(C::Score);
+  if (f[C::Game] != GAME_KEY) {
     foreign = true;
     return {};
   }
   // This game finishes its sessions in one of two ways, and its score is its right answers,
   // which also tells a row cut inside its last number.
-  if (f[1] != "completed" && f[1] != "stopped") return bad("status");
-  if (score != row.correct) return bad("score");
-  row.started_at = std::string(f[2]);
-  row.status = std::string(f[1]);
+  if (f[C::Status] != "completed" && f[C::Status] != "stopped") return bad_session(C::Status);
+  if (score != row.correct) return bad_session(C::Score);
+  row.started_at = std::string(f[C::StartedAt]);
+  row.status = std::string(f[C::Status]);
   return {};
 }
 
-std::string check_trial_row(const Fields& f, AnsweredTrial& t, std::string_view& session_id) {
-  if (!valid_timestamp(f[0])) return bad("session_started_at");
-  long long v = 0;
-  if (!parse_int_in(f[1], 1, 1000000, v)) return bad("trial_index");
-  t.trial_index = static_cast<int>(v);
-  if (!parse_int_in(f[2], 1, 20, v)) return bad("level");
-  t.level = static_cast<int>(v);
-  if (!parse_int_in(f[3], 1, 6, v)) return bad("trial");
-  if (!is_one_of(f[4], {"blocks_of_3", "alternating", "random_3"})) return bad("schedule");
-  if (!parse_rule(f[5], t.rule)) return bad("rule");
+namespace {
+
+// The question's rule and how it follows the one before, or the column that is wrong.
+std::optional<std::size_t> read_transition(const Fields& f, AnsweredTrial& t) {
+  using C = TrialColumn;
+  if (!parse_rule(f[C::Rule], t.rule)) return C::Rule;
   Rule previous = Rule::Color;
-  const bool has_previous = !f[6].empty();
-  if (has_previous && !parse_rule(f[6], previous)) return bad("previous_rule");
-  if (f[7] == "first" && !has_previous) {
+  const bool has_previous = !f[C::PreviousRule].empty();
+  if (has_previous && !parse_rule(f[C::PreviousRule], previous)) return C::PreviousRule;
+  const std::string_view transition = f[C::Transition];
+  if (transition == "first" && !has_previous) {
     t.transition = Transition::First;
-  } else if (f[7] == "repeat" && has_previous && previous == t.rule) {
+  } else if (transition == "repeat" && has_previous && previous == t.rule) {
     t.transition = Transition::Repeat;
-  } else if (f[7] == "switch" && has_previous && previous != t.rule) {
+  } else if (transition == "switch" && has_previous && previous != t.rule) {
     t.transition = Transition::Switch;
   } else {
-    return bad("transition");
+    return C::Transition;
   }
-  if (!parse_int_in(f[8], 1, 1000000, v)) return bad("run_position");
-  if (f[15] != "0" && f[15] != "1") return bad("correct");
-  t.correct = f[15] == "1";
-  if (!parse_int_in(f[16], 0, 86400000, v)) return bad("rt_ms");
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string check_trial_row(const Fields& f, AnsweredTrial& t, std::string_view& session_id) {
+  using C = TrialColumn;
+  if (!valid_timestamp(f[C::SessionStartedAt])) return bad_trial(C::SessionStartedAt);
+  long long v = 0;
+  if (!parse_int_in(f[C::TrialIndex], 1, 1000000, v)) return bad_trial(C::TrialIndex);
+  t.trial_index = static_cast<int>(v);
+  if (!parse_int_in(f[C::Level], 1, 20, v)) return bad_trial(C::Level);
+  t.level = static_cast<int>(v);
+  if (!parse_int_in(f[C::Trial], 1, 6, v)) return bad_trial(C::Trial);
+  if (!is_one_of(f[C::Schedule], {"blocks_of_3", "alternating", "random_3"})) {
+    return bad_trial(C::Schedule);
+  }
+  if (const std::optional<std::size_t> wrong = read_transition(f, t)) return bad_trial(*wrong);
+  if (!parse_int_in(f[C::RunPosition], 1, 1000000, v)) return bad_trial(C::RunPosition);
+  if (f[C::Correct] != "0" && f[C::Correct] != "1") return bad_trial(C::Correct);
+  t.correct = f[C::Correct] == "1";
+  if (!parse_int_in(f[C::RtMs], 0, 86400000, v)) return bad_trial(C::RtMs);
   t.rt_ms = static_cast<int>(v);
-  if (!is_one_of(f[17], {"key", "mouse", "touch"})) return bad("input");
-  if (f[18] != "0" && f[18] != "1") return bad("focus_lost");
-  t.focus_lost = f[18] == "1";
-  if (!all_of_class(f[19], "abcdefghijklmnopqrstuvwxyz0123456789_")) return bad("platform");
+  if (!is_one_of(f[C::Input], {"key", "mouse", "touch"})) return bad_trial(C::Input);
+  if (f[C::FocusLost] != "0" && f[C::FocusLost] != "1") return bad_trial(C::FocusLost);
+  t.focus_lost = f[C::FocusLost] == "1";
+  if (!all_of_class(f[C::Platform], LOWER_WORD)) return bad_trial(C::Platform);
   // The key must be whole: a line cut inside it would otherwise make a session of its own.
   session_id = {};
   if (f.size() == TRIAL_COLUMN_COUNT) {
-    session_id = f[TRIAL_COLUMN_COUNT - 1];
-    if (session_id.size() > MAX_SESSION_ID_BYTES || !valid_session_id(session_id, f[0])) {
-      return bad("session_id");
+    session_id = f[C::SessionId];
+    if (session_id.size() > MAX_SESSION_ID_BYTES ||
+        !valid_session_id(session_id, f[C::SessionStartedAt])) {
+      return bad_trial(C::SessionId);
     }
   }
   return {};
