@@ -166,36 +166,57 @@ session_checked AS (
   WHERE k.is_sessions = 1 AND l.f0 = 'velmora_40_dual_task_switching'
 ),
 
-trial_checked AS (
+-- The lines of trial files, their fields named as the trial file's header names them (the same
+-- names as TrialColumn in dual_task/record_schema.h).
+trial_lines AS (
   SELECT
-    l.*, k.has_id_column,
-    CASE WHEN length(f0) = 19 AND translate(f0, '0123456789', '') = '--T::'
-              AND substr(f0, 5, 1) = '-' AND substr(f0, 8, 1) = '-' AND substr(f0, 11, 1) = 'T'
-              AND substr(f0, 14, 1) = ':' AND substr(f0, 17, 1) = ':'
-         THEN CAST(substr(f0, 6, 2) AS INTEGER) BETWEEN 1 AND 12
-              AND CAST(substr(f0, 9, 2) AS INTEGER) BETWEEN 1 AND 31
-              AND CAST(substr(f0, 12, 2) AS INTEGER) <= 23
-              AND CAST(substr(f0, 15, 2) AS INTEGER) <= 59
-              AND CAST(substr(f0, 18, 2) AS INTEGER) <= 59
-         ELSE FALSE END AS f0_time,
-    CASE WHEN length(f1) BETWEEN 1 AND 18 AND f1 <> '-' AND translate(
-      CASE WHEN substr(f1, 1, 1) = '-' THEN substr(f1, 2) ELSE f1 END, '0123456789', '') = ''
-      THEN CAST(f1 AS BIGINT) END AS f1_int,
-    CASE WHEN length(f2) BETWEEN 1 AND 18 AND f2 <> '-' AND translate(
-      CASE WHEN substr(f2, 1, 1) = '-' THEN substr(f2, 2) ELSE f2 END, '0123456789', '') = ''
-      THEN CAST(f2 AS BIGINT) END AS f2_int,
-    CASE WHEN length(f3) BETWEEN 1 AND 18 AND f3 <> '-' AND translate(
-      CASE WHEN substr(f3, 1, 1) = '-' THEN substr(f3, 2) ELSE f3 END, '0123456789', '') = ''
-      THEN CAST(f3 AS BIGINT) END AS f3_int,
-    CASE WHEN length(f8) BETWEEN 1 AND 18 AND f8 <> '-' AND translate(
-      CASE WHEN substr(f8, 1, 1) = '-' THEN substr(f8, 2) ELSE f8 END, '0123456789', '') = ''
-      THEN CAST(f8 AS BIGINT) END AS f8_int,
-    CASE WHEN length(f16) BETWEEN 1 AND 18 AND f16 <> '-' AND translate(
-      CASE WHEN substr(f16, 1, 1) = '-' THEN substr(f16, 2) ELSE f16 END, '0123456789', '') = ''
-      THEN CAST(f16 AS BIGINT) END AS f16_int
+    l.player, l.file, k.has_id_column,
+    f0 AS session_started_at, f1 AS trial_index, f2 AS level, f3 AS trial, f4 AS schedule,
+    f5 AS rule, f6 AS previous_rule, f7 AS transition, f8 AS run_position, f9 AS size,
+    f10 AS color, f11 AS shape, f12 AS options, f13 AS correct_option, f14 AS chosen_option,
+    f15 AS correct, f16 AS rt_ms, f17 AS input, f18 AS focus_lost, f19 AS platform,
+    f20 AS session_id
   FROM record_lines AS l
   JOIN file_kinds AS k ON k.player = l.player AND k.file = l.file
   WHERE k.is_trials = 1 AND k.is_sessions = 0
+),
+
+trial_checked AS (
+  SELECT
+    l.*,
+    CASE WHEN length(session_started_at) = 19
+              AND translate(session_started_at, '0123456789', '') = '--T::'
+              AND substr(session_started_at, 5, 1) = '-' AND substr(session_started_at, 8, 1) = '-'
+              AND substr(session_started_at, 11, 1) = 'T'
+              AND substr(session_started_at, 14, 1) = ':'
+              AND substr(session_started_at, 17, 1) = ':'
+         THEN CAST(substr(session_started_at, 6, 2) AS INTEGER) BETWEEN 1 AND 12
+              AND CAST(substr(session_started_at, 9, 2) AS INTEGER) BETWEEN 1 AND 31
+              AND CAST(substr(session_started_at, 12, 2) AS INTEGER) <= 23
+              AND CAST(substr(session_started_at, 15, 2) AS INTEGER) <= 59
+              AND CAST(substr(session_started_at, 18, 2) AS INTEGER) <= 59
+         ELSE FALSE END AS session_started_at_time,
+    CASE WHEN length(trial_index) BETWEEN 1 AND 18 AND trial_index <> '-' AND translate(
+      CASE WHEN substr(trial_index, 1, 1) = '-' THEN substr(trial_index, 2) ELSE trial_index END,
+      '0123456789', '') = ''
+      THEN CAST(trial_index AS BIGINT) END AS trial_index_int,
+    CASE WHEN length(level) BETWEEN 1 AND 18 AND level <> '-' AND translate(
+      CASE WHEN substr(level, 1, 1) = '-' THEN substr(level, 2) ELSE level END,
+      '0123456789', '') = ''
+      THEN CAST(level AS BIGINT) END AS level_int,
+    CASE WHEN length(trial) BETWEEN 1 AND 18 AND trial <> '-' AND translate(
+      CASE WHEN substr(trial, 1, 1) = '-' THEN substr(trial, 2) ELSE trial END,
+      '0123456789', '') = ''
+      THEN CAST(trial AS BIGINT) END AS trial_int,
+    CASE WHEN length(run_position) BETWEEN 1 AND 18 AND run_position <> '-' AND translate(
+      CASE WHEN substr(run_position, 1, 1) = '-' THEN substr(run_position, 2) ELSE run_position END,
+      '0123456789', '') = ''
+      THEN CAST(run_position AS BIGINT) END AS run_position_int,
+    CASE WHEN length(rt_ms) BETWEEN 1 AND 18 AND rt_ms <> '-' AND translate(
+      CASE WHEN substr(rt_ms, 1, 1) = '-' THEN substr(rt_ms, 2) ELSE rt_ms END,
+      '0123456789', '') = ''
+      THEN CAST(rt_ms AS BIGINT) END AS rt_ms_int
+  FROM trial_lines AS l
 ),
 
 -- Usable session rows of this game: exactly 12 fields, each checked one valid.
@@ -235,58 +256,65 @@ sessions AS (
 
 -- Usable trial rows: 20 or 21 fields, each checked one valid; an exact copy counts once.
 trial_versions AS (
-  SELECT DISTINCT player, f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15,
-                  f16, f17, f18, f19, f20, f1_int, f2_int, f16_int
+  SELECT DISTINCT player, session_started_at, trial_index, level, trial, schedule, rule,
+                  previous_rule, transition, run_position, size, color, shape, options,
+                  correct_option, chosen_option, correct, rt_ms, input, focus_lost, platform,
+                  session_id, trial_index_int, level_int, rt_ms_int
   FROM trial_checked
-  WHERE f19 IS NOT NULL
-    AND (f20 IS NOT NULL OR has_id_column = 0)
-    AND f19 <> '' AND translate(f19, 'abcdefghijklmnopqrstuvwxyz0123456789_', '') = ''
-    AND (f20 IS NULL
-         OR (length(f20) <= 100 AND substr(f20, 1, 19) = f0 AND substr(f20, 20, 1) = '.'
-             AND length(f20) >= 34
-             AND translate(substr(f20, 21, 3), '0123456789', '') = ''
-             AND ((substr(f20, 24, 1) IN ('+', '-') AND substr(f20, 27, 1) = ':'
-                   AND substr(f20, 30, 1) = '-' AND length(f20) >= 40
-                   AND translate(substr(f20, 25, 2) || substr(f20, 28, 2), '0123456789', '') = ''
-                   AND substr(f20, 31, 1) <> '0'
-                   AND translate(substr(f20, 31, length(f20) - 39), '0123456789', '') = ''
-                   AND substr(f20, length(f20) - 8, 1) = '-'
-                   AND translate(substr(f20, length(f20) - 7), '0123456789abcdef', '') = '')
-                  OR (substr(f20, 24, 1) = '-' AND substr(f20, 33, 1) = '-'
-                      AND translate(substr(f20, 25, 8), '0123456789abcdef', '') = ''
-                      AND substr(f20, 34, 1) <> '0'
-                      AND translate(substr(f20, 34), '0123456789', '') = ''))))
-    AND f0_time
-    AND f1_int BETWEEN 1 AND 1000000
-    AND f2_int BETWEEN 1 AND 20
-    AND f3_int BETWEEN 1 AND 6
-    AND f4 IN ('blocks_of_3', 'alternating', 'random_3')
-    AND f5 IN ('color', 'shape', 'size')
-    AND f6 IN ('', 'color', 'shape', 'size')
-    AND ((f7 = 'first' AND f6 = '')
-         OR (f7 = 'repeat' AND f6 <> '' AND f6 = f5)
-         OR (f7 = 'switch' AND f6 <> '' AND f6 <> f5))
-    AND f8_int BETWEEN 1 AND 1000000
-    AND f15 IN ('0', '1')
-    AND f16_int BETWEEN 0 AND 86400000
-    AND f17 IN ('key', 'mouse', 'touch')
-    AND f18 IN ('0', '1')
+  WHERE platform IS NOT NULL
+    AND (session_id IS NOT NULL OR has_id_column = 0)
+    AND platform <> '' AND translate(platform, 'abcdefghijklmnopqrstuvwxyz0123456789_', '') = ''
+    AND (session_id IS NULL
+         OR (length(session_id) <= 100 AND substr(session_id, 1, 19) = session_started_at
+             AND substr(session_id, 20, 1) = '.'
+             AND length(session_id) >= 34
+             AND translate(substr(session_id, 21, 3), '0123456789', '') = ''
+             AND ((substr(session_id, 24, 1) IN ('+', '-') AND substr(session_id, 27, 1) = ':'
+                   AND substr(session_id, 30, 1) = '-' AND length(session_id) >= 40
+                   AND translate(substr(session_id, 25, 2) || substr(session_id, 28, 2),
+                                 '0123456789', '') = ''
+                   AND substr(session_id, 31, 1) <> '0'
+                   AND translate(substr(session_id, 31, length(session_id) - 39),
+                                 '0123456789', '') = ''
+                   AND substr(session_id, length(session_id) - 8, 1) = '-'
+                   AND translate(substr(session_id, length(session_id) - 7),
+                                 '0123456789abcdef', '') = '')
+                  OR (substr(session_id, 24, 1) = '-' AND substr(session_id, 33, 1) = '-'
+                      AND translate(substr(session_id, 25, 8), '0123456789abcdef', '') = ''
+                      AND substr(session_id, 34, 1) <> '0'
+                      AND translate(substr(session_id, 34), '0123456789', '') = ''))))
+    AND session_started_at_time
+    AND trial_index_int BETWEEN 1 AND 1000000
+    AND level_int BETWEEN 1 AND 20
+    AND trial_int BETWEEN 1 AND 6
+    AND schedule IN ('blocks_of_3', 'alternating', 'random_3')
+    AND rule IN ('color', 'shape', 'size')
+    AND previous_rule IN ('', 'color', 'shape', 'size')
+    AND ((transition = 'first' AND previous_rule = '')
+         OR (transition = 'repeat' AND previous_rule <> '' AND previous_rule = rule)
+         OR (transition = 'switch' AND previous_rule <> '' AND previous_rule <> rule))
+    AND run_position_int BETWEEN 1 AND 1000000
+    AND correct IN ('0', '1')
+    AND rt_ms_int BETWEEN 0 AND 86400000
+    AND input IN ('key', 'mouse', 'touch')
+    AND focus_lost IN ('0', '1')
 ),
 
 -- One row per distinct version of a question; `versions` > 1 marks a conflict.
 questions AS (
-  SELECT player,
-         f0 AS started_at,
-         COALESCE(f20, '') AS session_id,
-         f1_int AS trial_index,
-         f2_int AS level,
-         f5 AS rule,
-         f7 AS transition,
-         CASE WHEN f15 = '1' THEN 1 ELSE 0 END AS correct,
-         f16_int AS rt_ms,
-         CASE WHEN f18 = '1' THEN 1 ELSE 0 END AS focus_lost,
-         COUNT(*) OVER (PARTITION BY player, f0, COALESCE(f20, ''), f1_int) AS versions
-  FROM trial_versions
+  SELECT v.player,
+         v.session_started_at AS started_at,
+         COALESCE(v.session_id, '') AS session_id,
+         v.trial_index_int AS trial_index,
+         v.level_int AS level,
+         v.rule,
+         v.transition,
+         CASE WHEN v.correct = '1' THEN 1 ELSE 0 END AS correct,
+         v.rt_ms_int AS rt_ms,
+         CASE WHEN v.focus_lost = '1' THEN 1 ELSE 0 END AS focus_lost,
+         COUNT(*) OVER (PARTITION BY v.player, v.session_started_at, COALESCE(v.session_id, ''),
+                                     v.trial_index_int) AS versions
+  FROM trial_versions AS v
 ),
 
 trial_groups AS (
