@@ -80,8 +80,14 @@ const std::string& rule_word(const std::string& rule) {
 }
 
 LevelConfig get_level_config(int level_index) {
-  if (level_index <= 6) return {{"color", "shape"}, 3};
-  if (level_index <= 13) return {{"color", "shape"}, 1};
+  switch (schedule_of_level(level_index + 1)) {
+    case Schedule::BlocksOf3:
+      return {{"color", "shape"}, 3};
+    case Schedule::Alternating:
+      return {{"color", "shape"}, 1};
+    case Schedule::Random3:
+      break;
+  }
   return {{"color", "shape", "size"}, 1};
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../senior_helpers.h"
+#include "level_plan.h"
 
 namespace dual_task {
 
@@ -75,6 +76,7 @@ extern const std::vector<std::string> SIZE_NAMES;
 const std::vector<std::string>& pool_for(const std::string& rule);
 const std::string& rule_word(const std::string& rule);
 
+// The rules and how often they change in a level (numbered from 0 here), from the level plan.
 struct LevelConfig {
   std::vector<std::string> rules;
   int switch_every = 1;

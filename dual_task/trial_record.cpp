@@ -57,9 +57,7 @@ const std::string& process_tag() {
 }
 
 std::string schedule_name(int level_index) {
-  const LevelConfig config = get_level_config(level_index);
-  if (config.switch_every >= 3) return "blocks_of_3";
-  return config.rules.size() >= 3 ? "random_3" : "alternating";
+  return schedule_word(schedule_of_level(level_index + 1));
 }
 
 RuleStep rule_step(const std::vector<std::string>& level_rules, int index) {

@@ -18,7 +18,7 @@ namespace dual_task {
 
 extern const std::string TRIAL_HEADER;
 
-// The rule schedule of a level: "blocks_of_3", "alternating" or "random_3".
+// The rule schedule of a level (numbered from 0), in the words of SCHEDULE_WORDS.
 std::string schedule_name(int level_index);
 
 // Where a question stands among the rules of its level.

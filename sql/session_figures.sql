@@ -287,7 +287,7 @@ trial_versions AS (
     AND trial_index_int BETWEEN 1 AND 1000000
     AND level_int BETWEEN 1 AND 20
     AND trial_int BETWEEN 1 AND 6
-    AND schedule IN ('blocks_of_3', 'alternating', 'random_3')
+    AND schedule IN ('blocks_of_3', 'alternating', 'random_3')  -- SCHEDULE_WORDS
     AND rule IN ('color', 'shape', 'size')
     AND previous_rule IN ('', 'color', 'shape', 'size')
     AND ((transition = 'first' AND previous_rule = '')
@@ -400,6 +400,8 @@ classified AS (
          -- Not a level's first, focus kept, within the bounds, after a present right answer.
          CASE WHEN transition <> 'first' AND focus_lost = 0 AND rt_ms BETWEEN 200 AND 10000
                    AND previous_index = trial_index - 1 AND previous_correct = 1
+              -- The level plan: BLOCKS_LAST_LEVEL and ALTERNATING_LAST_LEVEL of
+              -- dual_task/level_plan.h.
               THEN CASE WHEN level <= 7 THEN transition
                         WHEN level <= 14 THEN 'alternating'
                         ELSE 'three_rule' END

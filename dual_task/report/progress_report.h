@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "level_plan.h"
 #include "record_schema.h"
 
 namespace dual_task {
@@ -36,11 +37,8 @@ struct AnsweredTrial {
   bool focus_lost = false;
 };
 
-// The levels by how the asked rule changes: in levels 1..BLOCKS_LAST_LEVEL it stays for three
-// questions (question 4 switches, 2, 3, 5 and 6 repeat); up to ALTERNATING_LAST_LEVEL colour and
-// shape alternate at every question; after it the three rules follow each other at random.
-inline constexpr int BLOCKS_LAST_LEVEL = 7;
-inline constexpr int ALTERNATING_LAST_LEVEL = 14;
+// The levels by how the asked rule changes are the game's level plan (level_plan.h): the switch
+// cost compares questions of levels 1..BLOCKS_LAST_LEVEL only.
 
 // Switch cost of one session. Switch and repeat questions are compared only within the
 // blocks-of-3 levels, the only levels where both occur under the same conditions; the usual

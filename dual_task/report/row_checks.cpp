@@ -103,6 +103,14 @@ bool is_one_of(std::string_view text, std::initializer_list<std::string_view> wo
   return false;
 }
 
+// One of the level plan's schedules, in the trial file's words.
+bool is_schedule_word(std::string_view text) {
+  for (const char* word : SCHEDULE_WORDS) {
+    if (text == word) return true;
+  }
+  return false;
+}
+
 // Why a row is not one: the column whose value is wrong.
 std::string bad_session(std::size_t column) {
   return text::bad_value(SessionLogger::COLUMNS[column]);
@@ -184,9 +192,7 @@ std::string check_trial_row(const Fields& f, AnsweredTrial& t, std::string_view&
   if (!parse_int_in(f[C::Level], 1, 20, v)) return bad_trial(C::Level);
   t.level = static_cast<int>(v);
   if (!parse_int_in(f[C::Trial], 1, 6, v)) return bad_trial(C::Trial);
-  if (!is_one_of(f[C::Schedule], {"blocks_of_3", "alternating", "random_3"})) {
-    return bad_trial(C::Schedule);
-  }
+  if (!is_schedule_word(f[C::Schedule])) return bad_trial(C::Schedule);
   if (const std::optional<std::size_t> wrong = read_transition(f, t)) return bad_trial(*wrong);
   if (!parse_int_in(f[C::RunPosition], 1, 1000000, v)) return bad_trial(C::RunPosition);
   if (f[C::Correct] != "0" && f[C::Correct] != "1") return bad_trial(C::Correct);
