@@ -47,6 +47,10 @@ SDL_Surface* load_icon(const std::string& name, int max_size) {
   return entry.get();
 }
 
+std::unique_ptr<LevelManager> ContentMaker::make_levels() const {
+  return make_levels_ ? make_levels_() : std::make_unique<LevelManager>();
+}
+
 ChoiceGame::ChoiceGame(GameIdentity identity_, EngineOptions options)
     : identity(std::move(identity_)), web(options.web), present_(std::move(options.present)) {
   page_ = options.page ? options.page : (web ? default_web_page() : nullptr);
@@ -80,8 +84,13 @@ ChoiceGame::ChoiceGame(GameIdentity identity_, EngineOptions options)
     screen = picture_.get();
   }
   language_manager = std::make_unique<LanguageManager>();
-  level_manager =
-      options.make_level_manager ? options.make_level_manager() : std::make_unique<LevelManager>();
+  if (options.make_level_manager.makes_levels()) {
+    std::unique_ptr<LevelManager> made = options.make_level_manager.make_levels();
+    levels = made.get();
+    level_manager = std::move(made);
+  } else {
+    level_manager = options.make_level_manager.make_other();
+  }
   ui_renderer = std::make_unique<UIRenderer>(screen, language_manager.get());
   text_sink_ = make_board_text_sink(*this, web);
   session_logger = std::make_unique<SessionLogger>(identity.SESSION_NAME, options.log_dir);

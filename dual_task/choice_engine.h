@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -32,12 +33,40 @@ struct GameIdentity {
   int OPTION_COLUMNS = 2;
 };
 
+class LevelManager;
+
+// Makes a game's content when the game is built: this game's LevelManager (by default), or the
+// content a test gives. What it makes keeps its type, so that the game holds its LevelManager as
+// one.
+class ContentMaker {
+ public:
+  ContentMaker() = default;
+  // Takes any callable that makes a std::unique_ptr to content, as a std::function would.
+  template <typename Make,
+            typename Made = typename std::invoke_result_t<Make&>::element_type>
+  ContentMaker(Make make) {  // not explicit: a lambda converts, as to a std::function
+    if constexpr (std::is_same_v<Made, LevelManager>) {
+      make_levels_ = std::move(make);
+    } else {
+      make_other_ = std::move(make);
+    }
+  }
+  // Whether it makes a LevelManager: the default one, or one given.
+  bool makes_levels() const { return !make_other_; }
+  std::unique_ptr<LevelManager> make_levels() const;
+  std::unique_ptr<LevelManagerBase> make_other() const { return make_other_(); }
+
+ private:
+  std::function<std::unique_ptr<LevelManager>()> make_levels_;
+  std::function<std::unique_ptr<LevelManagerBase>()> make_other_;
+};
+
 // Construction choices that the desktop program, the browser entry and tests make.
 struct EngineOptions {
   bool web = IS_WEB_PLATFORM;
   WebPage* page = nullptr;  // the page in web mode; the real page when null in the browser build
   std::optional<std::filesystem::path> log_dir;
-  std::function<std::unique_ptr<LevelManagerBase>()> make_level_manager;
+  ContentMaker make_level_manager;
   // The desktop program's window opens inside the display's usable area, scaled down if the
   // logical screen does not fit there; otherwise it opens at the logical size.
   bool fit_window = false;
@@ -119,6 +148,8 @@ class ChoiceGame {
   SDL_Surface* screen = nullptr;
   std::unique_ptr<LanguageManager> language_manager;
   std::unique_ptr<LevelManagerBase> level_manager;
+  // The same content when it is this game's LevelManager; null for a test's other content.
+  LevelManager* levels = nullptr;
   std::unique_ptr<UIRenderer> ui_renderer;
 
   GameState state = GameState::Menu;

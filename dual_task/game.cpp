@@ -9,7 +9,6 @@ Game::Game(EngineOptions options)
 
 void Game::_on_trial_answered(const AnswerFacts& facts) {
   // Other content (a test's own level manager) has no rules to record.
-  const auto* levels = dynamic_cast<const LevelManager*>(level_manager.get());
   if (!levels) return;
   try {
     trial_recorder.record(*levels, facts);
