@@ -71,8 +71,8 @@
 --
 -- Not here: the 95 % ranges the report gives beside each figure, and the direction over four
 -- weeks that rests on them. They come from resampling the usable questions 1000 times with a
--- fixed seed (dual_task/progress_stats.cpp), which this file does not repeat; every count and
--- figure they rest on is here.
+-- fixed seed (dual_task/report/progress_stats.cpp), which this file does not repeat; every count
+-- and figure they rest on is here.
 
 WITH
 record_lines AS (

@@ -1,7 +1,9 @@
 // The progress report: per-session summaries (accuracy, response times, switch cost) built from
 // the session and trial CSV files, and the self-contained large-print HTML page that shows them.
 // Plain C++17 and libcsv, so the same code serves the game, the browser build and the
-// command-line program.
+// command-line program. The files of this folder each do one part: record_loader.h reads the
+// rows, session_join.h puts the sessions together, figures.h and progress_stats.h compute, and
+// report_page.cpp, centre_index.cpp and svg_chart.h draw, in the words of report_text.h.
 #pragma once
 
 #include <array>
