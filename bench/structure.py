@@ -102,9 +102,12 @@ by_name = {f: f for f in prod}
 graph = collections.defaultdict(set)
 for f in prod:
     for inc in re.findall(r'^#include "([^"]+)"', open(f, encoding="utf-8").read(), re.M):
-        target = os.path.normpath(os.path.join(os.path.dirname(f), inc))
-        if target in by_name:
-            graph[f].add(target)
+        # as the build's include path finds them: beside the file, then the root and the game
+        for base in (os.path.dirname(f), "", "dual_task"):
+            target = os.path.normpath(os.path.join(base, inc))
+            if target in by_name:
+                graph[f].add(target)
+                break
 # circles: strongly connected components of size > 1
 index, low, stack, on, sccs, counter = {}, {}, [], set(), [], [0]
 def strong(v):
@@ -134,3 +137,15 @@ for v in prod: layer(v)
 print(f"  {len(prod)} files, {sum(len(s) for s in graph.values())} includes, {len(sccs)} circles, {max(depth.values())} layers")
 by_dir = collections.Counter(os.path.dirname(f) or "." for f in prod)
 print("  files by folder: " + ", ".join(f"{d} {n}" for d, n in sorted(by_dir.items())))
+across = collections.Counter()
+for f, targets in graph.items():
+    for t in targets:
+        a, b = os.path.dirname(f) or ".", os.path.dirname(t) or "."
+        if a != b:
+            across[(a, b)] += 1
+print("  includes between folders: " + ", ".join(f"{a} -> {b} {n}" for (a, b), n in sorted(across.items())))
+for (a, b) in sorted(across):
+    if a.startswith("dual_task/report") and b == "dual_task":
+        names = sorted({os.path.basename(t) for f, ts in graph.items() if os.path.dirname(f) == a
+                        for t in ts if os.path.dirname(t) == b})
+        print(f"  the report's includes from the game's folder: {', '.join(names)}")

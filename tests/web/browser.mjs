@@ -1,5 +1,9 @@
-// What the browser tests and benchmarks share: how they start Chromium, and how they read the
-// record files the game keeps in the browser.
+// What the browser tests and benchmarks share: how they start Chromium, how a scenario starts
+// clean and fails, and how they read the record files the game keeps in the browser.
+import assert from 'node:assert/strict';
+import os from 'node:os';
+import path from 'node:path';
+import { test } from 'node:test';
 
 export const CHROMIUM = '/usr/bin/chromium';
 
@@ -25,4 +29,36 @@ export function storedFile(page, name) {
       get.onerror = () => { db.close(); resolve(null); };
     };
   }), name);
+}
+
+// A new page, alone in the browser, with nothing stored for the site at `base` and nothing in the
+// browser's cache: a scenario starts where a first visit does, whichever ran before it.
+export async function lonePage(context, base) {
+  const page = await context.newPage();
+  for (const other of context.pages()) if (other !== page) await other.close();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Storage.clearDataForOrigin', { origin: new URL(base).origin, storageTypes: 'all' });
+  await cdp.send('Network.clearBrowserCache');
+  await cdp.detach();
+  return page;
+}
+
+// Gives the `scenario(name, body)` of a test file: a named test that the errors its pages throw
+// fail too, and that saves the last page as a picture when it fails. `tag` names the file in the
+// picture's name; `errors()` gives the errors seen since `reset()`.
+export function scenarios(tag, { context, errors, reset }) {
+  return (name, body) => test(name, async () => {
+    reset();
+    try {
+      await body();
+    } catch (e) {
+      const picture = path.join(os.tmpdir(), `dual-task-${tag}-failure-${name.replace(/[^\w]+/g, '-')}.png`);
+      try {
+        await context().pages().at(-1).screenshot({ path: picture });
+        console.error(`screenshot: ${picture}`);
+      } catch {}
+      throw e;
+    }
+    assert.deepEqual(errors(), [], 'errors in the page');
+  });
 }

@@ -7,9 +7,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, before, describe } from 'node:test';
 import { chromium } from 'playwright-core';
-import { CHROMIUM, CHROMIUM_ARGS, storedFile } from './browser.mjs';
+import { CHROMIUM, CHROMIUM_ARGS, lonePage, scenarios, storedFile } from './browser.mjs';
 import { SPY, waitPayload } from './page_spy.mjs';
 import { axeClean, stillShare, checkQuestionLayout, focusPlace, layoutShiftAtLoad, questionPrintAtZoom }
   from './reading.mjs';
@@ -277,12 +277,7 @@ async function checkKeyboardFocus(page) {
 // A new page, alone in the browser, with nothing stored for the site and nothing in the cache:
 // every scenario starts where a first visit does, whichever ran before it.
 async function freshPage() {
-  const page = await context.newPage();
-  for (const other of context.pages()) if (other !== page) await other.close();
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Storage.clearDataForOrigin', { origin: new URL(BASE).origin, storageTypes: 'all' });
-  await cdp.send('Network.clearBrowserCache');
-  await cdp.detach();
+  const page = await lonePage(context, BASE);
   return driver(page);
 }
 
@@ -357,22 +352,11 @@ const stashes = (p) => p.evaluate(() => Object.keys(localStorage).filter((k) => 
 
 // A named scenario: the errors its pages throw fail it too, and on a failure the page is saved
 // as a picture.
-function scenario(name, body) {
-  test(name, async () => {
-    pageErrors = [];
-    try {
-      await body();
-    } catch (e) {
-      const picture = path.join(os.tmpdir(), `dual-task-e2e-failure-${name.replace(/[^\w]+/g, '-')}.png`);
-      try {
-        await context.pages().at(-1).screenshot({ path: picture });
-        console.error(`screenshot: ${picture}`);
-      } catch {}
-      throw e;
-    }
-    assert.deepEqual(pageErrors, [], 'errors in the page');
-  });
-}
+const scenario = scenarios('e2e', {
+  context: () => context,
+  errors: () => pageErrors,
+  reset: () => { pageErrors = []; },
+});
 
 const report = {};
 const percent = (share) => (share === undefined ? 'not measured' : `${(100 * share).toFixed(2)} %`);

@@ -12,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { chromium } from 'playwright-core';
-import { CHROMIUM, CHROMIUM_ARGS, storedFile } from './browser.mjs';
+import { CHROMIUM, CHROMIUM_ARGS, lonePage, storedFile } from './browser.mjs';
 import { SPY, waitPayload } from './page_spy.mjs';
 import { axeClean } from './reading.mjs';
 
@@ -35,12 +35,7 @@ let context;
 // A new page, alone in the browser, with nothing stored for the site and nothing in the cache,
 // the given scripts run before the page's own, at the given size, on the start screen.
 async function open(initScripts, viewport) {
-  const page = await context.newPage();
-  for (const other of context.pages()) if (other !== page) await other.close();
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Storage.clearDataForOrigin', { origin: new URL(BASE).origin, storageTypes: 'all' });
-  await cdp.send('Network.clearBrowserCache');
-  await cdp.detach();
+  const page = await lonePage(context, BASE);
   await page.setViewportSize(viewport);
   // On the page, in this order: the spy first, which the others may build on.
   for (const script of [SPY, ...initScripts]) await page.addInitScript(script);

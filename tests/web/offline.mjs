@@ -10,10 +10,10 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, before, describe } from 'node:test';
 import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
-import { CHROMIUM, CHROMIUM_ARGS, storedFile } from './browser.mjs';
+import { CHROMIUM, CHROMIUM_ARGS, lonePage, scenarios, storedFile } from './browser.mjs';
 import { SPY, waitPayload } from './page_spy.mjs';
 
 // `node --test` passes no arguments to the file, hence the environment.
@@ -181,12 +181,7 @@ async function waitForOnlyCache(version) {
 // the site: every scenario starts where a first visit does, whichever ran before it.
 async function freshPage() {
   await context.setOffline(false);
-  const page = await context.newPage();
-  for (const other of context.pages()) if (other !== page) await other.close();
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Storage.clearDataForOrigin', { origin: new URL(BASE).origin, storageTypes: 'all' });
-  await cdp.send('Network.clearBrowserCache');
-  await cdp.detach();
+  const page = await lonePage(context, BASE);
   return watch(page);
 }
 
@@ -205,22 +200,11 @@ async function firstVisit() {
 
 // A named scenario: the errors its pages throw fail it too, and on a failure the page is saved
 // as a picture.
-function scenario(name, body) {
-  test(name, async () => {
-    pageErrors = [];
-    try {
-      await body();
-    } catch (e) {
-      const picture = path.join(os.tmpdir(), `dual-task-offline-failure-${name.replace(/[^\w]+/g, '-')}.png`);
-      try {
-        await context.pages().at(-1).screenshot({ path: picture });
-        console.error(`screenshot: ${picture}`);
-      } catch {}
-      throw e;
-    }
-    assert.deepEqual(pageErrors, [], 'errors in the page');
-  });
-}
+const scenario = scenarios('offline', {
+  context: () => context,
+  errors: () => pageErrors,
+  reset: () => { pageErrors = []; },
+});
 
 describe('the installed app', () => {
   before(async () => {
