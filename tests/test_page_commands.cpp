@@ -317,7 +317,10 @@ TEST(ProgramCalls, OneListNamesEveryCallTheScriptsUseAndTheEntryDefines) {
 
   const std::regex used(R"(\b(_dual_task_[a-z_]+)\b)");
   const std::string entry_source = read_file(fs::path(WEB_SOURCE_DIR) / "web_entry.cpp");
-  for (const fs::path& file : {web / "record_store.js", web / "record_merge.js", web / "page.js"}) {
+  // Every script of the page and the program's --pre-js files, whichever module a call moves to.
+  for (const fs::directory_entry& script : fs::directory_iterator(web)) {
+    const fs::path& file = script.path();
+    if (file.extension() != ".js" || file.filename() == "program_calls.js") continue;
     for (const std::string& name : names_in(read_file(file), used)) {
       EXPECT_EQ(listed.count(name), 1u) << name << " in " << file.filename() << " is not listed";
     }

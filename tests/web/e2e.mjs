@@ -343,6 +343,15 @@ function recordChecks(expected) {
   };
 }
 
+// Two pages of the same origin on their start screens, with nothing on record yet, and the checks
+// of what they will record.
+async function twoPages() {
+  const g = await startScreen();
+  const g2 = await secondPage();
+  const expected = [];
+  return { g, page: g.page, g2, page2: g2.page, expected, checkAll: recordChecks(expected) };
+}
+
 // The page hidden into the back-forward cache and shown from it again, as the browser tells it,
 // and the rows a hidden page leaves for another page to store.
 const hide = (p) => p.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: true })));
@@ -884,12 +893,7 @@ describe('the browser game', () => {
   });
 
   scenario("hidden page's row stored by another page", async () => {
-    const g = await startScreen();
-    const { page } = g;
-    const g2 = await secondPage();
-    const page2 = g2.page;
-    const expected = [];
-    const checkAll = recordChecks(expected);
+    const { g, page, g2, page2, expected, checkAll } = await twoPages();
 
     // Hidden and never shown again while another page loads: that page stores the row left behind,
     // and the hidden page, shown at last, finds its session ended and writes no second row.
@@ -910,12 +914,7 @@ describe('the browser game', () => {
   });
 
   scenario('two pages take turns', async () => {
-    const g = await startScreen();
-    const { page } = g;
-    const g2 = await secondPage();
-    const page2 = g2.page;
-    const expected = [];
-    const checkAll = recordChecks(expected);
+    const { g, page, g2, page2, expected, checkAll } = await twoPages();
 
     // Two pages finish sessions in turn; neither loses the other's rows.
     for (const [d, answers] of [[g, 1], [g2, 2], [g, 3], [g2, 4]]) {
