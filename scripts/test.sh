@@ -40,9 +40,10 @@ desktop_build() {
 }
 
 stage_format() {
-  echo "== formatting (.clang-format) and shell scripts (shellcheck)" >&2
+  echo "== formatting (.clang-format), shell scripts (shellcheck), markdown links" >&2
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
   git ls-files -z '*.sh' | xargs -0 shellcheck -x
+  bash scripts/check_links.sh
 }
 
 stage_desktop() {
