@@ -733,7 +733,8 @@ TEST_F(ReportFiles, HeaderAndLastLineShapes) {
   const std::string trials = trial_rows(started, answers(5, 1));
   const std::string trials_with_id = trial_rows(started, answers(5, 1), key_of(started, "a"));
   const std::string trials_unended = trials.substr(0, trials.size() - 2);
-  enum Kind { Sessions, Trials, Unknown };
+  // A file by the game's name whose header cannot be read is named with the rows it holds.
+  enum Kind { Sessions, Trials, Unread };
   struct Case {
     const char* what;
     std::string text;
@@ -751,8 +752,8 @@ TEST_F(ReportFiles, HeaderAndLastLineShapes) {
       {"the old trial header above the new one",
        std::string(TRIAL_HEADER) + TRIAL_HEADER_WITH_ID + trials_with_id, Trials, 6},
       {"a first line that is not the start of the header",
-       "game,stat,x\r\n" + session_header + session, Unknown, 0},
-      {"a torn header with no header after it", "game,status,star\r\n" + session, Unknown, 0},
+       "game,stat,x\r\n" + session_header + session, Unread, 2},
+      {"a torn header with no header after it", "game,status,star\r\n" + session, Unread, 1},
   };
   const std::string name = "velmora_40_dual_task_switching_sessions.csv";
   for (const Case& c : cases) {
@@ -762,10 +763,19 @@ TEST_F(ReportFiles, HeaderAndLastLineShapes) {
     const std::vector<std::string> listed{name}, none;
     EXPECT_EQ(data.session_files, c.kind == Sessions ? listed : none);
     EXPECT_EQ(data.trial_files, c.kind == Trials ? listed : none);
-    EXPECT_EQ(data.unknown_files, c.kind == Unknown ? listed : none);
-    EXPECT_EQ(c.kind == Sessions ? data.session_rows : data.trial_rows, c.rows);
+    EXPECT_EQ(data.unknown_files, none);
+    if (c.kind == Unread) {
+      ASSERT_EQ(data.unread_record_files.size(), 1u);
+      EXPECT_EQ(data.unread_record_files[0].file, name);
+      EXPECT_EQ(data.unread_record_files[0].rows, c.rows);
+      EXPECT_EQ(data.session_rows + data.trial_rows, 0);
+      EXPECT_TRUE(data.sessions.empty());
+    } else {
+      EXPECT_TRUE(data.unread_record_files.empty());
+      EXPECT_EQ(c.kind == Sessions ? data.session_rows : data.trial_rows, c.rows);
+      EXPECT_EQ(data.sessions.size(), 1u);
+    }
     EXPECT_EQ(data.malformed_rows, 0);
-    EXPECT_EQ(data.sessions.size(), c.rows > 0 ? 1u : 0u);
   }
 }
 

@@ -1,5 +1,6 @@
 // The index page of a care centre's folder: a line per person, linking to the report in that
 // person's folder, with the last session's accuracy and the last four weeks' switch cost.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,8 +69,10 @@ void append_person_row(std::string& out, const PersonRecords& person) {
   out += "<tr><th scope=\"row\"><a href=\"" + esc(link_to(person.name)) + "\">" + esc(person.name) +
          "</a>";
   const ReportData& d = person.data;
-  const long long unread =
+  long long unread =
       d.malformed_rows + d.conflicting_rows + static_cast<long long>(d.unreadable_files.size());
+  // A file whose header is not read holds its rows unread, or at least itself.
+  for (const UnreadRecordFile& f : d.unread_record_files) unread += std::max(f.rows, 1LL);
   if (unread > 0) {
     out += "<br><span class=\"trend\">" + text::unread_records(unread) + "</span>";
   }
@@ -111,6 +114,12 @@ std::string render_centre_index(const CentreData& centre) {
   para(out, text::PEOPLE_EXPLAINED);
   append_people_table(out, centre);
   out += "</section>";
+  if (!centre.unread_record_files.empty()) {
+    out += std::string("<section id=\"record-files\"><h2>") + text::UNREAD_RECORD_FILES_HEADING +
+           "</h2>";
+    report::append_unread_record_files(out, centre.unread_record_files);
+    out += "</section>";
+  }
   if (!centre.unreadable_files.empty()) {
     out += std::string("<section id=\"files\"><h2>") + text::UNREADABLE_FOLDERS + "</h2><ul>";
     for (const std::string& f : centre.unreadable_files) {

@@ -1,5 +1,7 @@
 #include "html_page.h"
 
+#include "report_text.h"
+
 namespace dual_task::report {
 
 namespace {
@@ -71,6 +73,13 @@ void para(std::string& out, const std::string& html_text, const char* cls) {
   out += cls ? std::string("<p class=\"") + cls + "\">" : std::string("<p>");
   out += html_text;
   out += "</p>";
+}
+
+void append_unread_record_files(std::string& out, const std::vector<UnreadRecordFile>& files) {
+  if (files.empty()) return;
+  out += std::string("<p>") + text::UNREAD_RECORD_FILES + "</p><ul>";
+  for (const UnreadRecordFile& f : files) out += "<li>" + text::unread_record_file(f) + "</li>";
+  out += "</ul>";
 }
 
 }  // namespace dual_task::report

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "progress_report.h"
 
 namespace dual_task::report {
 
@@ -11,5 +14,9 @@ void append_head(std::string& out, const char* title);
 
 // A paragraph of HTML text, of the class `cls` if given.
 void para(std::string& out, const std::string& html_text, const char* cls = nullptr);
+
+// The files like this game's records that could not be read, if any, as a list under its label:
+// the report page and the care centre's index show them alike.
+void append_unread_record_files(std::string& out, const std::vector<UnreadRecordFile>& files);
 
 }  // namespace dual_task::report

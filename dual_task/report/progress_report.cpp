@@ -35,28 +35,60 @@ bool holds_record_files(const fs::path& dir) {
 CentreData load_centre_data(const fs::path& dir) {
   CentreData centre;
   centre.dir = dir;
-  std::vector<fs::path> folders;
+  // The folder's own files hold no records of this game, or it would make one report of
+  // everything; one that looks like them, or that cannot be opened, is named all the same.
+  ReportData top = load_report_data(dir, 0);
+  centre.unreadable_files = std::move(top.unreadable_files);
+  centre.unread_record_files = std::move(top.unread_record_files);
   std::error_code ec;
+  fs::path real_dir = fs::canonical(dir, ec);
+  if (ec) real_dir = fs::absolute(dir, ec).lexically_normal();
+  std::vector<fs::path> folders;
   fs::directory_iterator it(dir, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    std::error_code type_ec;
-    // As when reading one person's records, a folder reached through a link is not entered.
-    if (!it->is_symlink(type_ec) && it->is_directory(type_ec)) folders.push_back(it->path());
+    std::error_code link_ec, type_ec;
+    const std::string name = it->path().filename().u8string();
+    const bool folder = it->is_directory(type_ec);
+    if (!it->is_symlink(link_ec)) {
+      if (folder) folders.push_back(it->path());
+      continue;
+    }
+    // A person's folder may be a link (to a USB stick, a network copy). One that cannot be
+    // followed may have been a person's: it was named with the folder's own files.
+    if (!folder) continue;
+    std::error_code real_ec;
+    const fs::path target = fs::canonical(it->path(), real_ec);
+    if (real_ec) {
+      centre.unreadable_files.push_back(name + ": " + real_ec.message());
+    } else if (report::leads_back(target, real_dir)) {
+      centre.unreadable_files.push_back(name + ": " + report::link_loop_reason());
+    } else {
+      folders.push_back(it->path());
+    }
   }
-  if (ec) centre.unreadable_files.push_back(dir.u8string() + ": " + ec.message());
+  // Named already when the files of the folder itself were looked for.
+  const std::string whole = dir.u8string() + ": " + ec.message();
+  if (ec && std::find(centre.unreadable_files.begin(), centre.unreadable_files.end(), whole) ==
+                centre.unreadable_files.end()) {
+    centre.unreadable_files.push_back(whole);
+  }
   std::sort(folders.begin(), folders.end());
   for (const fs::path& folder : folders) {
     ReportData data = load_report_data(folder);
+    const std::string person = folder.filename().u8string();
     if (!data.session_files.empty() || !data.trial_files.empty()) {
-      centre.people.push_back({folder.filename().u8string(), std::move(data)});
-    } else {
-      // A folder without records is no person's, but one that could not be read may be.
-      for (const std::string& f : data.unreadable_files) {
-        const bool whole = f.rfind(folder.u8string() + ": ", 0) == 0;
-        centre.unreadable_files.push_back(whole ? folder.filename().u8string() +
-                                                      f.substr(folder.u8string().size())
-                                                : folder.filename().u8string() + "/" + f);
-      }
+      centre.people.push_back({person, std::move(data)});
+      continue;
+    }
+    // A folder without records is no person's, but one that could not be read may be.
+    for (const std::string& f : data.unreadable_files) {
+      const bool whole_folder = f.rfind(folder.u8string() + ": ", 0) == 0;
+      centre.unreadable_files.push_back(whole_folder ? person + f.substr(folder.u8string().size())
+                                                     : person + "/" + f);
+    }
+    for (UnreadRecordFile& f : data.unread_record_files) {
+      f.file = person + "/" + f.file;
+      centre.unread_record_files.push_back(std::move(f));
     }
   }
   return centre;

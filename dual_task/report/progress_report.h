@@ -107,6 +107,15 @@ struct SkippedRow {
   std::string reason;  // Korean, for the page
 };
 
+// A file that looks like one of this game's record files (it carries the game's name, or most of
+// its header's names are those of one of them) but whose header is neither of the game's: none of
+// its rows is read, so it is named with the reason and the rows it holds.
+struct UnreadRecordFile {
+  std::string file;
+  std::string reason;  // Korean, for the page
+  long long rows = 0;  // lines after the header that are not empty
+};
+
 // Where the records lie, which decides what the page tells about them: files in a folder (the
 // desktop game and the command-line program) or the storage of the browser the page runs in.
 enum class RecordStore { Folder, Browser };
@@ -123,7 +132,8 @@ struct ReportData {
   std::vector<SessionSummary> sessions;
   std::vector<std::string> session_files;  // names relative to dir
   std::vector<std::string> trial_files;
-  std::vector<std::string> unknown_files;     // .csv files with neither header
+  std::vector<std::string> unknown_files;  // .csv files with neither header, nor like them
+  std::vector<UnreadRecordFile> unread_record_files;
   std::vector<std::string> unreadable_files;  // files and folders, "name: system's reason"
   long long session_rows = 0;                 // rows used
   long long trial_rows = 0;
@@ -157,15 +167,20 @@ struct PersonRecords {
 
 struct CentreData {
   std::filesystem::path dir;
-  std::vector<PersonRecords> people;          // folders holding records, by name
-  std::vector<std::string> unreadable_files;  // folders that could not be listed, with the reason
+  std::vector<PersonRecords> people;  // folders holding records, by name
+  // Folders that could not be listed and links that could not be followed, with the reason.
+  std::vector<std::string> unreadable_files;
+  // Files like this game's records that could not be read, beside the folders or in a folder
+  // holding nothing else of this game, named from `dir`.
+  std::vector<UnreadRecordFile> unread_record_files;
 };
 
 // Whether `dir` itself, not a folder below it, holds a session or trial file of this game.
 bool holds_record_files(const std::filesystem::path& dir);
 
 // Each folder of `dir` that holds session or trial files of this game (in it or down to
-// RECORD_FOLDER_DEPTH folders below it), read as load_report_data reads a folder.
+// RECORD_FOLDER_DEPTH folders below it), read as load_report_data reads a folder. A folder reached
+// through a link is read too, unless the link leads back to `dir` or a folder above it.
 CentreData load_centre_data(const std::filesystem::path& dir);
 
 // The index page of a care centre's folder: a line per person, linking to the report in that

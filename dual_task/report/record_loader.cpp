@@ -10,19 +10,9 @@ namespace dual_task::report {
 
 namespace {
 
-const char* const* const SESSION_HEADER = SessionLogger::COLUMNS;
 constexpr std::size_t SESSION_COLUMNS = std::size(SessionLogger::COLUMNS);
 constexpr std::size_t MAX_SKIPPED_EXAMPLES = 20;
 constexpr std::size_t MAX_LINE_BYTES = 16 * 1024;
-
-bool fields_equal(const std::vector<std::string_view>& fields, const char* const* names,
-                  std::size_t n) {
-  if (fields.size() != n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (fields[i] != names[i]) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -36,9 +26,18 @@ void Loader::read_file(const std::filesystem::path& path, const std::string& nam
   }
   if (head.empty()) return;  // nothing in it yet
   std::size_t header_lines = 0;
-  const FileKind kind = classify(head, header_lines);
+  std::string_view header;
+  shape_ = classify(head, header_lines, header);
+  const FileKind kind = shape_.kind;
   if (kind == FileKind::Unknown) {
-    data_.unknown_files.push_back(name);
+    const bool csv = parser_.parse(header.data(), header.size(), fields_);
+    std::string reason =
+        unreadable_header_reason(path.filename().u8string(), header, csv ? &fields_ : nullptr);
+    if (reason.empty()) {
+      data_.unknown_files.push_back(name);
+    } else {
+      name_unread(reader, name, std::move(reason), header_lines);
+    }
     return;
   }
   (kind == FileKind::Sessions ? data_.session_files : data_.trial_files).push_back(name);
@@ -53,21 +52,15 @@ void Loader::read_file(const std::filesystem::path& path, const std::string& nam
   file_session_counts_.clear();
 }
 
-FileKind Loader::header_kind(std::string_view line) {
-  if (!parser_.parse(line.data(), line.size(), fields_)) return FileKind::Unknown;
-  if (fields_equal(fields_, SESSION_HEADER, SESSION_COLUMNS)) return FileKind::Sessions;
-  if (fields_equal(fields_, TRIAL_COLUMNS, TRIAL_COLUMN_COUNT)) {
-    header_has_id_ = true;
-    return FileKind::Trials;
-  }
-  if (fields_equal(fields_, TRIAL_COLUMNS, TRIAL_COLUMN_COUNT_WITHOUT_ID)) {
-    header_has_id_ = false;
-    return FileKind::Trials;
-  }
-  return FileKind::Unknown;
+HeaderShape Loader::header_kind(std::string_view line) {
+  if (!parser_.parse(line.data(), line.size(), fields_)) return {};
+  const HeaderShape shape = header_shape(fields_);
+  header_has_id_ = shape.kind == FileKind::Trials && shape.named == TRIAL_COLUMN_COUNT;
+  return shape;
 }
 
-FileKind Loader::classify(std::string_view head, std::size_t& header_lines) {
+HeaderShape Loader::classify(std::string_view head, std::size_t& header_lines,
+                             std::string_view& header) {
   if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);  // a spreadsheet's mark
   bool ended = false;
   const std::string_view first = take_line(head, ended);
@@ -77,15 +70,29 @@ FileKind Loader::classify(std::string_view head, std::size_t& header_lines) {
   if (ended) {
     const std::string_view second = take_line(head, ended);
     if (second.size() > first.size() && second.substr(0, first.size()) == first) {
-      const FileKind kind = header_kind(second);
-      if (kind != FileKind::Unknown) {
+      const HeaderShape shape = header_kind(second);
+      if (shape.kind != FileKind::Unknown) {
         header_lines = 2;
-        return kind;
+        header = second;
+        return shape;
       }
     }
   }
   header_lines = 1;
+  header = first;
   return header_kind(first);
+}
+
+void Loader::name_unread(LineReader& reader, const std::string& name, std::string reason,
+                         std::size_t header_lines) {
+  long long line = 0, rows = 0;
+  std::string_view text;
+  bool too_long = false, ended = true;
+  while (reader.next(text, too_long, ended, MAX_LINE_BYTES)) {
+    if (++line > static_cast<long long>(header_lines) && (too_long || !text.empty())) ++rows;
+  }
+  data_.unread_record_files.push_back({name, std::move(reason), rows});
+  if (!reader.error().empty()) data_.unreadable_files.push_back(name + ": " + reader.error());
 }
 
 void Loader::skip(const std::string& file, long long line, std::string reason) {
@@ -94,6 +101,25 @@ void Loader::skip(const std::string& file, long long line, std::string reason) {
   if (data_.skipped_examples.size() < MAX_SKIPPED_EXAMPLES) {
     data_.skipped_examples.push_back({file, line, std::move(reason)});
   }
+}
+
+bool Loader::drop_unnamed_tail() {
+  if (shape_.unnamed_tail == 0) return true;
+  // A trial file begun without the id gets it in the column after the last name, which a
+  // spreadsheet's re-save leaves without one.
+  std::size_t keep = shape_.named;
+  if (!header_has_id_ && shape_.kind == FileKind::Trials && fields_.size() > keep &&
+      !fields_[keep].empty()) {
+    ++keep;
+  }
+  const std::size_t n = fields_.size();
+  if (n <= keep || n > std::max(keep, shape_.named + shape_.unnamed_tail)) return true;
+  for (std::size_t i = keep; i < n; ++i) {
+    if (!fields_[i].empty()) return false;
+  }
+  fields_.resize(keep);
+  plain_ = false;  // the line is no longer the fields: their digest is of the fields written out
+  return true;
 }
 
 std::string Loader::wrong_count(FileKind kind) const {
@@ -135,6 +161,8 @@ void Loader::read_rows(LineReader& reader, const std::string& name, std::size_t 
     } else if (!(plain_ = split_plain(begin, len, fields_)) &&
                !parser_.parse(begin, len, fields_)) {
       reason = text::NOT_CSV;
+    } else if (!drop_unnamed_tail()) {
+      reason = text::VALUE_IN_UNNAMED_COLUMN;
     } else if (reason = wrong_count(kind); reason.empty()) {
       reason = kind == FileKind::Sessions ? session_row() : trial_row();
     }

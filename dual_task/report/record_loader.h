@@ -11,13 +11,12 @@
 
 #include "csv_fields.h"
 #include "progress_report.h"
+#include "record_header.h"
 #include "record_lines.h"
 #include "row_checks.h"
 #include "session_join.h"
 
 namespace dual_task::report {
-
-enum class FileKind { Unknown, Sessions, Trials };
 
 // Collects rows from all files before the sessions are put together.
 class Loader {
@@ -31,10 +30,17 @@ class Loader {
   std::vector<TrialGroup> groups;  // in order of their first row
 
  private:
-  FileKind header_kind(std::string_view line);
-  // What the file is, from its header line, and how many lines the header takes.
-  FileKind classify(std::string_view head, std::size_t& header_lines);
+  HeaderShape header_kind(std::string_view line);
+  // What the file is, from its header line, and how many lines the header takes. `header` is
+  // the line judged.
+  HeaderShape classify(std::string_view head, std::size_t& header_lines, std::string_view& header);
+  // Names a file that looks like this game's records but cannot be read as such, with its rows.
+  void name_unread(LineReader& reader, const std::string& name, std::string reason,
+                   std::size_t header_lines);
   void skip(const std::string& file, long long line, std::string reason);
+  // Drops the empty fields a row carries under the header's empty trailing names; false when
+  // one of them holds a value.
+  bool drop_unnamed_tail();
   // Why the fields of a line cannot be a row of a file of this kind, or empty.
   std::string wrong_count(FileKind kind) const;
   void read_rows(LineReader& reader, const std::string& name, std::size_t header_lines,
@@ -49,6 +55,7 @@ class Loader {
   std::string_view line_;       // the line the fields come from
   bool skip_quietly_ = false;   // the line is the file's last and has no line end
   bool header_has_id_ = false;  // the trial file being read began with the id column
+  HeaderShape shape_;           // the header of the file being read
   bool plain_ = false;          // whether the fields are slices of it between commas (split_plain)
   std::string line_copy_;       // the fields written out again when they are not
   std::unordered_map<std::string, int> file_session_counts_;     // rows of the file being read

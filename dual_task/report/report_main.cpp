@@ -8,8 +8,9 @@
 // person, named for them) gets its own report inside it, and <dir>/index.html links to them all.
 // Exit status: 0 written; 1 a report could not be written; 2 wrong usage or <dir> is not a
 // directory; 3 no session or trial file of this game was found in <dir>.
-// A file or folder that could not be read is named on standard error with the system's reason,
-// whatever the exit status.
+// A file or folder that could not be read, a link that could not be followed and a file like
+// this game's records whose header is not the game's are named on standard error with the
+// reason, whatever the exit status.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -37,10 +38,20 @@ int usage(const char* program) {
   return 2;
 }
 
+void print_unread_record_files(const std::vector<dual_task::UnreadRecordFile>& files,
+                               const std::string& prefix) {
+  for (const dual_task::UnreadRecordFile& f : files) {
+    std::fprintf(stderr,
+                 "dual_task_report: not read as this game's records: %s%s: %s (%lld rows)\n",
+                 prefix.c_str(), f.file.c_str(), f.reason.c_str(), f.rows);
+  }
+}
+
 void print_unreadable(const dual_task::ReportData& data, const std::string& prefix) {
   for (const std::string& f : data.unreadable_files) {
     std::fprintf(stderr, "dual_task_report: could not read %s%s\n", prefix.c_str(), f.c_str());
   }
+  print_unread_record_files(data.unread_record_files, prefix);
 }
 
 // One report of everything in `dir`.
@@ -90,6 +101,7 @@ int centre_reports(const dual_task::CentreData& centre) {
   for (const std::string& f : centre.unreadable_files) {
     std::fprintf(stderr, "dual_task_report: could not read %s\n", f.c_str());
   }
+  print_unread_record_files(centre.unread_record_files, "");
   const fs::path index = centre.dir / dual_task::INDEX_FILE_NAME;
   try {
     dual_task::write_report_file(index, dual_task::render_centre_index(centre));

@@ -36,11 +36,17 @@ void append_intro(std::string& out, const std::vector<SessionSummary>& sessions)
 // taken for the whole story; the details are in the files section.
 void append_left_out_notice(std::string& out, const ReportData& data) {
   const bool unread = data.malformed_rows > 0 || !data.unreadable_files.empty();
-  if (!unread && data.conflicting_rows <= 0) return;
+  const std::vector<UnreadRecordFile>& unread_files = data.unread_record_files;
+  if (!unread && data.conflicting_rows <= 0 && unread_files.empty()) return;
   std::vector<std::string> counts;
   if (unread) counts.push_back(text::unread_rows(data.malformed_rows));
   if (!data.unreadable_files.empty()) {
     counts.push_back(text::unreadable_files(data.unreadable_files.size()));
+  }
+  if (!unread_files.empty()) {
+    long long rows = 0;
+    for (const UnreadRecordFile& f : unread_files) rows += f.rows;
+    counts.push_back(text::unread_record_files(unread_files.size(), rows));
   }
   if (data.conflicting_rows > 0) counts.push_back(text::conflicting_rows(data.conflicting_rows));
   std::string joined;
@@ -183,7 +189,8 @@ void append_skipped_rows(std::string& out, const ReportData& data) {
 
 void append_files(std::string& out, const ReportData& data) {
   const bool problems = data.malformed_rows > 0 || data.conflicting_rows > 0 ||
-                        !data.unreadable_files.empty() || !data.unknown_files.empty();
+                        !data.unreadable_files.empty() || !data.unknown_files.empty() ||
+                        !data.unread_record_files.empty();
   open_section(out, "files", "long",
                problems ? text::FILES_AND_PROBLEMS_HEADING : text::FILES_HEADING);
   append_name_list(out, text::SESSION_FILES, data.session_files);
@@ -194,6 +201,7 @@ void append_files(std::string& out, const ReportData& data) {
   if (data.duplicate_rows > 0) para(out, text::duplicate_rows(data.duplicate_rows));
   if (data.conflicting_rows > 0) para(out, text::conflicting_count(data.conflicting_rows));
   append_skipped_rows(out, data);
+  report::append_unread_record_files(out, data.unread_record_files);
   append_name_list(out, text::UNKNOWN_FILES, data.unknown_files);
   append_name_list(out, text::UNREADABLE_FILES, data.unreadable_files);
   out += "</section>";

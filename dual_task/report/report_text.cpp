@@ -33,6 +33,30 @@ std::string bad_value(const char* column) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Record files left out
+
+std::string missing_columns(const std::string& names) {
+  return "머리줄에 빠진 열: " + names;
+}
+
+std::string foreign_columns(const std::string& names) {
+  return "이 게임의 기록에 없는 열: " + names;
+}
+
+std::string repeated_columns(const std::string& names) {
+  return "두 번 나오는 열: " + names;
+}
+
+std::string more_names(std::size_t n) {
+  return " 외 " + std::to_string(n) + "개";
+}
+
+std::string other_separator(char separator) {
+  return std::string("칸이 쉼표(,)가 아니라 ") + (separator == '\t' ? "탭" : "세미콜론(;)") +
+         "으로 나뉘어 있습니다";
+}
+
+// ---------------------------------------------------------------------------------------------
 // Units, dates and figures
 
 std::string duration(double ms) {
@@ -121,6 +145,11 @@ std::string unread_rows(long long n) {
 
 std::string unreadable_files(std::size_t n) {
   return "열 수 없었던 파일이나 폴더가 " + std::to_string(n) + "개";
+}
+
+std::string unread_record_files(std::size_t files, long long rows) {
+  return "머리줄이 맞지 않아 읽지 못한 기록 파일이 " + std::to_string(files) + "개(" +
+         number(rows) + "줄)";
 }
 
 std::string conflicting_rows(long long n) {
@@ -472,6 +501,11 @@ const char* const NOT_DIAGNOSIS =
 std::string rows_read(long long session_rows, long long trial_rows) {
   return "게임 기록 " + number(session_rows) + "줄, 문제 기록 " + number(trial_rows) +
          "줄을 읽었습니다.";
+}
+
+std::string unread_record_file(const UnreadRecordFile& file) {
+  return "<code>" + esc(file.file) + "</code>: " + esc(file.reason) + " (읽지 않은 줄 " +
+         number(file.rows) + "개)";
 }
 
 std::string malformed_count(long long n) {

@@ -19,6 +19,19 @@ inline constexpr const char* NOT_CSV = "CSV 형식이 맞지 않습니다";
 std::string wrong_field_count(std::size_t expected, std::size_t found);
 std::string wrong_field_count(std::size_t expected, std::size_t or_expected, std::size_t found);
 std::string bad_value(const char* column);
+inline constexpr const char* VALUE_IN_UNNAMED_COLUMN = "머리줄에 이름이 없는 칸에 값이 있습니다";
+
+// Record files left out: why a header that looks like this game's cannot be read as one
+inline constexpr const char* HEADER_NOT_CSV = "첫 줄(머리줄)이 CSV 형식이 아닙니다";
+inline constexpr const char* NOT_THIS_GAMES_HEADER = "첫 줄이 이 게임 기록의 머리줄이 아닙니다";
+inline constexpr const char* COLUMNS_OUT_OF_ORDER = "머리줄의 열 순서가 이 게임의 기록과 다릅니다";
+inline constexpr const char* UNNAMED_COLUMN = "(이름 없는 열)";
+// "머리줄에 빠진 열: score", with the names as given ("a, b 외 3개").
+std::string missing_columns(const std::string& names);
+std::string foreign_columns(const std::string& names);
+std::string repeated_columns(const std::string& names);
+std::string more_names(std::size_t n);
+std::string other_separator(char separator);
 
 // Units, dates and figures in words
 inline constexpr const char* MILLISECONDS = "밀리초";
@@ -53,6 +66,7 @@ std::string sessions_so_far(const std::vector<SessionSummary>& sessions);
 // Counts of what was left out, joined into the notice near the top.
 std::string unread_rows(long long n);
 std::string unreadable_files(std::size_t n);
+std::string unread_record_files(std::size_t files, long long rows);
 std::string conflicting_rows(long long n);
 std::string left_out_notice(const std::string& counts);
 
@@ -156,6 +170,10 @@ inline constexpr const char* SESSION_FILES = "게임 기록 파일:";
 inline constexpr const char* TRIAL_FILES = "문제 기록 파일:";
 inline constexpr const char* UNKNOWN_FILES = "형식을 알 수 없어 읽지 않은 CSV 파일:";
 inline constexpr const char* UNREADABLE_FILES = "열 수 없었던 파일이나 폴더와 그 까닭:";
+inline constexpr const char* UNREAD_RECORD_FILES =
+    "이 게임의 기록 같지만 머리줄이 맞지 않아 읽지 못한 파일과 그 까닭:";
+// One of them as a list item's text: its name, why, and how many rows it holds (escaped).
+std::string unread_record_file(const UnreadRecordFile& file);
 std::string rows_read(long long session_rows, long long trial_rows);
 std::string malformed_count(long long n);
 std::string foreign_rows(long long n);
@@ -180,6 +198,9 @@ std::string unread_records(long long n);
 inline constexpr const char* NO_RECORDS = "아직 기록이 없습니다.";
 std::string session_count(std::size_t n);
 std::string four_weeks(Direction d, bool cost);
-inline constexpr const char* UNREADABLE_FOLDERS = "열 수 없었던 폴더";
+// Folders that could not be listed, links that could not be followed, files that could not be
+// opened.
+inline constexpr const char* UNREADABLE_FOLDERS = "열 수 없었던 폴더와 파일";
+inline constexpr const char* UNREAD_RECORD_FILES_HEADING = "읽지 못한 기록 파일";
 
 }  // namespace dual_task::report::text
