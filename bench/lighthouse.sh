@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Lighthouse 12.2.3 (mobile: a mid-range phone, 4x slower processor, slow 4G) over the browser
 # build, before and after in one run: builds this tree's site and, when a git revision is given,
-# that revision's site too; serves each as the README says (scripts/serve_web.py: the .gz copies
-# compressed, long caching for hashed names) and, for comparison, with Python's plain server;
+# that revision's site too; serves each as the README says (scripts/serve_web.py: the .br or .gz
+# copies, long caching for hashed names) and, for comparison, with Python's plain server;
 # runs Lighthouse RUNS times on each and prints the median of each figure.
 #
 #     bash bench/lighthouse.sh [BASELINE_REV]

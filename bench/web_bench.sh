@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Browser build figures, before and after in one run: builds this tree's site and, when a git
 # revision is given, that revision's site too, then measures both cold in headless Chromium
-# (bench/web_bench.mjs: download size, time to the first payload, cost of a still question).
+# (bench/web_bench.mjs: download size, time to the first payload, the start on slow 4G with a
+# slower processor, cost of a still question).
 #
 #     bash bench/web_bench.sh [BASELINE_REV]
 #
-# Environment: RUNS (cold loads per site, default 5), STILL_SECONDS (default 5).
+# Environment: RUNS (cold loads per site, default 5), STILL_SECONDS (default 5), PHASES (default
+# load,slow,still).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD

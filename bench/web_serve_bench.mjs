@@ -2,7 +2,7 @@
 // gives a player, in headless Chromium: bytes over the network and the time from the start of
 // navigation to the first state the game hands the page, for
 //   plain    a first visit served as the files are (python3 -m http.server)
-//   served   a first visit served by scripts/serve_web.py (gzip copies)
+//   served   a first visit served by scripts/serve_web.py (brotli copies for Chromium)
 //   again    the next visit in the same browser, the service worker in charge
 //   offline  the same with the network off
 // Each run is a fresh browser profile, given a second to finish starting.

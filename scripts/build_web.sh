@@ -2,13 +2,18 @@
 # Builds the browser version of the game and assembles a servable directory, an installable app
 # that plays offline:
 #
-#     build-web/site/  index.html, manifest.webmanifest, sw.js (the service worker), the icons,
-#                      and the program and the page's modules and style under names that carry
-#                      their content hash (dual_task.3f9a2c1e.wasm, page.5b0e77d2.js, ...), so a
-#                      host can let browsers keep them for a year; a gzip -9 copy of every text
-#                      and program file beside it (NAME.gz)
+#     build-web/site/  index.html (with the page's style in it), manifest.webmanifest, sw.js (the
+#                      service worker), the icons, and the program and the page's script (its
+#                      modules joined into one) under names that carry their content hash
+#                      (dual_task.3f9a2c1e.wasm, page.5b0e77d2.js), so a host can let browsers
+#                      keep them for a year; a brotli and a gzip -9 copy of every text and
+#                      program file beside it (NAME.br, NAME.gz)
 #
-# Serve it with scripts/serve_web.py, which sends the .gz copies and the right cache headers:
+# The page names the program in its head, so the browser fetches it from the start, alongside
+# the page's script, and nothing but the page itself stands before the start screen's first paint.
+#
+# Serve it with scripts/serve_web.py, which sends the compressed copies and the right cache
+# headers:
 #     python3 scripts/serve_web.py --port 8000 build-web/site
 #
 # Installs what is missing through apt (run as root on a fresh Debian 12); quick and quiet when
@@ -31,8 +36,9 @@ log_as build-web
 source scripts/lib/packages.sh
 
 # cmake and make drive the build, emscripten compiles, nodejs runs emcc's optimiser, ImageMagick
-# draws the icons (packaging/make_icon.sh).
-ensure_packages emscripten cmake make imagemagick
+# draws the icons (packaging/make_icon.sh), esbuild joins the page's modules into one script,
+# brotli and gzip write the compressed copies.
+ensure_packages emscripten cmake make imagemagick esbuild brotli gzip
 ensure_node
 
 # Debian's emcc runs the first python3 on PATH; a version-manager shim there slows every call.
@@ -84,51 +90,53 @@ rewrite() {
     done
     sed -i "$script" "$file"
 }
-# imports FILE: the page's modules that FILE imports (from "./NAME.js"), one a line.
-imports() {
-    sed -n 's|^.*from "\./\([a-z_]*\.js\)";$|\1|p' "$1" | LC_ALL=C sort -u
-}
-# module NAME: copies the page's module NAME into the site under its hashed name, kept in
-# modules[NAME], after the modules it imports, whose hashed names it then carries; a module's
-# hash so covers everything it loads.
-declare -A modules=()
-module() {
-    local name=$1 dep args=()
-    if [[ ${modules[$name]:-} == pending ]]; then
-        log "error: $name imports itself through other modules; no name can carry the hash"
-        exit 1
-    fi
-    [[ -z ${modules[$name]:-} ]] || return 0
-    [[ -f $WEB/$name ]] || { log "error: no module $name in $WEB"; exit 1; }
-    modules[$name]=pending
-    for dep in $(imports "$WEB/$name"); do
-        module "$dep"
-        args+=("./$dep" "./${modules[$dep]}")
-    done
-    cp "$WEB/$name" "$tmp/$name"
-    rewrite "$tmp/$name" dual_task.js "$program" dual_task.wasm "$wasm" "${args[@]}"
-    modules[$name]=$(hashed "$name" "$tmp/$name")
-}
-# The names are made from the bottom up: the program before the modules that name it, each
-# module after those it imports, and the page last, which names them all.
+# The names are made from the bottom up: the program before the page's script that names it,
+# and the page last, which names them both.
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 wasm=$(hashed dual_task.wasm "$OUT/dual_task.wasm")
 cp "$OUT/dual_task.js" "$tmp/dual_task.js"
 rewrite "$tmp/dual_task.js" dual_task.wasm "$wasm"
 program=$(hashed dual_task.js "$tmp/dual_task.js")
-style=$(hashed page.css "$WEB/page.css")
-module page.js
-script=${modules[page.js]}
-cp "$WEB/index.html" "$WEB/manifest.webmanifest" "$SITE/"
-rewrite "$SITE/index.html" dual_task.js "$program" dual_task.wasm "$wasm" page.js "$script" \
-    page.css "$style"
+
+# The page's modules go out as one script: a browser learns what a module imports only once it
+# has it, so separate modules cost a round trip per level of imports, and on HTTP/1
+# their many requests queue for the few connections a browser opens to one host. esbuild runs
+# in the folder of the copies, so the paths it writes into the script are the modules' names.
+mkdir "$tmp/page"
+cp "$WEB"/*.js "$tmp/page/"
+for f in "$tmp"/page/*.js; do rewrite "$f" dual_task.js "$program" dual_task.wasm "$wasm"; done
+if ! bundled=$(cd "$tmp/page" && esbuild page.js --bundle --format=esm --charset=utf8 \
+    --log-level=warning --outfile="$tmp/page.js" 2>&1) || [[ -n $bundled ]]; then
+    printf '%s\n' "$bundled" >&2
+    log "error: the page's modules do not make one script (above)"
+    exit 1
+fi
+script=$(hashed page.js "$tmp/page.js")
+
+# The style goes into the page itself, so the start screen paints as soon as the page arrives;
+# a stylesheet of its own would hold that first paint back by another round trip.
+stylesheet='^  <link rel="stylesheet" href="page\.css">$'
+if [[ $(grep -c "$stylesheet" "$WEB/index.html") != 1 ]] || grep -qi '</style' "$WEB/page.css"; then
+    log "error: index.html must link page.css once, on a line of its own, and page.css hold no </style"
+    exit 1
+fi
+{
+    printf '  <style>\n'
+    cat "$WEB/page.css"
+    printf '  </style>\n'
+} >"$tmp/style.html"
+sed -e "/$stylesheet/{r $tmp/style.html" -e 'd}' "$WEB/index.html" >"$SITE/index.html"
+cp "$WEB/manifest.webmanifest" "$SITE/"
+rewrite "$SITE/index.html" dual_task.js "$program" dual_task.wasm "$wasm" page.js "$script"
 # A plain name left in quotes would be a file the site does not have.
-hashed_modules=()
-for name in "${!modules[@]}"; do hashed_modules+=("$SITE/${modules[$name]}"); done
 if grep -En "[\"'\`](\./[a-z_]+\.js|dual_task\.(js|wasm)|page\.(js|css))[\"'\`]" \
-    "$SITE/index.html" "${hashed_modules[@]}" "$SITE/$program"; then
+    "$SITE/index.html" "$SITE/$script" "$SITE/$program"; then
     log "error: a file is still named without its hash (above)"
+    exit 1
+fi
+if grep -n 'rel="stylesheet"' "$SITE/index.html"; then
+    log "error: the page still waits for a stylesheet (above)"
     exit 1
 fi
 
@@ -152,8 +160,11 @@ if ! grep -q "^const VERSION = \"$version\";" "$SITE/sw.js" || ! grep -q '^const
     exit 1
 fi
 
-# serve_web.py sends the .gz copy to a browser that accepts gzip; a PNG is compressed already.
+# serve_web.py sends the .br copy to a browser that accepts brotli and the .gz copy to one that
+# accepts only gzip; a PNG is compressed already.
 for f in "$SITE"/*; do
-    [[ $f == *.png ]] || gzip -9 -n -k -f "$f"
+    [[ $f == *.png ]] && continue
+    gzip -9 -n -k -f "$f"
+    brotli --best --keep --force "$f"
 done
 log "done: $SITE (version $version)"

@@ -3,7 +3,9 @@
 
     python3 scripts/serve_web.py [--port 8000] [--bind 127.0.0.1] [SITE]
 
-- NAME.gz is sent for NAME, with Content-Encoding: gzip, when the browser accepts gzip.
+- NAME.br is sent for NAME, with Content-Encoding: br, when the browser accepts brotli; NAME.gz,
+  with Content-Encoding: gzip, when it accepts gzip but not brotli; NAME itself otherwise. A file
+  with a compressed copy is sent with Vary: Accept-Encoding.
 - Names carrying a content hash (dual_task.3f9a2c1e.wasm) never change: they are cached for a
   year and never asked again. Everything else (index.html, the manifest, the service worker, the
   icons) is asked again on every use (no-cache), answered 304 when unchanged.
@@ -31,18 +33,22 @@ TYPES = {
     ".svg": "image/svg+xml",
     ".csv": "text/csv; charset=utf-8",
     ".gz": "application/gzip",
+    ".br": "application/octet-stream",
 }
 HASHED = re.compile(r"\.[0-9a-f]{8,}\.[A-Za-z0-9]+$")
 LONG_CACHE = "public, max-age=31536000, immutable"
+# The compressed copies the build writes beside a file, best first: (suffix, coding, aliases).
+CODINGS = ((".br", "br", ("br",)), (".gz", "gzip", ("gzip", "x-gzip")))
+COPY_SUFFIXES = tuple(suffix for suffix, _, _ in CODINGS)
 
 
-def accepts_gzip(header):
-    """True when an Accept-Encoding value allows gzip (a q of 0 refuses it)."""
-    allowed = None
+def accepted(header):
+    """The q value an Accept-Encoding value gives each coding it names ("*" for the rest)."""
+    q_of = {}
     for part in (header or "").split(","):
         fields = [f.strip() for f in part.split(";")]
         coding = fields[0].lower()
-        if coding not in ("gzip", "x-gzip", "*"):
+        if not coding:
             continue
         q = 1.0
         for f in fields[1:]:
@@ -51,12 +57,22 @@ def accepts_gzip(header):
                     q = float(f[2:])
                 except ValueError:
                     q = 0.0
-        if coding == "*":
-            if allowed is None:
-                allowed = q > 0
-        else:
-            allowed = q > 0
-    return bool(allowed)
+        q_of[coding] = q
+    return q_of
+
+
+def choose_encoding(header, has_copy):
+    """The compressed copy to send as (suffix, coding), or None for the file itself: the best copy
+    that exists (has_copy(suffix)) and that the Accept-Encoding value allows. A coding is allowed
+    when named with a q above 0, or, when not named, by a "*" with a q above 0. Without the
+    header no copy is allowed, and the file goes out as it is."""
+    q_of = accepted(header)
+    for suffix, coding, aliases in CODINGS:
+        named = [q_of[a] for a in aliases if a in q_of]
+        q = max(named) if named else q_of.get("*", 0.0)
+        if q > 0 and has_copy(suffix):
+            return suffix, coding
+    return None
 
 
 class SiteHandler(http.server.SimpleHTTPRequestHandler):
@@ -80,9 +96,11 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
             return None
         encoding = None
         sent = name
-        if not name.endswith(".gz") and os.path.isfile(name + ".gz"):
-            if accepts_gzip(self.headers.get("Accept-Encoding")):
-                sent, encoding = name + ".gz", "gzip"
+        if not name.endswith(COPY_SUFFIXES):
+            chosen = choose_encoding(self.headers.get("Accept-Encoding"),
+                                     lambda suffix: os.path.isfile(name + suffix))
+            if chosen:
+                sent, encoding = name + chosen[0], chosen[1]
         try:
             f = open(sent, "rb")
         except OSError:
@@ -120,8 +138,8 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Last-Modified", modified)
         self.send_header("Cache-Control",
                          LONG_CACHE if HASHED.search(os.path.basename(name)) else "no-cache")
-        if os.path.isfile(name + ".gz"):
-            # A cache between must not hand the gzip bytes to a browser that did not ask for them.
+        if not name.endswith(COPY_SUFFIXES) and any(os.path.isfile(name + c[0]) for c in CODINGS):
+            # A cache between must not hand compressed bytes to a browser that did not ask for them.
             self.send_header("Vary", "Accept-Encoding")
 
 

@@ -19,19 +19,20 @@ log_as web-test
 
 bash scripts/build_web.sh
 
-# After the build, which installs node and the emscripten whose optimiser the tests also run.
+# shellcheck source=scripts/lib/npm.sh
+source scripts/lib/npm.sh
+# After the build, which installs node and the emscripten whose optimiser the tests also run;
+# the server's test runs scripts/serve_web.py.
+command -v python3 >/dev/null 2>&1 || ensure_packages python3
 log "unit tests"
 node --test tests/web/*.test.mjs
 
-# shellcheck source=scripts/lib/npm.sh
-source scripts/lib/npm.sh
 ensure_packages chromium
-command -v python3 >/dev/null 2>&1 || ensure_packages python3
 
 # playwright-core drives the system's Chromium; it downloads no browser of its own.
 ensure_npm_packages --say "installing playwright-core and axe-core" tests/web playwright-core axe-core
 
-log "sizes (bytes, raw and gzip -9)"
+log "sizes (bytes: raw, gzip -9, brotli as the build wrote it)"
 # The files a first visit loads before the game starts, then those that come after it (the
 # service worker, which takes the same files again from the browser's cache, the manifest and
 # the icons the worker keeps).
@@ -40,37 +41,44 @@ one() {
     (($# == 1)) || { log "error: the site has $# files where one belongs: $*"; exit 1; }
 }
 one "$SITE"/page.*.js
-one "$SITE"/page.*.css
 one "$SITE"/dual_task.*.js
 one "$SITE"/dual_task.*.wasm
-# Every script but the service worker: the program and the page's modules.
-waited=("$SITE"/index.html "$SITE"/page.*.css "$SITE"/dual_task.*.wasm)
+# Every script but the service worker: the program and the page's script. The page's style is
+# in index.html.
+waited=("$SITE"/index.html "$SITE"/dual_task.*.wasm)
 for f in "$SITE"/*.js; do
     [[ ${f##*/} == sw.js ]] || waited+=("$f")
 done
 after=("$SITE"/sw.js "$SITE"/manifest.webmanifest "$SITE"/icon-*.png)
 shopt -u nullglob
 sizes() {
-    local f raw gz
+    local f raw gz br
     total_raw=0
     total_gz=0
+    total_br=0
     for f in "$@"; do
         raw=$(stat -c %s "$f")
         gz=$raw
-        [[ $f == *.png ]] || gz=$(gzip -9 -c "$f" | wc -c)
+        br=$raw
+        if [[ $f != *.png ]]; then
+            gz=$(gzip -9 -c "$f" | wc -c)
+            [[ -f $f.br ]] || { log "error: no brotli copy of ${f##*/}"; exit 1; }
+            br=$(stat -c %s "$f.br")
+        fi
         total_raw=$((total_raw + raw))
         total_gz=$((total_gz + gz))
-        printf '  %-26s %9d %9d\n' "${f##*/}" "$raw" "$gz" >&2
+        total_br=$((total_br + br))
+        printf '  %-26s %9d %9d %9d\n' "${f##*/}" "$raw" "$gz" "$br" >&2
     done
 }
 sizes "${after[@]}"
-printf '  %-26s %9d %9d\n' "after the start" "$total_raw" "$total_gz" >&2
+printf '  %-26s %9d %9d %9d\n' "after the start" "$total_raw" "$total_gz" "$total_br" >&2
 sizes "${waited[@]}"
-printf '  %-26s %9d %9d\n' total "$total_raw" "$total_gz" >&2
-# What a player waits for, compressed as serve_web.py sends it: 323 KiB (330442 bytes) when this
-# budget was set, with a quarter on top so that growth is a decision and not a drift; 329 KiB
-# (337075 bytes) on 2026-12-16. What comes after the start (31190 bytes as sent, printed above)
-# is not counted.
+printf '  %-26s %9d %9d %9d\n' total "$total_raw" "$total_gz" "$total_br" >&2
+# What a player waits for, counted as gzip -9 would send it (a browser that takes brotli gets
+# the smaller total in the last column): 323 KiB (330442 bytes) when this budget was set, with a
+# quarter on top so that growth is a decision and not a drift; 329 KiB (337075 bytes) on
+# 2026-12-16. What comes after the start (printed above) is not counted.
 limit=$((404 * 1024))
 if ((total_gz > limit)); then
     log "error: the page downloads $total_gz bytes gzipped, over the $limit byte budget"

@@ -36,10 +36,13 @@ export function createBridge(win) {
   return { Module, call, wake, settings };
 }
 
-// The program is fetched once the start screen has been painted, so that its download never
-// holds back that first paint on a slow network; it compiles while it downloads, off the main
-// thread. A host that does not serve it as application/wasm fails the streaming compile, so
-// the bytes are fetched and compiled instead. Returns the loader, which runs once.
+// The page's head asks for the program from the start (its preload links), so it downloads while
+// the start screen paints; the loader, run once that paint is on the screen, takes up those
+// downloads with requests of the same kind (a fetch in cors mode with same-origin credentials,
+// as the preload's crossorigin asks, and a plain script), and the program compiles while the
+// rest arrives, off the main thread. A host that does not serve it as application/wasm fails the
+// streaming compile, so the bytes are fetched and compiled instead. Returns the loader, which
+// runs once.
 export function programLoader(win, Module, showFailure) {
   async function compileFromBytes() {
     const response = await win.fetch("dual_task.wasm", { credentials: "same-origin" });

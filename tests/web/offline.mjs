@@ -6,6 +6,7 @@
 //    or: node offline.mjs http://127.0.0.1:PORT/ SITE_DIR
 // SITE_DIR is the directory served at the address; the test writes a new build's worker into it.
 import assert from 'node:assert/strict';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -47,7 +48,8 @@ function get(name, headers = {}) {
   });
 }
 
-const siteFiles = fs.readdirSync(SITE).filter((f) => !f.endsWith('.gz'));
+// The site's own files, without the compressed copies the server sends in their place.
+const siteFiles = fs.readdirSync(SITE).filter((f) => !/\.(gz|br)$/.test(f));
 const named = (re) => {
   const found = siteFiles.filter((f) => re.test(f));
   assert.equal(found.length, 1, `one file like ${re} in the site: ${found}`);
@@ -60,31 +62,37 @@ async function checkServer() {
   const wasm = named(/^dual_task\.[0-9a-f]{8}\.wasm$/);
   const program = named(/^dual_task\.[0-9a-f]{8}\.js$/);
   const script = named(/^page\.[0-9a-f]{8}\.js$/);
-  const style = named(/^page\.[0-9a-f]{8}\.css$/);
-  const gzip = { 'Accept-Encoding': 'gzip, deflate, br' };
+  const browser = { 'Accept-Encoding': 'gzip, deflate, br, zstd' };
+  const gzip = { 'Accept-Encoding': 'gzip, deflate' };
+  const decode = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync };
   const cases = [
-    // name, request headers, type, cache, compressed
-    ['', gzip, 'text/html; charset=utf-8', 'no-cache', true],
-    ['index.html', {}, 'text/html; charset=utf-8', 'no-cache', false],
-    [wasm, gzip, 'application/wasm', LONG_CACHE, true],
-    [wasm, { 'Accept-Encoding': 'gzip;q=0, br' }, 'application/wasm', LONG_CACHE, false],
-    [program, { 'Accept-Encoding': '*' }, 'text/javascript; charset=utf-8', LONG_CACHE, true],
-    [script, gzip, 'text/javascript; charset=utf-8', LONG_CACHE, true],
-    [style, gzip, 'text/css; charset=utf-8', LONG_CACHE, true],
-    ['sw.js', gzip, 'text/javascript; charset=utf-8', 'no-cache', true],
-    ['manifest.webmanifest', gzip, 'application/manifest+json', 'no-cache', true],
-    ['icon-192.png', gzip, 'image/png', 'no-cache', false],
+    // name, request headers, type, cache, encoding sent
+    ['', browser, 'text/html; charset=utf-8', 'no-cache', 'br'],
+    ['', gzip, 'text/html; charset=utf-8', 'no-cache', 'gzip'],
+    ['index.html', {}, 'text/html; charset=utf-8', 'no-cache', undefined],
+    [wasm, browser, 'application/wasm', LONG_CACHE, 'br'],
+    [wasm, gzip, 'application/wasm', LONG_CACHE, 'gzip'],
+    [wasm, { 'Accept-Encoding': 'gzip;q=0, br' }, 'application/wasm', LONG_CACHE, 'br'],
+    [wasm, { 'Accept-Encoding': 'br;q=0, gzip;q=0' }, 'application/wasm', LONG_CACHE, undefined],
+    [wasm, {}, 'application/wasm', LONG_CACHE, undefined],
+    [program, { 'Accept-Encoding': '*' }, 'text/javascript; charset=utf-8', LONG_CACHE, 'br'],
+    [program, gzip, 'text/javascript; charset=utf-8', LONG_CACHE, 'gzip'],
+    [script, browser, 'text/javascript; charset=utf-8', LONG_CACHE, 'br'],
+    ['sw.js', browser, 'text/javascript; charset=utf-8', 'no-cache', 'br'],
+    ['manifest.webmanifest', gzip, 'application/manifest+json', 'no-cache', 'gzip'],
+    ['icon-192.png', browser, 'image/png', 'no-cache', undefined],
   ];
-  for (const [name, headers, type, cache, compressed] of cases) {
+  for (const [name, headers, type, cache, encoding] of cases) {
     const res = await get(name, headers);
     const where = `${name || '/'} with ${JSON.stringify(headers)}`;
     assert.equal(res.status, 200, where);
     assert.equal(res.headers['content-type'], type, `${where}: type`);
     assert.equal(res.headers['cache-control'], cache, `${where}: cache`);
+    assert.equal(res.headers['content-encoding'], encoding, `${where}: encoding`);
     const plain = fs.readFileSync(path.join(SITE, name || 'index.html'));
-    const body = compressed ? zlib.gunzipSync(res.body) : res.body;
-    assert.equal(res.headers['content-encoding'], compressed ? 'gzip' : undefined, `${where}: encoding`);
+    const body = encoding ? decode[encoding](res.body) : res.body;
     assert.equal(Number(res.headers['content-length']), res.body.length, `${where}: length`);
+    assert.equal(res.headers.vary, name.endsWith('.png') ? undefined : 'Accept-Encoding', `${where}: Vary`);
     assert.ok(body.equals(plain), `${where}: not the file's bytes`);
   }
   const index = await get('index.html', gzip);
@@ -93,7 +101,7 @@ async function checkServer() {
   for (const name of ['missing.js', '../index.html', '%2e%2e/index.html', '..%2findex.html']) {
     assert.equal((await get(name)).status, 404, `${name} is served`);
   }
-  step(`server: ${cases.length} files with their types, cache rules and gzip; 304; 404 outside the site`);
+  step(`server: ${cases.length} requests with their types, cache rules, brotli or gzip; 304; 404 outside the site`);
 }
 
 // ---- the browser --------------------------------------------------------------------------
@@ -237,11 +245,80 @@ describe('the installed app', () => {
         'the worker does not keep exactly the site');
       step(`worker ${version} controls the page and keeps ${siteFiles.length - 1} files`);
 
+      // The worker fetched them as brotli, and what it keeps is each file's own bytes, decoded.
+      const kept = await page.evaluate(async (cache) => {
+        const hex = (b) => [...new Uint8Array(b)].map((x) => x.toString(16).padStart(2, '0')).join('');
+        const c = await caches.open(cache);
+        return Promise.all((await c.keys()).map(async (request) => {
+          const response = await c.match(request);
+          return [new URL(request.url).pathname.split('/').pop(), response.headers.get('content-encoding'),
+            hex(await crypto.subtle.digest('SHA-256', await response.arrayBuffer()))];
+        }));
+      }, CACHE_PREFIX + version);
+      for (const [name, encoding, digest] of kept) {
+        const file = fs.readFileSync(path.join(SITE, name));
+        assert.equal(digest, crypto.createHash('sha256').update(file).digest('hex'), `${name}: the cache holds other bytes`);
+        if (!name.endsWith('.png')) assert.equal(encoding, 'br', `${name}: the worker did not get it as brotli`);
+      }
+
       // Every file the page names is in the site under that name (the hashed names written in).
       const linked = await page.$$eval('link[href], script[src]', (els) =>
         els.map((e) => e.href || e.src).filter((u) => u.startsWith(location.origin)));
       for (const url of linked) assert.equal((await get(url)).status, 200, `the page names ${url}`);
       assert.ok(linked.some((u) => /\/dual_task\.[0-9a-f]{8}\.js$/.test(u)), `no hashed program among ${linked}`);
+  });
+
+  // A first visit on a slow network: the program downloads from the start, alongside the page's
+  // script and not after it, once, and the start screen paints before the program is in.
+  scenario('start-up', async () => {
+    const g = await freshPage();
+    const { page } = g;
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    const encodings = new Map();
+    cdp.on('Network.responseReceived', ({ response }) => {
+      if (!response.url.startsWith(BASE) || response.fromServiceWorker) return;
+      const header = Object.entries(response.headers).find(([k]) => k.toLowerCase() === 'content-encoding');
+      encodings.set(new URL(response.url).pathname.split('/').pop() || 'index.html', header ? header[1] : 'none');
+    });
+    await cdp.send('Network.emulateNetworkConditions',
+      { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 });
+    try {
+      await page.goto(BASE);
+      await g.menu('the start screen on a slow network');
+    } finally {
+      await cdp.send('Network.emulateNetworkConditions',
+        { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+      await cdp.detach();
+    }
+    const seen = await page.evaluate(() => ({
+      resources: performance.getEntriesByType('resource').map((e) => ({
+        name: new URL(e.name).pathname.split('/').pop(), start: e.startTime, end: e.responseEnd })),
+      paint: (performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime,
+      sheets: [...document.styleSheets].map((s) => (s.ownerNode ? s.ownerNode.nodeName : String(s.href))),
+    }));
+    const fetches = (re) => seen.resources.filter((r) => re.test(r.name));
+    const [script] = fetches(/^page\.[0-9a-f]{8}\.js$/);
+    const wasm = fetches(/^dual_task\.[0-9a-f]{8}\.wasm$/);
+    const program = fetches(/^dual_task\.[0-9a-f]{8}\.js$/);
+    assert.ok(script, `the page's script was not fetched: ${JSON.stringify(seen.resources)}`);
+    assert.equal(wasm.length, 1, 'the program\'s wasm was not fetched exactly once (a preload left unused?)');
+    assert.equal(program.length, 1, 'the program\'s script was not fetched exactly once');
+    for (const r of [...wasm, ...program]) {
+      assert.ok(r.start < script.end, `${r.name} was asked for only after the page's script had arrived`);
+    }
+    assert.ok(seen.paint !== undefined && seen.paint < wasm[0].end,
+      `the first paint (${seen.paint} ms) waited for the program (in at ${wasm[0].end} ms)`);
+    assert.deepEqual(seen.sheets, ['STYLE'], 'the page waits for a stylesheet of its own');
+    assert.equal(await page.evaluate(() => window.Module.compiledProgram.then(() => 'streaming', () => 'bytes')),
+      'streaming', 'the program was not compiled while it downloaded');
+    // What Chromium asks for, it gets: every file of the first visit came as brotli.
+    const names = [...encodings.keys()].filter((n) => !n.endsWith('.png'));
+    assert.ok(names.includes(wasm[0].name) && names.includes('index.html'), `responses seen: ${names}`);
+    for (const n of names) assert.equal(encodings.get(n), 'br', `${n} was not sent as brotli`);
+    step(`start-up: the program asked for at ${wasm[0].start.toFixed(0)} ms, before the page's script was in ` +
+      `(${script.end.toFixed(0)} ms); first paint ${seen.paint.toFixed(0)} ms, the program in at ` +
+      `${wasm[0].end.toFixed(0)} ms; ${names.length} files as brotli`);
   });
 
   scenario('manifest', async () => {
@@ -352,6 +429,7 @@ describe('the installed app', () => {
       assert.equal(swVersion(text), next);
       fs.writeFileSync(swPath, text);
       fs.writeFileSync(`${swPath}.gz`, zlib.gzipSync(text, { level: 9 }));
+      fs.writeFileSync(`${swPath}.br`, zlib.brotliCompressSync(text));
       await page.evaluate(async () => {
         const registration = await navigator.serviceWorker.getRegistration();
         await registration.update();
