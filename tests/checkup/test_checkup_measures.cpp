@@ -78,16 +78,24 @@ TEST(CheckupMeasures, PlannedTimesGiveThePlannedCosts) {
   }
 }
 
-// Spread times, errors and all: the ranges hold the planned costs, and the counts are those of
-// the plan's usable questions.
-TEST(CheckupMeasures, SpreadTimesRecoverPlannedCostsWithinTheirRanges) {
+// Spread times, errors and all: each cost lies within four of its standard errors of the planned
+// one (which chance alone misses once in ten thousand), inside a range about 1.96 standard errors
+// either way, and the counts are those of the plan's usable questions.
+TEST(CheckupMeasures, SpreadTimesRecoverPlannedCosts) {
   const Planned p{1100, 1400, 1550, 0.3, 0.05};
   std::mt19937 random(11);
   const std::vector<AnswerRow> rows = play(p, random);
   const CheckupFigures f = checkup_figures(rows);
-  EXPECT_TRUE(covers(f.mixing.range, 300)) << f.mixing.range->low << " " << f.mixing.range->high;
-  EXPECT_TRUE(covers(f.switch_cost.range, 150));
-  EXPECT_FALSE(f.mixing.range->spans_zero());
+  for (const auto& [figure, truth] :
+       {std::make_pair(f.mixing, 300.0), std::make_pair(f.switch_cost, 150.0)}) {
+    ASSERT_TRUE(figure.cost_ms && figure.se_ms && figure.range);
+    EXPECT_NEAR(*figure.cost_ms, truth, 4 * *figure.se_ms);
+    EXPECT_GT(*figure.se_ms, 30);
+    EXPECT_LT(*figure.se_ms, 300);
+    EXPECT_LT(figure.range->low, *figure.cost_ms);
+    EXPECT_GT(figure.range->high, *figure.cost_ms);
+    EXPECT_NEAR((figure.range->high - figure.range->low) / (2 * 1.96 * *figure.se_ms), 1, 0.25);
+  }
   int usable_repeats = 0, usable_single = 0;
   for (const AnswerRow& r : rows) {
     if (!usable(r)) continue;
@@ -154,7 +162,7 @@ TEST(CheckupMeasures, TooFewAnswersGiveNoFigure) {
 // The 95 % ranges of one check-up hold the true costs about 95 % of the time.
 TEST(CheckupMeasures, RangesCoverTheTruthAboutNineteenTimesInTwenty) {
   const Planned p{1300, 1550, 1700, 0.3, 0.05};
-  const int runs = 400;
+  const int runs = 800;
   int mixing = 0, switching = 0;
   std::mt19937 random(2031);
   for (int i = 0; i < runs; ++i) {
@@ -162,10 +170,11 @@ TEST(CheckupMeasures, RangesCoverTheTruthAboutNineteenTimesInTwenty) {
     mixing += covers(f.mixing.range, 250);
     switching += covers(f.switch_cost.range, 150);
   }
-  // Binomial(400, 0.95) stays within 0.91..0.98 with all but a tiny chance.
+  // 800 runs: a true 95 % (a percentile range of a trimmed mean runs a point or two short of it)
+  // lies within 91..98 %, and a 90 % range (a wrong quantile) falls below it.
   for (int covered : {mixing, switching}) {
-    EXPECT_GE(covered, runs * 88 / 100);
-    EXPECT_LE(covered, runs * 99 / 100);
+    EXPECT_GE(covered, runs * 91 / 100);
+    EXPECT_LE(covered, runs * 98 / 100);
   }
 }
 
