@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 
 #include "../keyboard_nav.h"
-#include "levels.h"
 #include "stop_requests.h"
 
 namespace dual_task {
@@ -47,12 +47,20 @@ SDL_Surface* load_icon(const std::string& name, int max_size) {
   return entry.get();
 }
 
-std::unique_ptr<LevelManager> ContentMaker::make_levels() const {
-  return make_levels_ ? make_levels_() : std::make_unique<LevelManager>();
+const std::string& state_name(GameState state) {
+  static const std::string names[] = {"menu",           "playing",       "feedback",
+                                      "level_complete", "game_complete", "license"};
+  return names[static_cast<int>(state)];
 }
 
-ChoiceGame::ChoiceGame(GameIdentity identity_, EngineOptions options)
-    : identity(std::move(identity_)), web(options.web), present_(std::move(options.present)) {
+ChoiceGame::ChoiceGame(GameSettings settings_, TextCatalogue texts, EngineOptions options)
+    : settings(std::move(settings_)), web(options.web), present_(std::move(options.present)) {
+  if (!options.make_level_manager) throw std::invalid_argument("a game needs its content");
+  if (!present_) {
+    present_ = [band = settings.COLORS.BACKGROUND](SDL_Window* w, SDL_Surface* picture) {
+      return present_window(w, picture, band);
+    };
+  }
   page_ = options.page ? options.page : (web ? default_web_page() : nullptr);
   setup_platform_environment();
   // One touch is one press: keep finger events and never turn mouse input into touches.
@@ -63,12 +71,12 @@ ChoiceGame::ChoiceGame(GameIdentity identity_, EngineOptions options)
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
     throw std::runtime_error(std::string("display: ") + SDL_GetError());
   }
-  const ScreenSettings& s = screen_settings();
+  const ScreenSettings& s = settings.screen;
   window =
-      SDL_CreateWindow(identity.CAPTION.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+      SDL_CreateWindow(settings.CAPTION.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                        s.SCREEN_WIDTH, s.SCREEN_HEIGHT, web ? 0 : SDL_WINDOW_RESIZABLE);
   if (!window) throw std::runtime_error(std::string("window: ") + SDL_GetError());
-  SDL_SetWindowTitle(window, identity.CAPTION.c_str());
+  SDL_SetWindowTitle(window, settings.CAPTION.c_str());
   if (options.fit_window && !web) _fit_window_to_display();
   screen = SDL_GetWindowSurface(window);
   if (!web) {
@@ -83,17 +91,18 @@ ChoiceGame::ChoiceGame(GameIdentity identity_, EngineOptions options)
     if (!picture_) throw std::runtime_error(std::string("screen: ") + SDL_GetError());
     screen = picture_.get();
   }
-  language_manager = std::make_unique<LanguageManager>();
-  if (options.make_level_manager.makes_levels()) {
-    std::unique_ptr<LevelManager> made = options.make_level_manager.make_levels();
-    levels = made.get();
-    level_manager = std::move(made);
-  } else {
-    level_manager = options.make_level_manager.make_other();
+  language_manager = std::make_unique<LanguageManager>(std::move(texts));
+  level_manager = options.make_level_manager();
+  if (!level_manager) {
+    // The destructor does not run for a game that was never made.
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    throw std::invalid_argument("a game's content maker made nothing");
   }
-  ui_renderer = std::make_unique<UIRenderer>(screen, language_manager.get());
+  ui_renderer = std::make_unique<UIRenderer>(screen, language_manager.get(), settings.screen,
+                                             settings.COLORS);
   text_sink_ = make_board_text_sink(*this, web);
-  session_logger = std::make_unique<SessionLogger>(identity.SESSION_NAME, options.log_dir);
+  session_logger = std::make_unique<SessionLogger>(settings.SESSION_NAME, options.log_dir);
   _reset_web_content_blocks();
 }
 
@@ -108,7 +117,7 @@ void ChoiceGame::_fit_window_to_display() {
   }
   const WindowSize room{usable.w - left - right, usable.h - top - bottom};
   if (room.w <= 0 || room.h <= 0) return;
-  const ScreenSettings& s = screen_settings();
+  const ScreenSettings& s = settings.screen;
   const WindowSize size = window_size_within(s.SCREEN_WIDTH, s.SCREEN_HEIGHT, room);
   SDL_SetWindowSize(window, size.w, size.h);
   SDL_SetWindowPosition(window, usable.x + left + (room.w - size.w) / 2,
@@ -453,25 +462,33 @@ void ChoiceGame::_prepare_trial() {
   state = GameState::Playing;
 }
 
-void ChoiceGame::_layout(int n) {
-  const int W = screen_settings().SCREEN_WIDTH, H = screen_settings().SCREEN_HEIGHT;
+OptionLayout layout_options(int n, const ScreenSettings& screen, int option_columns) {
+  const int W = screen.SCREEN_WIDTH, H = screen.SCREEN_HEIGHT;
   const int board_width = std::min(1120, W - 80);
   const int board_x = (W - board_width) / 2;
-  board_rect = Rect{board_x, 130, board_width, 280};
-  prompt_rect = board_rect->inflate(-56, -56);
-  const int columns = std::max(1, identity.OPTION_COLUMNS);
+  OptionLayout layout;
+  layout.board = Rect{board_x, 130, board_width, 280};
+  layout.prompt = layout.board.inflate(-56, -56);
+  const int columns = std::max(1, option_columns);
   const int rows = std::max(1, (n + columns - 1) / columns);
   const int gap = 24;
   const int button_width = (board_width - gap * (columns - 1)) / columns;
-  const int available = H - board_rect->bottom() - 64;
+  const int available = H - layout.board.bottom() - 64;
   const int button_height = std::max(88, std::min(126, (available - gap * (rows - 1)) / rows));
-  const int top = board_rect->bottom() + 26;
-  option_rects.clear();
+  const int top = layout.board.bottom() + 26;
   for (int i = 0; i < n; ++i) {
     const int row = i / columns, column = i % columns;
-    option_rects.push_back({board_x + column * (button_width + gap),
-                            top + row * (button_height + gap), button_width, button_height});
+    layout.options.push_back({board_x + column * (button_width + gap),
+                              top + row * (button_height + gap), button_width, button_height});
   }
+  return layout;
+}
+
+void ChoiceGame::_layout(int n) {
+  OptionLayout layout = layout_options(n, settings.screen, settings.OPTION_COLUMNS);
+  board_rect = layout.board;
+  prompt_rect = layout.prompt;
+  option_rects = std::move(layout.options);
 }
 
 void ChoiceGame::_handle_choice(int index) {
@@ -482,10 +499,10 @@ void ChoiceGame::_handle_choice(int index) {
   if (correct) {
     ++total_score;
     session_logger->increment("correct_actions");
-    _set_feedback("correct", COLORS.SUCCESS);
+    _set_feedback("correct", settings.COLORS.SUCCESS);
   } else {
     session_logger->increment("wrong_actions");
-    _set_feedback("wrong", COLORS.ERROR);
+    _set_feedback("wrong", settings.COLORS.ERROR);
   }
   session_logger->set_metric("score", total_score);
 
@@ -503,7 +520,8 @@ void ChoiceGame::_handle_choice(int index) {
 void ChoiceGame::_set_feedback(const std::string& key, Color color) {
   feedback_text = language_manager->get_text(key);
   feedback_color = color;
-  feedback_timer = web ? std::min(FEEDBACK_DURATION, FPS) : FEEDBACK_DURATION;
+  feedback_timer =
+      web ? std::min(settings.FEEDBACK_DURATION, settings.FPS) : settings.FEEDBACK_DURATION;
 }
 
 void ChoiceGame::_advance_after_feedback() {

@@ -10,68 +10,33 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "../senior_helpers.h"
 #include "../shared_session_logger.h"
-#include "constants.h"
 #include "content.h"
 #include "frame_timing.h"
-#include "language.h"
 #include "platform_utils.h"
+#include "text_catalogue.h"
 #include "ui.h"
 
 namespace dual_task {
-
-// What a game of the family sets for itself.
-struct GameIdentity {
-  std::string CAPTION = "인지 훈련";
-  std::string SESSION_NAME = "choice_game";
-  int OPTION_COLUMNS = 2;
-};
-
-class LevelManager;
-
-// Makes a game's content when the game is built: this game's LevelManager (by default), or the
-// content a test gives. What it makes keeps its type, so that the game holds its LevelManager as
-// one.
-class ContentMaker {
- public:
-  ContentMaker() = default;
-  // Takes any callable that makes a std::unique_ptr to content, as a std::function would.
-  template <typename Make,
-            typename Made = typename std::invoke_result_t<Make&>::element_type>
-  ContentMaker(Make make) {  // not explicit: a lambda converts, as to a std::function
-    if constexpr (std::is_same_v<Made, LevelManager>) {
-      make_levels_ = std::move(make);
-    } else {
-      make_other_ = std::move(make);
-    }
-  }
-  // Whether it makes a LevelManager: the default one, or one given.
-  bool makes_levels() const { return !make_other_; }
-  std::unique_ptr<LevelManager> make_levels() const;
-  std::unique_ptr<LevelManagerBase> make_other() const { return make_other_(); }
-
- private:
-  std::function<std::unique_ptr<LevelManager>()> make_levels_;
-  std::function<std::unique_ptr<LevelManagerBase>()> make_other_;
-};
 
 // Construction choices that the desktop program, the browser entry and tests make.
 struct EngineOptions {
   bool web = IS_WEB_PLATFORM;
   WebPage* page = nullptr;  // the page in web mode; the real page when null in the browser build
   std::optional<std::filesystem::path> log_dir;
-  ContentMaker make_level_manager;
+  // Makes the game's content; a game fills it in with its own, a test may give other content.
+  std::function<std::unique_ptr<LevelManagerBase>()> make_level_manager;
   // The desktop program's window opens inside the display's usable area, scaled down if the
   // logical screen does not fit there; otherwise it opens at the logical size.
   bool fit_window = false;
-  // Hands a drawn frame to the display: present_window, unless a test stands in for the display.
-  std::function<bool(SDL_Window*, SDL_Surface*)> present = present_window;
+  // Hands a drawn frame to the display: present_window with the game's background for the bands
+  // when none is given; a test may stand in for the display.
+  std::function<bool(SDL_Window*, SDL_Surface*)> present;
 };
 
 // How an answer came about, beyond the option chosen: what the per-trial record needs.
@@ -93,6 +58,14 @@ using ContentBlock = StyleEntries;
 // failures are cached too. Entries are never removed.
 SDL_Surface* load_icon(const std::string& name, int max_size);
 std::map<std::pair<std::string, int>, SurfacePtr>& _IMAGE_CACHE();
+
+// The board, the prompt area inside it and the option buttons for `option_count` options in
+// `columns` columns on a logical screen.
+struct OptionLayout {
+  Rect board, prompt;
+  std::vector<Rect> options;
+};
+OptionLayout layout_options(int option_count, const ScreenSettings& screen, int columns);
 
 class ChoiceGame;
 
@@ -134,12 +107,13 @@ std::unique_ptr<BoardTextSink> make_board_text_sink(ChoiceGame& game, bool web);
 
 class ChoiceGame {
  public:
-  explicit ChoiceGame(GameIdentity identity = GameIdentity(), EngineOptions options = {});
+  // The game's settings and texts, and its content through options.make_level_manager.
+  ChoiceGame(GameSettings settings, TextCatalogue texts, EngineOptions options);
   virtual ~ChoiceGame();
   ChoiceGame(const ChoiceGame&) = delete;
   ChoiceGame& operator=(const ChoiceGame&) = delete;
 
-  const GameIdentity identity;
+  const GameSettings settings;
   const bool web;
 
   SDL_Window* window = nullptr;
@@ -148,14 +122,12 @@ class ChoiceGame {
   SDL_Surface* screen = nullptr;
   std::unique_ptr<LanguageManager> language_manager;
   std::unique_ptr<LevelManagerBase> level_manager;
-  // The same content when it is this game's LevelManager; null for a test's other content.
-  LevelManager* levels = nullptr;
   std::unique_ptr<UIRenderer> ui_renderer;
 
   GameState state = GameState::Menu;
   int feedback_timer = 0;
   std::string feedback_text;
-  Color feedback_color = COLORS.SUCCESS;
+  Color feedback_color = settings.COLORS.SUCCESS;
   std::vector<Rect> option_rects;
   int keyboard_focus_index = 0;
   std::vector<std::string> summary_lines;
@@ -314,7 +286,7 @@ class ChoiceGame {
   SDL_Surface* canvas_ = nullptr;  // where this frame paints; null while only composing
   std::uint64_t trial_serial_ = 0;
   RedrawRecord<PictureKey> redraw_;
-  FramePacer pacer_{SDL_GetPerformanceFrequency(), FPS};
+  FramePacer pacer_{SDL_GetPerformanceFrequency(), settings.FPS};
 };
 
 }  // namespace dual_task

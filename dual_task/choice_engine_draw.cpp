@@ -17,27 +17,28 @@ int half(int v) {
 // The desktop's board texts: drawn on the canvas like everything else.
 class CanvasTextSink : public BoardTextSink {
  public:
-  explicit CanvasTextSink(ChoiceGame& game) : game_(game) {}
+  explicit CanvasTextSink(ChoiceGame& game) : game_(game), colors_(game.settings.COLORS) {}
   void center_text(const Rect& rect, const std::string& text, const Font& font, int, int) override {
-    draw_wrapped_text(game_.canvas_, text, font, COLORS.BLACK, rect);
+    draw_wrapped_text(game_.canvas_, text, font, colors_.BLACK, rect);
   }
   void option_button(const Rect& rect, const std::string& label) override {
-    draw_button(game_.canvas_, rect, label, game_.ui_renderer->font_medium, COLORS.WHITE,
-                COLORS.PANEL_BORDER, COLORS.BLACK);
+    draw_button(game_.canvas_, rect, label, game_.ui_renderer->font_medium, colors_.WHITE,
+                colors_.PANEL_BORDER, colors_.BLACK);
   }
   void prompt_without_picture(const Rect& rect, const std::string& prompt) override {
-    draw_wrapped_text(game_.canvas_, prompt, game_.ui_renderer->font_medium, COLORS.BLACK, rect);
+    draw_wrapped_text(game_.canvas_, prompt, game_.ui_renderer->font_medium, colors_.BLACK, rect);
   }
 
  private:
   ChoiceGame& game_;
+  const Palette& colors_;
 };
 
 // The browser's board texts: content blocks for the page, over a canvas that shows only the
 // shapes.
 class PageTextSink : public BoardTextSink {
  public:
-  explicit PageTextSink(ChoiceGame& game) : game_(game) {}
+  explicit PageTextSink(ChoiceGame& game) : game_(game), colors_(game.settings.COLORS) {}
   void center_text(const Rect& rect, const std::string& text, const Font&, int font_size,
                    int weight) override {
     game_._add_web_content_block(rect, text,
@@ -49,10 +50,10 @@ class PageTextSink : public BoardTextSink {
                                   {"lineHeight", 1.25}});
   }
   void option_button(const Rect& rect, const std::string& label) override {
-    draw_button(game_.canvas_, rect, std::string(), game_.ui_renderer->font_medium, COLORS.WHITE,
-                COLORS.PANEL_BORDER, COLORS.BLACK);
+    draw_button(game_.canvas_, rect, std::string(), game_.ui_renderer->font_medium, colors_.WHITE,
+                colors_.PANEL_BORDER, colors_.BLACK);
     game_._add_web_content_block(rect, label,
-                                 {{"fontSize", screen_settings().FONT_SIZE_MEDIUM},
+                                 {{"fontSize", game_.settings.screen.FONT_SIZE_MEDIUM},
                                   {"fontWeight", 800},
                                   {"color", black()},
                                   {"paddingX", OPTION_BLOCK_PADDING_X},
@@ -63,10 +64,12 @@ class PageTextSink : public BoardTextSink {
   void prompt_without_picture(const Rect&, const std::string&) override {}
 
  private:
-  static StyleValue black() {
-    return std::vector<int>{COLORS.BLACK.r, COLORS.BLACK.g, COLORS.BLACK.b};
+  StyleValue black() const {
+    const Color& c = colors_.BLACK;
+    return std::vector<int>{c.r, c.g, c.b};
   }
   ChoiceGame& game_;
+  const Palette& colors_;
 };
 
 std::unique_ptr<BoardTextSink> make_board_text_sink(ChoiceGame& game, bool web) {
@@ -88,7 +91,7 @@ void ChoiceGame::_own_draw(bool paint) {
   canvas_ = paint ? screen : nullptr;
   ui_renderer->screen = canvas_;
   if (canvas_) {
-    const Color bg = COLORS.BACKGROUND;
+    const Color bg = settings.COLORS.BACKGROUND;
     SDL_FillRect(canvas_, nullptr,
                  SDL_MapRGB(canvas_->format, static_cast<Uint8>(bg.r), static_cast<Uint8>(bg.g),
                             static_cast<Uint8>(bg.b)));
@@ -134,9 +137,9 @@ void ChoiceGame::_draw_gameplay() {
                                  " / " + std::to_string(info.total_questions)},
                             lang.get_text(study_phase ? "study_now" : "pick_answer"),
                             {lang.get_text("score") + " " + std::to_string(info.score)});
-  draw_panel(canvas_, *board_rect, COLORS.WHITE, COLORS.PANEL_BORDER, 24, 2);
+  draw_panel(canvas_, *board_rect, settings.COLORS.WHITE, settings.COLORS.PANEL_BORDER, 24, 2);
 
-  const ScreenSettings& s = screen_settings();
+  const ScreenSettings& s = settings.screen;
   const UIRenderer& ui = *ui_renderer;
   if (!trial.image.empty()) {
     SDL_Surface* picture = load_icon(trial.image, std::min(300, board_rect->h - 24));
@@ -157,11 +160,11 @@ void ChoiceGame::_draw_gameplay() {
 }
 
 void ChoiceGame::_draw_study_prompt(const Trial& trial) {
-  const ScreenSettings& s = screen_settings();
+  const ScreenSettings& s = settings.screen;
   const UIRenderer& ui = *ui_renderer;
   const Rect study{board_rect->x, board_rect->bottom() + 26, board_rect->w,
                    static_cast<int>(s.FONT_SIZE_MEDIUM * 2.2)};
-  draw_panel(canvas_, study, COLORS.SOFT_BLUE, COLORS.PANEL_BORDER, 18, 2);
+  draw_panel(canvas_, study, settings.COLORS.SOFT_BLUE, settings.COLORS.PANEL_BORDER, 18, 2);
   _draw_center_text(study, trial.study_text, ui.font_medium, s.FONT_SIZE_MEDIUM, 800);
   const Rect hint{board_rect->x, study.bottom() + 18, board_rect->w,
                   static_cast<int>(s.FONT_SIZE_SMALL * 1.8)};
@@ -174,7 +177,7 @@ void ChoiceGame::_draw_options(const Trial& trial) {
     const Rect& r = option_rects[i];
     const std::string label = i < trial.options.size() ? trial.options[i] : std::string();
     if (!trial.option_images.empty()) {
-      draw_panel(canvas_, r, COLORS.WHITE, COLORS.PANEL_BORDER, 18, 3);
+      draw_panel(canvas_, r, settings.COLORS.WHITE, settings.COLORS.PANEL_BORDER, 18, 3);
       if (i < trial.option_images.size() && !trial.option_images[i].empty()) {
         if (SDL_Surface* picture = load_icon(trial.option_images[i], std::min(r.w, r.h) - 16)) {
           blit_centered(canvas_, picture, r.centerx(), r.centery());
@@ -187,13 +190,13 @@ void ChoiceGame::_draw_options(const Trial& trial) {
   if (!option_rects.empty()) {
     const int focus =
         std::clamp(keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1);
-    draw_rect_focus(canvas_, option_rects[static_cast<std::size_t>(focus)], COLORS.ACCENT);
+    draw_rect_focus(canvas_, option_rects[static_cast<std::size_t>(focus)], settings.COLORS.ACCENT);
   }
 }
 
 void ChoiceGame::_draw_study_screen() {
   if (!board_rect) return;
-  const ScreenSettings& s = screen_settings();
+  const ScreenSettings& s = settings.screen;
   const UIRenderer& ui = *ui_renderer;
   const LanguageManager& lang = *language_manager;
   const int text_line = static_cast<int>(s.FONT_SIZE_MEDIUM * 1.6);
@@ -204,7 +207,7 @@ void ChoiceGame::_draw_study_screen() {
       {std::to_string(study_index + 1) + " / " + std::to_string(study_screens.size())});
   const Rect& base = *board_rect;  // set when the level started
   const Rect board{base.x, base.y, base.w, s.SCREEN_HEIGHT - base.y - 110};
-  draw_panel(canvas_, board, COLORS.WHITE, COLORS.PANEL_BORDER, 24, 2);
+  draw_panel(canvas_, board, settings.COLORS.WHITE, settings.COLORS.PANEL_BORDER, 24, 2);
   const StudyScreen& record = study_screens[static_cast<std::size_t>(study_index)];
   SDL_Surface* picture = record.image.empty() ? nullptr : load_icon(record.image, 260);
   int used = 52;

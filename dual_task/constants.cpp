@@ -56,12 +56,6 @@ const std::map<std::string, std::string>& GAME_STATES() {
   return table;
 }
 
-const std::string& state_name(GameState state) {
-  static const std::string names[] = {"menu",           "playing",       "feedback",
-                                      "level_complete", "game_complete", "license"};
-  return names[static_cast<int>(state)];
-}
-
 const std::vector<std::string> COLOR_NAMES{"빨강", "파랑", "노랑", "초록"};
 const std::vector<std::string> SHAPE_NAMES{"동그라미", "네모", "세모", "별"};
 const std::vector<std::string> SIZE_NAMES{"큰", "작은"};

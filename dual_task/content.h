@@ -1,11 +1,34 @@
-// The contract between the choice engine and a game's content: trials, study screens and the
-// level manager that generates and judges them.
+// The contract between the choice engine and a game: the game's settings, the trials, study
+// screens and the level manager that generates and judges them. A game's texts come with it as a
+// TextCatalogue.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "screen_style.h"
+
 namespace dual_task {
+
+// The six states every game of the family moves through.
+enum class GameState { Menu, Playing, Feedback, LevelComplete, GameComplete, License };
+
+// The state's name ("menu", "playing", ...), as the page bridge and the records name it.
+const std::string& state_name(GameState state);
+
+// What a game sets for itself, given to the engine's constructor so that construction already
+// uses the game's values: the three class-level settings (with the family's defaults), the
+// logical screen and its font sizes, the palette and the frame timing.
+struct GameSettings {
+  std::string CAPTION = "인지 훈련";
+  std::string SESSION_NAME = "choice_game";
+  int OPTION_COLUMNS = 2;
+  ScreenSettings screen;
+  Palette COLORS;
+  int FPS = 60;
+  // Frames the feedback line stays after an answer; the browser build caps it at FPS.
+  int FEEDBACK_DURATION = 60;
+};
 
 // One question. The optional presentation fields are empty when unused.
 struct Trial {

@@ -14,6 +14,8 @@
 #include "platform_utils.h"
 #include "records_folder.h"
 #include "stop_requests.h"
+#include "web_entry.h"
+#include "web_game.h"
 
 namespace dual_task {
 
@@ -72,7 +74,9 @@ int desktop_main() {
 
 int main(int, char**) {
 #ifdef __EMSCRIPTEN__
-  dual_task::run_web();
+  dual_task::init_screen_settings(true);
+  dual_task::print_banner();
+  dual_task::run_web(dual_task::web_game());
   return 0;
 #else
   return dual_task::desktop_main();

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-#include "language.h"
-#include "report/progress_report.h"
 #include "web_dom_overlay.h"
 
 namespace dual_task::page_calls {
@@ -18,8 +16,7 @@ bool has_session(const PageRun& run) {
 }
 
 // The guide's text as the desktop guide shows it, one JSON string per line.
-std::string guide_lines_json() {
-  const std::string& text = LICENSE_TEXT;
+std::string guide_lines_json(const std::string& text) {
   std::string json = "[";
   std::size_t start = 0;
   while (start < text.size()) {
@@ -44,7 +41,7 @@ void press(PageRun& run, int x, int y, bool touch, int age_ms) {
   if (!run.game) return;
   SDL_Event event{};
   if (touch) {
-    const ScreenSettings& s = screen_settings();
+    const ScreenSettings& s = run.game->settings.screen;
     event.type = SDL_FINGERDOWN;
     event.tfinger.touchId = 1;
     event.tfinger.fingerId = 0;
@@ -91,24 +88,20 @@ int option_towards(const std::vector<Rect>& boxes, int from, int key) {
   return move_rect_focus(boxes, from, directions[key]);
 }
 
-std::string settings_json() {
-  const ScreenSettings& s = screen_settings();
+std::string settings_json(const PageSettings& settings) {
+  const ScreenSettings& s = settings.screen;
   // The heads-up lines at either side are drawn in the small font, the board's texts in the
   // medium one.
-  return "{\"screenWidth\": " + std::to_string(s.SCREEN_WIDTH) +
-         ", \"screenHeight\": " + std::to_string(s.SCREEN_HEIGHT) +
-         ", \"hudPx\": " + std::to_string(s.FONT_SIZE_SMALL) +
-         ", \"fontPx\": " + std::to_string(s.FONT_SIZE_MEDIUM) +
-         ", \"optionPaddingX\": " + std::to_string(OPTION_BLOCK_PADDING_X) +
-         ", \"optionLineHeight\": " + json_number(OPTION_BLOCK_LINE_HEIGHT) +
-         ", \"sessionsFile\": " + json_string(SESSIONS_FILE_NAME) +
-         ", \"trialsFile\": " + json_string(TRIALS_FILE_NAME) +
-         ", \"guideLines\": " + guide_lines_json() + "}";
-}
-
-std::string progress_report() {
-  const SessionLogger probe(Game::settings().SESSION_NAME);
-  return make_progress_report_html(probe.log_dir());
+  std::string json = "{\"screenWidth\": " + std::to_string(s.SCREEN_WIDTH) +
+                     ", \"screenHeight\": " + std::to_string(s.SCREEN_HEIGHT) +
+                     ", \"hudPx\": " + std::to_string(s.FONT_SIZE_SMALL) +
+                     ", \"fontPx\": " + std::to_string(s.FONT_SIZE_MEDIUM) +
+                     ", \"optionPaddingX\": " + std::to_string(OPTION_BLOCK_PADDING_X) +
+                     ", \"optionLineHeight\": " + json_number(OPTION_BLOCK_LINE_HEIGHT);
+  for (const auto& [key, file] : settings.record_files) {
+    json += ", " + json_string(key) + ": " + json_string(file);
+  }
+  return json + ", \"guideLines\": " + guide_lines_json(settings.guide_text) + "}";
 }
 
 std::string stopped_row_preview(const PageRun& run) {

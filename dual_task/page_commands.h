@@ -6,16 +6,35 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../keyboard_nav.h"
-#include "game.h"
+#include "choice_engine.h"
 
 namespace dual_task::page_calls {
 
+// What the page lays out by that comes from the game: its logical screen with the font sizes,
+// its record files' names by the page's keys ("sessionsFile", ...), and its guide text.
+struct PageSettings {
+  ScreenSettings screen;
+  std::vector<std::pair<std::string, std::string>> record_files;
+  std::string guide_text;
+};
+
+// What the browser entry takes from the game it runs; the game's own entry gives it.
+struct WebGame {
+  std::string bundle;        // the bundle id the overlay is installed with
+  std::string session_name;  // the game key, which names the record files the page stores
+  std::function<std::unique_ptr<ChoiceGame>()> make;  // the game, before its overlay
+  std::function<void(ChoiceGame&)> finish;            // the end of a run, however it came
+  std::function<PageSettings()> page_settings;
+  std::function<std::string()> progress_report;  // the report page from the stored files
+};
+
 // The browser run as the page's calls find it.
 struct PageRun {
-  std::unique_ptr<Game> game;  // none before the first frame and after the last
+  std::unique_ptr<ChoiceGame> game;  // none before the first frame and after the last
   // The frame loop is paused: nothing on the page can change until the page wakes it.
   bool sleeping = false;
   std::function<void()> resume;  // restarts the paused frame loop
@@ -49,11 +68,7 @@ int option_towards(const std::vector<Rect>& boxes, int from, int key);
 // that content block rectangles are given in, the sizes the page lays out by (the heads-up
 // lines' and the board's text size, an option block's padding and line height, all in logical
 // pixels), the record files' names and the guide's lines.
-std::string settings_json();
-
-// The progress report page made from every record file in the log directory. The page has the
-// stored files put there first.
-std::string progress_report();
+std::string settings_json(const PageSettings& settings);
 
 // The session file's header line and the row the open session would be written with if it were
 // stopped now; empty without an open session.

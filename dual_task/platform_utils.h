@@ -34,10 +34,10 @@ void setup_platform_environment();
 void prepare_standard_output();
 
 // Shows `picture` in the window: on the desktop (present_sdl.cpp) scaled to the window's
-// current size with its proportions kept; in the browser (present_web.cpp), where the picture
-// is the window surface itself, by a direct copy to the canvas. Returns false when nothing
-// could be shown.
-bool present_window(SDL_Window* window, SDL_Surface* picture);
+// current size with its proportions kept, the rest of the window filled with `band`; in the
+// browser (present_web.cpp), where the picture is the window surface itself, by a direct copy
+// to the canvas. Returns false when nothing could be shown.
+bool present_window(SDL_Window* window, SDL_Surface* picture, Color band);
 
 // The size of a window, in the units its mouse events come in.
 struct WindowSize {

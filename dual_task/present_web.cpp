@@ -44,7 +44,8 @@ EM_JS(int, js_canvas_displayed, (), {
 namespace dual_task {
 
 // The browser's window never changes size, and the game draws straight into its surface.
-bool present_window(SDL_Window* window, SDL_Surface* /*picture: the window surface*/) {
+bool present_window(SDL_Window* window, SDL_Surface* /*picture: the window surface*/,
+                    Color /*band: the canvas shows the picture alone*/) {
   if (!js_canvas_displayed()) return true;  // nothing on the page to paint
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   // The canvas takes R, G, B, A bytes in that order: exactly SDL's XBGR8888 in memory, once

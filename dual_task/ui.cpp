@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "constants.h"
 #include "platform_utils.h"
 
 namespace dual_task {
@@ -13,9 +12,10 @@ int half(int v) {
 }
 }  // namespace
 
-UIRenderer::UIRenderer(SDL_Surface* screen_, const LanguageManager* lang_)
-    : screen(screen_), lang(lang_) {
-  const ScreenSettings& s = screen_settings();
+UIRenderer::UIRenderer(SDL_Surface* screen_, const LanguageManager* lang_,
+                       const ScreenSettings& settings_, const Palette& colors)
+    : screen(screen_), lang(lang_), settings(settings_), COLORS(colors) {
+  const ScreenSettings& s = settings;
   font_large = load_ui_font(s.FONT_SIZE_LARGE);
   font_medium = load_ui_font(s.FONT_SIZE_MEDIUM);
   font_small = load_ui_font(s.FONT_SIZE_SMALL);
@@ -27,11 +27,11 @@ UIRenderer::UIRenderer(SDL_Surface* screen_, const LanguageManager* lang_)
 Rect UIRenderer::_center_text(const Font& font, const std::string& text, int center_y,
                               Color color) {
   auto image = font.render_cached(text, color);
-  return blit_centered(screen, image.get(), half(screen_settings().SCREEN_WIDTH), center_y);
+  return blit_centered(screen, image.get(), half(settings.SCREEN_WIDTH), center_y);
 }
 
 void UIRenderer::draw_menu() {
-  const int W = screen_settings().SCREEN_WIDTH, H = screen_settings().SCREEN_HEIGHT;
+  const int W = settings.SCREEN_WIDTH, H = settings.SCREEN_HEIGHT;
   const int L = large_line, M = medium_line, S = small_line;
   const int G = std::max(14, half(S));
   const int y1 = 90 + half(L);
@@ -59,7 +59,7 @@ void UIRenderer::draw_menu() {
 void UIRenderer::draw_top_bar(const std::vector<std::string>& left_lines,
                               const std::string& center_line,
                               const std::vector<std::string>& right_lines) {
-  const int W = screen_settings().SCREEN_WIDTH;
+  const int W = settings.SCREEN_WIDTH;
   const int M = medium_line, S = small_line;
   // The board starts at y 130, so the bar must end by 122 with the tallest Hangul fonts (a
   // line height of about 1.45 times the size): the lines follow one another at the small
@@ -95,7 +95,7 @@ void UIRenderer::draw_top_bar(const std::vector<std::string>& left_lines,
 }
 
 void UIRenderer::draw_feedback(const std::string& text, Color color) {
-  const int W = screen_settings().SCREEN_WIDTH, H = screen_settings().SCREEN_HEIGHT;
+  const int W = settings.SCREEN_WIDTH, H = settings.SCREEN_HEIGHT;
   auto image = font_medium.render_cached(text, color);
   const int w = image ? image->w : 0, h = image ? image->h : 0;
   const Rect placed = Rect::centered_at(w, h, half(W), H - half(medium_line) - 24);
@@ -108,7 +108,7 @@ void UIRenderer::draw_feedback(const std::string& text, Color color) {
 void UIRenderer::_draw_overlay_summary(const std::string& title, Color title_color,
                                        const std::vector<std::string>& summary_lines,
                                        const std::string& footer_key) {
-  const int W = screen_settings().SCREEN_WIDTH, H = screen_settings().SCREEN_HEIGHT;
+  const int W = settings.SCREEN_WIDTH, H = settings.SCREEN_HEIGHT;
   const int L = large_line, M = medium_line, S = small_line;
   if (!whitening_ || whitening_->w != W || whitening_->h != H) {
     whitening_.reset(SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888));
@@ -188,7 +188,7 @@ std::vector<std::string> UIRenderer::license_display_lines(int wrap_width) const
 }
 
 void UIRenderer::draw_license(int scroll_offset) {
-  const int W = screen_settings().SCREEN_WIDTH, H = screen_settings().SCREEN_HEIGHT;
+  const int W = settings.SCREEN_WIDTH, H = settings.SCREEN_HEIGHT;
   const int L = large_line, S = small_line;
   const Rect title =
       _center_text(font_large, lang->get_text("license_title"), 30 + half(L), COLORS.BLACK);

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "../senior_helpers.h"
-#include "language.h"
+#include "screen_style.h"
+#include "text_catalogue.h"
 
 namespace dual_task {
 
@@ -26,11 +27,15 @@ class ScreenOps {
 
 class UIRenderer : public ScreenOps {
  public:
-  UIRenderer(SDL_Surface* screen, const LanguageManager* lang);
+  // Draws in the given logical screen and palette, with the fonts sized for it.
+  UIRenderer(SDL_Surface* screen, const LanguageManager* lang, const ScreenSettings& settings,
+             const Palette& colors);
 
   // The window surface; the engine points this at the current surface every frame.
   SDL_Surface* screen;
   const LanguageManager* lang;
+  const ScreenSettings settings;
+  const Palette COLORS;
   Font font_large, font_medium, font_small;
   int large_line = 0, medium_line = 0, small_line = 0;
   int header_bottom = 0;

@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "../keyboard_nav.h"
-#include "entry.h"
-#include "game.h"
 #include "page_commands.h"
 #include "web_dom_overlay.h"
+#include "web_entry.h"
 
 // clang-format off
 EM_JS(int, js_has_game_ui, (), {
@@ -191,11 +190,12 @@ struct WebRun {
   double next_due = 0;
 };
 
-// Lives for the whole page: the loop never returns to run_web.
+// Live for the whole page: the loop never returns to run_web.
 WebRun g_run;
+page_calls::WebGame g_game;
 
 void teardown(WebRun* run) {
-  if (run->page.game) finish_and_report(*run->page.game);
+  if (run->page.game) g_game.finish(*run->page.game);
   run->page.game.reset();
   SDL_Quit();
 }
@@ -205,11 +205,11 @@ void frame(void* arg) {
   try {
     if (!run->started) {
       run->started = true;
-      run->page.game = std::make_unique<Game>();
+      run->page.game = g_game.make();
       run->page.game->session_logger->writer().on_written = [](const std::filesystem::path&) {
         js_records_written();
       };
-      apply_web_dom_overlay(*run->page.game, "velmora_40");
+      apply_web_dom_overlay(*run->page.game, g_game.bundle);
       // The game uses presses, not movements; a pointer moved over a sleeping page would only
       // fill the event queue.
       SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
@@ -219,8 +219,8 @@ void frame(void* arg) {
     // requestAnimationFrame may run faster than 60 Hz on some displays: keep game time in step.
     const double now = emscripten_get_now();
     if (now + 2.0 < run->next_due) return;
-    run->next_due = std::max(run->next_due + 1000.0 / FPS, now);
-    Game& game = *run->page.game;
+    ChoiceGame& game = *run->page.game;
+    run->next_due = std::max(run->next_due + 1000.0 / game.settings.FPS, now);
     const bool running = game.handle_events();
     game.update();
     game.draw();
@@ -261,10 +261,9 @@ char* page_text(const std::string& text) {
 
 }  // namespace
 
-void run_web() {
-  init_screen_settings(true);
-  print_banner();
-  const SessionLogger probe(Game::settings().SESSION_NAME);
+void run_web(page_calls::WebGame game) {
+  g_game = std::move(game);
+  const SessionLogger probe(g_game.session_name);
   js_start_record_store(probe.log_dir().string().c_str());
   js_watch_page(probe.file_path().filename().string().c_str());
   g_run.page.resume = [] { emscripten_resume_main_loop(); };
@@ -275,6 +274,7 @@ void run_web() {
 
 // The page's calls, as dual_task/web/program_calls.js names them; what each does is told in
 // page_commands.h.
+using dual_task::g_game;
 using dual_task::g_run;
 using dual_task::page_text;
 namespace calls = dual_task::page_calls;
@@ -295,10 +295,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dual_task_option_towards(int from, int key) 
   return calls::option_towards(dual_task::page_option_boxes(), from, key);
 }
 extern "C" EMSCRIPTEN_KEEPALIVE char* dual_task_page_settings() {
-  return page_text(calls::settings_json());
+  return page_text(calls::settings_json(g_game.page_settings()));
 }
 extern "C" EMSCRIPTEN_KEEPALIVE char* dual_task_progress_report() {
-  return page_text(calls::progress_report());
+  return page_text(g_game.progress_report());
 }
 extern "C" EMSCRIPTEN_KEEPALIVE char* dual_task_stopped_row_preview() {
   return page_text(calls::stopped_row_preview(g_run.page));

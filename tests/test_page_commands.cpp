@@ -10,6 +10,7 @@
 #include "page_commands.h"
 #include "test_support.h"
 #include "web_dom_overlay.h"
+#include "web_game.h"
 
 using namespace dual_task;
 using namespace test_support;
@@ -28,7 +29,7 @@ class PageCallsTest : public ::testing::Test {
     drain();
   }
   void TearDown() override { set_screen_size(1440, 900); }
-  Game& game() { return *run.game; }
+  Game& game() { return static_cast<Game&>(*run.game); }
   void start() {
     frame(game());
     page.actions.push_back("start");
@@ -187,7 +188,7 @@ TEST_F(PageCallsTest, PageSettingsGiveTheScreenTheSizesAndTheRecordFiles) {
   };
   for (const Case c : {Case{1440, 900, 34, 49}, Case{1100, 830, 31, 45}}) {
     set_screen_size(c.width, c.height);
-    const json s = json::parse(calls::settings_json());
+    const json s = json::parse(calls::settings_json(page_settings()));
     EXPECT_EQ(s["screenWidth"], c.width);
     EXPECT_EQ(s["screenHeight"], c.height);
     EXPECT_EQ(s["hudPx"], c.hud);
@@ -198,7 +199,7 @@ TEST_F(PageCallsTest, PageSettingsGiveTheScreenTheSizesAndTheRecordFiles) {
     EXPECT_EQ(s["trialsFile"], "velmora_40_dual_task_switching_trials.csv");
   }
   set_screen_size(1440, 900);
-  const json s = json::parse(calls::settings_json());
+  const json s = json::parse(calls::settings_json(page_settings()));
   std::string guide;
   for (const auto& line : s["guideLines"]) guide += line.get<std::string>() + "\n";
   EXPECT_EQ(guide, LICENSE_TEXT.back() == '\n' ? LICENSE_TEXT : LICENSE_TEXT + "\n");
