@@ -1,10 +1,10 @@
-#include "constants.h"
+#include "dual_task/constants.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 
-#include "record_schema.h"
+#include "dual_task/record_schema.h"
 
 namespace dual_task {
 

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "../senior_helpers.h"
-#include "content.h"
-#include "level_plan.h"
+#include "senior_helpers.h"
+#include "engine/content.h"
+#include "dual_task/level_plan.h"
 
 namespace dual_task {
 

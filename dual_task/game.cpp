@@ -1,6 +1,6 @@
-#include "game.h"
+#include "dual_task/game.h"
 
-#include "report/progress_report.h"
+#include "dual_task/report/progress_report.h"
 
 namespace dual_task {
 

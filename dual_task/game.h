@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
-#include "choice_engine.h"
-#include "constants.h"
-#include "language.h"
-#include "levels.h"
-#include "record_schema.h"
-#include "report/report_worker.h"
-#include "trial_record.h"
+#include "engine/choice_engine.h"
+#include "dual_task/constants.h"
+#include "dual_task/language.h"
+#include "dual_task/levels.h"
+#include "dual_task/record_schema.h"
+#include "dual_task/report/report_worker.h"
+#include "dual_task/trial_record.h"
 
 namespace dual_task {
 

@@ -1,4 +1,4 @@
-#include "language.h"
+#include "dual_task/language.h"
 
 namespace dual_task {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "text_catalogue.h"
+#include "ui_kit/text_catalogue.h"
 
 namespace dual_task {
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <utility>
 
-#include "constants.h"
-#include "entry.h"
-#include "game.h"
-#include "platform_utils.h"
-#include "records_folder.h"
-#include "stop_requests.h"
-#include "web_entry.h"
-#include "web_game.h"
+#include "dual_task/constants.h"
+#include "dual_task/entry.h"
+#include "dual_task/game.h"
+#include "platform/platform_utils.h"
+#include "platform/records_folder.h"
+#include "platform/stop_requests.h"
+#include "page_bridge/web_entry.h"
+#include "dual_task/web_game.h"
 
 namespace dual_task {
 

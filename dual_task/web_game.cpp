@@ -1,8 +1,8 @@
-#include "web_game.h"
+#include "dual_task/web_game.h"
 
-#include "entry.h"
-#include "game.h"
-#include "report/progress_report.h"
+#include "dual_task/entry.h"
+#include "dual_task/game.h"
+#include "dual_task/report/progress_report.h"
 
 namespace dual_task {
 

@@ -2,7 +2,7 @@
 // from it.
 #pragma once
 
-#include "page_commands.h"
+#include "page_bridge/page_commands.h"
 
 namespace dual_task {
 

@@ -1,4 +1,4 @@
-#include "choice_engine.h"
+#include "engine/choice_engine.h"
 
 #include <SDL_image.h>
 
@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "../keyboard_nav.h"
-#include "stop_requests.h"
+#include "keyboard_nav.h"
+#include "platform/stop_requests.h"
 
 namespace dual_task {
 

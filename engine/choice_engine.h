@@ -14,13 +14,13 @@
 #include <variant>
 #include <vector>
 
-#include "../senior_helpers.h"
-#include "../shared_session_logger.h"
-#include "content.h"
-#include "frame_timing.h"
-#include "platform_utils.h"
-#include "text_catalogue.h"
-#include "ui.h"
+#include "senior_helpers.h"
+#include "shared_session_logger.h"
+#include "engine/content.h"
+#include "engine/frame_timing.h"
+#include "platform/platform_utils.h"
+#include "ui_kit/text_catalogue.h"
+#include "ui_kit/ui.h"
 
 namespace dual_task {
 

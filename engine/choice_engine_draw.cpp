@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "../keyboard_nav.h"
-#include "choice_engine.h"
+#include "keyboard_nav.h"
+#include "engine/choice_engine.h"
 
 namespace dual_task {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "screen_style.h"
+#include "ui_kit/screen_style.h"
 
 namespace dual_task {
 

@@ -1,11 +1,11 @@
 // The bodies of the page's calls into the program; the browser entry only passes them on.
-#include "page_commands.h"
+#include "page_bridge/page_commands.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 
-#include "web_dom_overlay.h"
+#include "page_bridge/web_dom_overlay.h"
 
 namespace dual_task::page_calls {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "../keyboard_nav.h"
-#include "choice_engine.h"
+#include "keyboard_nav.h"
+#include "engine/choice_engine.h"
 
 namespace dual_task::page_calls {
 

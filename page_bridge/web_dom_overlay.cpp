@@ -1,4 +1,4 @@
-#include "web_dom_overlay.h"
+#include "page_bridge/web_dom_overlay.h"
 
 #include <cmath>
 #include <cstdio>

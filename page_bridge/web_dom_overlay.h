@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "choice_engine.h"
+#include "engine/choice_engine.h"
 
 namespace dual_task {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "../keyboard_nav.h"
-#include "page_commands.h"
-#include "web_dom_overlay.h"
-#include "web_entry.h"
+#include "keyboard_nav.h"
+#include "page_bridge/page_commands.h"
+#include "page_bridge/web_dom_overlay.h"
+#include "page_bridge/web_entry.h"
 
 // clang-format off
 EM_JS(int, js_has_game_ui, (), {

@@ -2,7 +2,7 @@
 // browser frame. Defined in the browser build only.
 #pragma once
 
-#include "page_commands.h"
+#include "page_bridge/page_commands.h"
 
 namespace dual_task {
 

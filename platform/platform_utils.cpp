@@ -1,4 +1,4 @@
-#include "platform_utils.h"
+#include "platform/platform_utils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "stop_requests.h"
+#include "platform/stop_requests.h"
 
 #ifndef DUAL_TASK_DEFAULT_FONT
 #define DUAL_TASK_DEFAULT_FONT "NanumGothicBold.ttf"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../senior_helpers.h"
+#include "senior_helpers.h"
 
 namespace dual_task {
 

@@ -1,6 +1,6 @@
 // The choice of the records folder, kept free of any platform call so that it is tested
 // everywhere; the platforms supply the candidates and the probe.
-#include "records_folder.h"
+#include "platform/records_folder.h"
 
 #include <system_error>
 

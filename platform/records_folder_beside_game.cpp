@@ -1,6 +1,6 @@
 // Windows, Linux and the other Unix desktops: the records lie in the shared folder beside the
 // game, always. The installers put the game where its user can write.
-#include "records_folder.h"
+#include "platform/records_folder.h"
 #include "shared_session_logger.h"
 
 namespace dual_task {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <set>
 
-#include "constants.h"
-#include "language.h"
-#include "levels.h"
+#include "dual_task/constants.h"
+#include "dual_task/language.h"
+#include "dual_task/levels.h"
 
 using namespace dual_task;
 

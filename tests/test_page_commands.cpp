@@ -7,10 +7,10 @@
 #include <set>
 
 #include "fake_page.h"
-#include "page_commands.h"
+#include "page_bridge/page_commands.h"
 #include "test_support.h"
-#include "web_dom_overlay.h"
-#include "web_game.h"
+#include "page_bridge/web_dom_overlay.h"
+#include "dual_task/web_game.h"
 
 using namespace dual_task;
 using namespace test_support;
@@ -317,7 +317,7 @@ TEST(ProgramCalls, OneListNamesEveryCallTheScriptsUseAndTheEntryDefines) {
   }
 
   const std::regex used(R"(\b(_dual_task_[a-z_]+)\b)");
-  const std::string entry_source = read_file(fs::path(WEB_SOURCE_DIR) / "web_entry.cpp");
+  const std::string entry_source = read_file(fs::path(PAGE_BRIDGE_DIR) / "web_entry.cpp");
   // Every script of the page and the program's --pre-js files, whichever module a call moves to.
   for (const fs::directory_entry& script : fs::directory_iterator(web)) {
     const fs::path& file = script.path();

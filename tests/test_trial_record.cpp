@@ -5,7 +5,7 @@
 
 #include "local_time.h"
 #include "test_support.h"
-#include "trial_record.h"
+#include "dual_task/trial_record.h"
 
 using namespace dual_task;
 using namespace test_support;

@@ -2,7 +2,7 @@
 // from it, and the palette. The renderer and the engine are given them; neither knows a game's.
 #pragma once
 
-#include "../senior_helpers.h"
+#include "senior_helpers.h"
 
 namespace dual_task {
 

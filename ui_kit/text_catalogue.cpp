@@ -1,4 +1,4 @@
-#include "text_catalogue.h"
+#include "ui_kit/text_catalogue.h"
 
 namespace dual_task {
 

@@ -1,8 +1,8 @@
-#include "ui.h"
+#include "ui_kit/ui.h"
 
 #include <algorithm>
 
-#include "platform_utils.h"
+#include "platform/platform_utils.h"
 
 namespace dual_task {
 

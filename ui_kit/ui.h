@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "../senior_helpers.h"
-#include "screen_style.h"
-#include "text_catalogue.h"
+#include "senior_helpers.h"
+#include "ui_kit/screen_style.h"
+#include "ui_kit/text_catalogue.h"
 
 namespace dual_task {
 

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "platform_utils.h"
+#include "platform/platform_utils.h"
 
 namespace dual_task {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform_utils.h"
-#include "records_folder.h"
+#include "platform/platform_utils.h"
+#include "platform/records_folder.h"
 #include "shared_session_logger.h"
 
 namespace dual_task {

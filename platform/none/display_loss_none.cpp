@@ -1,6 +1,6 @@
 // Platforms whose windowing system reports a lost display through SDL's own events, or has none
 // to lose (Windows, macOS, the browser): nothing to watch.
-#include "stop_requests.h"
+#include "platform/stop_requests.h"
 
 namespace dual_task {
 

@@ -1,5 +1,5 @@
 // Platforms without hang-up signals (Windows, the browser): nothing to watch.
-#include "stop_requests.h"
+#include "platform/stop_requests.h"
 
 namespace dual_task {
 

@@ -1,5 +1,5 @@
 // POSIX systems pass the arguments as the bytes they were given, UTF-8 here.
-#include "program_arguments.h"
+#include "platform/program_arguments.h"
 
 namespace dual_task {
 

@@ -2,7 +2,7 @@
 // work may happen inside a signal handler.
 #include <signal.h>
 
-#include "stop_requests.h"
+#include "platform/stop_requests.h"
 
 namespace dual_task {
 

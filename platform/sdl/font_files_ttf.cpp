@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform_utils.h"
+#include "platform/platform_utils.h"
 
 namespace fs = std::filesystem;
 

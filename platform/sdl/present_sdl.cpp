@@ -1,7 +1,7 @@
 // Desktop: the logical picture is shown scaled to the window's current size with its
 // proportions kept, so a maximised window gives larger print and a small one still shows all
 // of it; what the picture leaves of the window is filled with the background colour.
-#include "platform_utils.h"
+#include "platform/platform_utils.h"
 
 namespace dual_task {
 

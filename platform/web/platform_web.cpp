@@ -1,6 +1,6 @@
 // The browser build: the page draws every text, so no system font is looked up, and the page
 // object comes from the browser entry.
-#include "platform_utils.h"
+#include "platform/platform_utils.h"
 
 namespace dual_task {
 

@@ -4,7 +4,7 @@
 // program's memory directly.
 #include <emscripten.h>
 
-#include "platform_utils.h"
+#include "platform/platform_utils.h"
 
 // clang-format off
 EM_JS(int, js_present_pixels, (const void* pixels, int width, int height), {

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform_utils.h"
+#include "platform/platform_utils.h"
 
 namespace dual_task {
 

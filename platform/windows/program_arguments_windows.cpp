@@ -3,7 +3,7 @@
 
 #include <shellapi.h>
 
-#include "program_arguments.h"
+#include "platform/program_arguments.h"
 
 namespace dual_task {
 

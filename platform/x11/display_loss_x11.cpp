@@ -10,7 +10,7 @@
 #include <iostream>
 #include <utility>
 
-#include "stop_requests.h"
+#include "platform/stop_requests.h"
 
 namespace dual_task {
 
