@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "report/progress_report.h"
-#include "report/progress_stats.h"
+#include "dual_task/report/progress_report.h"
+#include "dual_task/report/progress_stats.h"
 
 using namespace dual_task;
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <random>
 
-#include "game.h"
-#include "levels.h"
+#include "dual_task/game.h"
+#include "dual_task/levels.h"
 
 using namespace dual_task;
 namespace fs = std::filesystem;

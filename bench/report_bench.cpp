@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "report/progress_report.h"
+#include "dual_task/report/progress_report.h"
 #include "report_sample.h"
 
 namespace fs = std::filesystem;

@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-#include "game.h"
-#include "levels.h"
+#include "dual_task/game.h"
+#include "dual_task/levels.h"
 #include "report_sample.h"
 
 using namespace dual_task;

@@ -1,10 +1,10 @@
-#include "constants.h"
+#include "dual_task/constants.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 
-#include "record_schema.h"
+#include "dual_task/record_schema.h"
 
 namespace dual_task {
 
@@ -54,12 +54,6 @@ const std::map<std::string, std::string>& GAME_STATES() {
       {"LICENSE", "license"},
   };
   return table;
-}
-
-const std::string& state_name(GameState state) {
-  static const std::string names[] = {"menu",           "playing",       "feedback",
-                                      "level_complete", "game_complete", "license"};
-  return names[static_cast<int>(state)];
 }
 
 const std::vector<std::string> COLOR_NAMES{"빨강", "파랑", "노랑", "초록"};

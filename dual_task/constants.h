@@ -7,8 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "../senior_helpers.h"
-#include "level_plan.h"
+#include "senior_helpers.h"
+#include "engine/content.h"
+#include "dual_task/level_plan.h"
 
 namespace dual_task {
 
@@ -16,16 +17,6 @@ constexpr int FPS = 60;
 constexpr int TOTAL_LEVELS = 20;
 constexpr int TRIALS_PER_LEVEL = 6;
 constexpr int FEEDBACK_DURATION = 72;
-
-// Logical screen size and the font sizes that follow from its height. Fixed once at program
-// start; tests may fix another allowed size before constructing a game.
-struct ScreenSettings {
-  int SCREEN_WIDTH = 1440;
-  int SCREEN_HEIGHT = 900;
-  int FONT_SIZE_LARGE = 67;
-  int FONT_SIZE_MEDIUM = 49;
-  int FONT_SIZE_SMALL = 34;
-};
 
 // The logical sizes the desktop can choose. Since the window shows the screen scaled, the
 // logical height need not shrink to the display's: its lowest value leaves the feedback line
@@ -46,28 +37,26 @@ std::pair<int, int> get_optimal_screen_size(bool web);
 // Fixes the settings from the display; called once before the banner.
 void init_screen_settings(bool web);
 
-struct Palette {
-  Color WHITE{255, 255, 255};
-  Color BLACK{52, 46, 58};
-  Color DARK_GRAY{112, 104, 120};
-  Color LIGHT_GRAY{240, 235, 243};
-  Color BACKGROUND{251, 248, 253};
-  Color PANEL{241, 234, 247};
-  Color PANEL_BORDER{180, 160, 198};
-  Color SUCCESS{73, 171, 112};
-  Color ERROR{215, 95, 95};
-  Color ACCENT{248, 188, 96};
-  Color HEADER{130, 100, 162};
-  Color SOFT_BLUE{236, 227, 248};
-};
-inline const Palette COLORS{};
-
-enum class GameState { Menu, Playing, Feedback, LevelComplete, GameComplete, License };
+// This game's palette.
+inline constexpr Palette COLORS = [] {
+  Palette p;
+  p.WHITE = {255, 255, 255};
+  p.BLACK = {52, 46, 58};  // a dark violet grey, not pure black
+  p.DARK_GRAY = {112, 104, 120};
+  p.LIGHT_GRAY = {240, 235, 243};
+  p.BACKGROUND = {251, 248, 253};
+  p.PANEL = {241, 234, 247};
+  p.PANEL_BORDER = {180, 160, 198};
+  p.SUCCESS = {73, 171, 112};
+  p.ERROR = {215, 95, 95};
+  p.ACCENT = {248, 188, 96};
+  p.HEADER = {130, 100, 162};
+  p.SOFT_BLUE = {236, 227, 248};
+  return p;
+}();
 
 // State table: key -> state name, as the page bridge compares them.
 const std::map<std::string, std::string>& GAME_STATES();
-// The state's name ("menu", "playing", ...).
-const std::string& state_name(GameState state);
 
 // Attribute pools, rule words and level plan of the rule-switching trials.
 extern const std::vector<std::string> COLOR_NAMES;

@@ -1,5 +1,5 @@
 // The start-up banner and the end of a run, shared by the desktop and browser entries.
-#include "entry.h"
+#include "dual_task/entry.h"
 
 #include <algorithm>
 #include <iostream>
@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "constants.h"
-#include "game.h"
-#include "language.h"
-#include "platform_utils.h"
+#include "dual_task/constants.h"
+#include "dual_task/game.h"
+#include "dual_task/language.h"
+#include "platform/platform_utils.h"
 
 namespace dual_task {
 

@@ -1,5 +1,5 @@
-// What the desktop entry (main.cpp) and the browser entry (web_entry.cpp, browser build only)
-// share: the start-up banner and the end of a run.
+// What the desktop entry (main.cpp) and the browser run of this game (web_game.cpp) share: the
+// start-up banner and the end of a run.
 #pragma once
 
 namespace dual_task {
@@ -15,9 +15,5 @@ void report_lost_record(ChoiceGame& game);
 // The end of every run, however it came: the open session is finished as stopped, and whatever
 // could not be written is named.
 void finish_and_report(Game& game);
-
-// The browser entry: builds the game, installs the overlay and runs one frame per browser frame.
-// Defined in the browser build only.
-void run_web();
 
 }  // namespace dual_task

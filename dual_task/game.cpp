@@ -1,11 +1,34 @@
-#include "game.h"
+#include "dual_task/game.h"
 
-#include "report/progress_report.h"
+#include "dual_task/report/progress_report.h"
 
 namespace dual_task {
 
+GameSettings game_settings() {
+  GameSettings s;
+  s.CAPTION = GAME_TITLE;
+  s.SESSION_NAME = GAME_KEY;
+  s.OPTION_COLUMNS = 2;
+  s.screen = screen_settings();
+  s.COLORS = COLORS;
+  s.FPS = FPS;
+  s.FEEDBACK_DURATION = FEEDBACK_DURATION;
+  return s;
+}
+
+namespace {
+EngineOptions with_own_content(EngineOptions options) {
+  if (!options.make_level_manager) {
+    options.make_level_manager = [] { return std::make_unique<LevelManager>(); };
+  }
+  return options;
+}
+}  // namespace
+
 Game::Game(EngineOptions options)
-    : ChoiceGame(settings(), std::move(options)), trial_recorder(*session_logger) {}
+    : ChoiceGame(game_settings(), game_texts(), with_own_content(std::move(options))),
+      levels(dynamic_cast<LevelManager*>(level_manager.get())),
+      trial_recorder(*session_logger) {}
 
 void Game::_on_trial_answered(const AnswerFacts& facts) {
   // Other content (a test's own level manager) has no rules to record.

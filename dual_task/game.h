@@ -6,17 +6,27 @@
 #include <optional>
 #include <string>
 
-#include "choice_engine.h"
-#include "record_schema.h"
-#include "report/report_worker.h"
-#include "trial_record.h"
+#include "engine/choice_engine.h"
+#include "dual_task/constants.h"
+#include "dual_task/language.h"
+#include "dual_task/levels.h"
+#include "dual_task/record_schema.h"
+#include "dual_task/report/report_worker.h"
+#include "dual_task/trial_record.h"
 
 namespace dual_task {
 
+// This game's settings as the engine takes them, with the logical screen as it stands now.
+GameSettings game_settings();
+
 class Game : public ChoiceGame {
  public:
-  static GameIdentity settings() { return {"키르담", GAME_KEY, 2}; }
+  // Plays this game's own content unless `options` gives other content.
   explicit Game(EngineOptions options = {});
+
+  // The content as this game's LevelManager, which the trial record reads; null for other
+  // content (a test's own).
+  LevelManager* const levels;
 
   TrialRecorder trial_recorder;
   // Why the progress report could not be rewritten, as far as the builds finished so far tell.

@@ -1,6 +1,4 @@
-#include "language.h"
-
-#include <unordered_map>
+#include "dual_task/language.h"
 
 namespace dual_task {
 
@@ -52,11 +50,9 @@ const std::vector<std::pair<std::string, std::string>>& TRANSLATIONS() {
   return catalogue;
 }
 
-std::string LanguageManager::get_text(const std::string& key) const {
-  static const std::unordered_map<std::string, std::string> lookup(TRANSLATIONS().begin(),
-                                                                   TRANSLATIONS().end());
-  const auto it = lookup.find(key);
-  return it == lookup.end() ? key : it->second;
+const TextCatalogue& game_texts() {
+  static const TextCatalogue texts{GAME_TITLE, GAME_SUBTITLE, LICENSE_TEXT, TRANSLATIONS()};
+  return texts;
 }
 
 }  // namespace dual_task

@@ -1,9 +1,11 @@
-// Every text the screens show, and the accessor through which the engine and renderer read them.
+// Every text this game's screens show, as the catalogue the engine and the renderer are given.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "ui_kit/text_catalogue.h"
 
 namespace dual_task {
 
@@ -15,16 +17,7 @@ extern const std::string LICENSE_TEXT;
 // Message catalogue, in its fixed order.
 const std::vector<std::pair<std::string, std::string>>& TRANSLATIONS();
 
-class LanguageManager {
- public:
-  std::string current_language = "ko";
-
-  // The catalogue text, or the key itself for a key the catalogue lacks.
-  std::string get_text(const std::string& key) const;
-  const std::string& get_title() const { return GAME_TITLE; }
-  const std::string& get_subtitle() const { return GAME_SUBTITLE; }
-  const std::string& get_license_text() const { return LICENSE_TEXT; }
-  const std::string& get_current_language() const { return current_language; }
-};
+// This game's texts as the engine takes them: title, subtitle, guide text and catalogue.
+const TextCatalogue& game_texts();
 
 }  // namespace dual_task

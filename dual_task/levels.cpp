@@ -1,8 +1,8 @@
-#include "levels.h"
+#include "dual_task/levels.h"
 
 #include <algorithm>
 
-#include "constants.h"
+#include "dual_task/constants.h"
 
 namespace dual_task {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "content.h"
+#include "engine/content.h"
 
 namespace dual_task {
 

@@ -8,12 +8,14 @@
 #include <string>
 #include <utility>
 
-#include "constants.h"
-#include "entry.h"
-#include "game.h"
-#include "platform_utils.h"
-#include "records_folder.h"
-#include "stop_requests.h"
+#include "dual_task/constants.h"
+#include "dual_task/entry.h"
+#include "dual_task/game.h"
+#include "platform/platform_utils.h"
+#include "platform/records_folder.h"
+#include "platform/stop_requests.h"
+#include "page_bridge/web_entry.h"
+#include "dual_task/web_game.h"
 
 namespace dual_task {
 
@@ -72,7 +74,9 @@ int desktop_main() {
 
 int main(int, char**) {
 #ifdef __EMSCRIPTEN__
-  dual_task::run_web();
+  dual_task::init_screen_settings(true);
+  dual_task::print_banner();
+  dual_task::run_web(dual_task::web_game());
   return 0;
 #else
   return dual_task::desktop_main();

@@ -1,12 +1,12 @@
-#include "trial_record.h"
+#include "dual_task/trial_record.h"
 
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <random>
 
-#include "constants.h"
-#include "platform_utils.h"
+#include "dual_task/constants.h"
+#include "platform/platform_utils.h"
 
 namespace dual_task {
 

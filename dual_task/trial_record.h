@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "../shared_session_logger.h"
-#include "choice_engine.h"
-#include "levels.h"
-#include "record_schema.h"
+#include "shared_session_logger.h"
+#include "engine/choice_engine.h"
+#include "dual_task/levels.h"
+#include "dual_task/record_schema.h"
 
 namespace dual_task {
 

@@ -34,10 +34,10 @@ ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" -E '^GoldenImages\.'
 
 # The macOS platform files are plain C++ against SDL and POSIX: at least they must compile here.
 read -ra sdl_flags <<<"$(pkg-config --cflags sdl2 SDL2_ttf)"
-macos_sources=(dual_task/platform_macos.cpp dual_task/stop_signals_posix.cpp
-    dual_task/display_loss_none.cpp)
+macos_sources=(platform/macos/platform_macos.cpp platform/posix/stop_signals_posix.cpp
+    platform/none/display_loss_none.cpp)
 for source in "${macos_sources[@]}"; do
     clang++ -std=c++17 -stdlib=libc++ -Wall -Wextra -Werror -fsyntax-only \
-        "${sdl_flags[@]}" -Idual_task -I. "$source"
+        "${sdl_flags[@]}" -I. "$source"
 done
 echo "libc++ build passed; ${macos_sources[*]} compile" >&2

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform_utils.h"
+#include "platform/platform_utils.h"
 
 class FakePage : public dual_task::WebPage {
  public:

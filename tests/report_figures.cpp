@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "report/progress_report.h"
-#include "report/progress_stats.h"
+#include "dual_task/report/progress_report.h"
+#include "dual_task/report/progress_stats.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <set>
 
-#include "constants.h"
-#include "language.h"
-#include "levels.h"
+#include "dual_task/constants.h"
+#include "dual_task/language.h"
+#include "dual_task/levels.h"
 
 using namespace dual_task;
 
@@ -28,7 +28,7 @@ TEST(Settings, BrowserBuildIsAlways1440By900) {
 }
 
 TEST(Language, CatalogueLookupAndFallback) {
-  LanguageManager lang;
+  LanguageManager lang(game_texts());
   EXPECT_EQ(lang.get_text("study_hint"), "연구 힌트");
   EXPECT_EQ(lang.get_text("pairs_found"), "pairs_found");
   EXPECT_EQ(lang.get_text("controls"), lang.get_subtitle());

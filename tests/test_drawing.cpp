@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "keyboard_nav.h"
-#include "platform_utils.h"
+#include "platform/platform_utils.h"
 #include "senior_helpers.h"
 
 namespace {

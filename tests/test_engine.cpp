@@ -7,7 +7,7 @@
 #include <fstream>
 #include <functional>
 
-#include "stop_requests.h"
+#include "platform/stop_requests.h"
 #include "test_support.h"
 
 using namespace dual_task;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "frame_timing.h"
+#include "engine/frame_timing.h"
 
 using namespace dual_task;
 

@@ -7,7 +7,7 @@
 
 #include "fake_page.h"
 #include "test_support.h"
-#include "web_dom_overlay.h"
+#include "page_bridge/web_dom_overlay.h"
 
 using namespace dual_task;
 using namespace test_support;

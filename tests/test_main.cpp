@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "constants.h"
-#include "platform_utils.h"
+#include "dual_task/constants.h"
+#include "platform/platform_utils.h"
 
 int main(int argc, char** argv) {
   // Real surfaces without a display.

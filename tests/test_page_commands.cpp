@@ -7,9 +7,10 @@
 #include <set>
 
 #include "fake_page.h"
-#include "page_commands.h"
+#include "page_bridge/page_commands.h"
 #include "test_support.h"
-#include "web_dom_overlay.h"
+#include "page_bridge/web_dom_overlay.h"
+#include "dual_task/web_game.h"
 
 using namespace dual_task;
 using namespace test_support;
@@ -28,7 +29,7 @@ class PageCallsTest : public ::testing::Test {
     drain();
   }
   void TearDown() override { set_screen_size(1440, 900); }
-  Game& game() { return *run.game; }
+  Game& game() { return static_cast<Game&>(*run.game); }
   void start() {
     frame(game());
     page.actions.push_back("start");
@@ -187,7 +188,7 @@ TEST_F(PageCallsTest, PageSettingsGiveTheScreenTheSizesAndTheRecordFiles) {
   };
   for (const Case c : {Case{1440, 900, 34, 49}, Case{1100, 830, 31, 45}}) {
     set_screen_size(c.width, c.height);
-    const json s = json::parse(calls::settings_json());
+    const json s = json::parse(calls::settings_json(page_settings()));
     EXPECT_EQ(s["screenWidth"], c.width);
     EXPECT_EQ(s["screenHeight"], c.height);
     EXPECT_EQ(s["hudPx"], c.hud);
@@ -198,7 +199,7 @@ TEST_F(PageCallsTest, PageSettingsGiveTheScreenTheSizesAndTheRecordFiles) {
     EXPECT_EQ(s["trialsFile"], "velmora_40_dual_task_switching_trials.csv");
   }
   set_screen_size(1440, 900);
-  const json s = json::parse(calls::settings_json());
+  const json s = json::parse(calls::settings_json(page_settings()));
   std::string guide;
   for (const auto& line : s["guideLines"]) guide += line.get<std::string>() + "\n";
   EXPECT_EQ(guide, LICENSE_TEXT.back() == '\n' ? LICENSE_TEXT : LICENSE_TEXT + "\n");
@@ -316,7 +317,7 @@ TEST(ProgramCalls, OneListNamesEveryCallTheScriptsUseAndTheEntryDefines) {
   }
 
   const std::regex used(R"(\b(_dual_task_[a-z_]+)\b)");
-  const std::string entry_source = read_file(fs::path(WEB_SOURCE_DIR) / "web_entry.cpp");
+  const std::string entry_source = read_file(fs::path(PAGE_BRIDGE_DIR) / "web_entry.cpp");
   // Every script of the page and the program's --pre-js files, whichever module a call moves to.
   for (const fs::directory_entry& script : fs::directory_iterator(web)) {
     const fs::path& file = script.path();

@@ -20,9 +20,9 @@
 #include <tuple>
 #include <vector>
 
-#include "constants.h"
-#include "report/progress_report.h"
-#include "report/progress_stats.h"
+#include "dual_task/constants.h"
+#include "dual_task/report/progress_report.h"
+#include "dual_task/report/progress_stats.h"
 #include "report_sample.h"
 #include "shared_session_logger.h"
 #include "test_support.h"

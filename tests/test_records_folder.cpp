@@ -2,7 +2,7 @@
 // fallback, judged on the folder that would really be written to.
 #include <set>
 
-#include "records_folder.h"
+#include "platform/records_folder.h"
 #include "test_support.h"
 
 using namespace dual_task;

@@ -6,7 +6,7 @@
 
 #include "fake_page.h"
 #include "test_support.h"
-#include "web_dom_overlay.h"
+#include "page_bridge/web_dom_overlay.h"
 
 using namespace dual_task;
 using namespace test_support;
@@ -124,7 +124,7 @@ class RendererTest : public ::testing::TestWithParam<Size> {
     H = GetParam().h;
     surface.reset(SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_XRGB8888));
     clear();
-    ui = std::make_unique<UIRenderer>(surface.get(), &lang);
+    ui = std::make_unique<UIRenderer>(surface.get(), &lang, screen_settings(), COLORS);
     L = ui->large_line;
     M = ui->medium_line;
     S = ui->small_line;
@@ -135,7 +135,7 @@ class RendererTest : public ::testing::TestWithParam<Size> {
   std::optional<Rect> band_ink(int top, int bottom) {
     return ink_box(surface.get(), {0, top, W, bottom - top}, COLORS.BACKGROUND);
   }
-  LanguageManager lang;
+  LanguageManager lang{game_texts()};
   SurfacePtr surface;
   std::unique_ptr<UIRenderer> ui;
   int W = 0, H = 0, L = 0, M = 0, S = 0;
@@ -535,24 +535,22 @@ TEST(TopBar, EndsAboveTheBoardWithItsTextsInsideForEveryFontAndSize) {
 // ---- every logical size the desktop can choose, with every font of the chain ---------------
 
 TEST(EveryScreenSize, FeedbackLineClearsTheOptionsAndTheTopBarClearsTheBoard) {
-  TempDir logs;
-  LanguageManager lang;
+  LanguageManager lang(game_texts());
   const std::string wrong = lang.get_text("wrong");  // the longer feedback line
   for (const FontCase& font : chain_fonts()) {
     PinnedResources res(font.file);
-    auto game = make_game(logs.path());
     for (int h = MIN_SCREEN_HEIGHT; h <= MAX_SCREEN_HEIGHT; ++h) {
       for (const int w : {MIN_SCREEN_WIDTH, MAX_SCREEN_WIDTH}) {
         SCOPED_TRACE(::testing::Message() << font.name << " at " << w << "x" << h);
         set_screen_size(w, h);
         SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_XRGB8888));
         SDL_FillRect(s.get(), nullptr, SDL_MapRGB(s->format, 251, 248, 253));
-        UIRenderer ui(s.get(), &lang);
+        UIRenderer ui(s.get(), &lang, screen_settings(), COLORS);
         ASSERT_STREQ(TTF_FontFaceFamilyName(ui.font_medium.get()), font.family);
-        game->_layout(4);
-        const Rect lower_row = game->option_rects[2];
+        const OptionLayout layout = layout_options(4, screen_settings(), 2);
+        const Rect lower_row = layout.options[2];
         ui.draw_top_bar({"단계 20", "문항 6 / 6"}, "무엇을 묻는지 잘 보고 고르세요.", {"점수 6"});
-        EXPECT_LE(ui.header_bottom + 8, game->board_rect->y);
+        EXPECT_LE(ui.header_bottom + 8, layout.board.y);
         EXPECT_LE(lower_row.bottom(), h);
         // The toast, found on the drawn pixels: down the middle column, then along its middle
         // row. Its top must stay below the options' lower row, labels and borders included.

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "entry.h"
-#include "report/progress_report.h"
-#include "report/report_worker.h"
+#include "dual_task/entry.h"
+#include "dual_task/report/progress_report.h"
+#include "dual_task/report/report_worker.h"
 #include "shared_session_logger.h"
 #include "test_support.h"
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "game.h"
-#include "levels.h"
+#include "dual_task/game.h"
+#include "dual_task/levels.h"
 
 namespace test_support {
 

@@ -5,7 +5,7 @@
 
 #include "local_time.h"
 #include "test_support.h"
-#include "trial_record.h"
+#include "dual_task/trial_record.h"
 
 using namespace dual_task;
 using namespace test_support;
@@ -223,7 +223,7 @@ TEST(TrialRecordStall, PresentStalledForASecondDoesNotShortenTheTime) {
   options.make_level_manager = [] { return std::make_unique<LevelManager>(std::mt19937(7)); };
   options.present = [&stall](SDL_Window* window, SDL_Surface* picture) {
     if (stall) SDL_Delay(1000);
-    return present_window(window, picture);
+    return present_window(window, picture, COLORS.BACKGROUND);
   };
   auto game = std::make_unique<Game>(std::move(options));
   drain();

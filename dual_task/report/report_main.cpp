@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "program_arguments.h"
+#include "platform/program_arguments.h"
 #include "progress_report.h"
 #include "shared_session_logger.h"
 

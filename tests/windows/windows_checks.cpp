@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform_utils.h"
+#include "platform/platform_utils.h"
 #include "shared_session_logger.h"
 #include "../local_time.h"
 

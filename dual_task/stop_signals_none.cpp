@@ -1,8 +1,0 @@
-// Platforms without hang-up signals (Windows, the browser): nothing to watch.
-#include "stop_requests.h"
-
-namespace dual_task {
-
-void watch_hangup() {}
-
-}  // namespace dual_task

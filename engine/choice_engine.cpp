@@ -1,0 +1,618 @@
+#include "engine/choice_engine.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "keyboard_nav.h"
+#include "platform/stop_requests.h"
+
+namespace dual_task {
+
+std::map<std::pair<std::string, int>, SurfacePtr>& _IMAGE_CACHE() {
+  static std::map<std::pair<std::string, int>, SurfacePtr> cache;
+  return cache;
+}
+
+SDL_Surface* load_icon(const std::string& name, int max_size) {
+  auto& cache = _IMAGE_CACHE();
+  const auto key = std::make_pair(name, max_size);
+  if (const auto it = cache.find(key); it != cache.end()) return it->second.get();
+  SurfacePtr& entry = cache[key];  // a null entry marks a failed load
+  const std::string path = get_resource_path(
+      (std::filesystem::path("assets") / "icons" / std::filesystem::u8path(name)).u8string());
+  SurfacePtr loaded(IMG_Load(path.c_str()));
+  if (!loaded) return nullptr;
+  // Per-pixel alpha in a format the window blits quickly.
+  SurfacePtr image(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  if (!image || image->w <= 0 || image->h <= 0 || max_size <= 0) return nullptr;
+  const double scale = std::min(
+      {static_cast<double>(max_size) / image->w, static_cast<double>(max_size) / image->h, 1.0});
+  if (scale < 1.0) {
+    const int w = std::max(1, static_cast<int>(image->w * scale));
+    const int h = std::max(1, static_cast<int>(image->h * scale));
+    SurfacePtr scaled(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    // Bilinear filtering keeps a scaled-down picture smooth.
+    if (!scaled || SDL_SoftStretchLinear(image.get(), nullptr, scaled.get(), nullptr) != 0) {
+      return nullptr;
+    }
+    image = std::move(scaled);
+  }
+  SDL_SetSurfaceBlendMode(image.get(), SDL_BLENDMODE_BLEND);
+  entry = std::move(image);
+  return entry.get();
+}
+
+const std::string& state_name(GameState state) {
+  static const std::string names[] = {"menu",           "playing",       "feedback",
+                                      "level_complete", "game_complete", "license"};
+  return names[static_cast<int>(state)];
+}
+
+ChoiceGame::ChoiceGame(GameSettings settings_, TextCatalogue texts, EngineOptions options)
+    : settings(std::move(settings_)), web(options.web), present_(std::move(options.present)) {
+  if (!options.make_level_manager) throw std::invalid_argument("a game needs its content");
+  if (!present_) {
+    present_ = [band = settings.COLORS.BACKGROUND](SDL_Window* w, SDL_Surface* picture) {
+      return present_window(w, picture, band);
+    };
+  }
+  page_ = options.page ? options.page : (web ? default_web_page() : nullptr);
+  setup_platform_environment();
+  // One touch is one press: keep finger events and never turn mouse input into touches.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // Present the window surface directly: a GPU-backed copy of it falls back to software OpenGL
+  // on machines without a GPU, which costs far more than the drawing itself.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+    throw std::runtime_error(std::string("display: ") + SDL_GetError());
+  }
+  const ScreenSettings& s = settings.screen;
+  window =
+      SDL_CreateWindow(settings.CAPTION.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       s.SCREEN_WIDTH, s.SCREEN_HEIGHT, web ? 0 : SDL_WINDOW_RESIZABLE);
+  if (!window) throw std::runtime_error(std::string("window: ") + SDL_GetError());
+  SDL_SetWindowTitle(window, settings.CAPTION.c_str());
+  if (options.fit_window && !web) _fit_window_to_display();
+  screen = SDL_GetWindowSurface(window);
+  if (!web) {
+    // Drawn at the logical size whatever the window's size, in the window's own format when
+    // that is a 32-bit one, so that an unscaled window takes a plain copy.
+    const Uint32 xrgb = SDL_PIXELFORMAT_XRGB8888;
+    const Uint32 window_format = screen ? screen->format->format : xrgb;
+    const bool plain_32_bit =
+        SDL_BYTESPERPIXEL(window_format) == 4 && !SDL_ISPIXELFORMAT_ALPHA(window_format);
+    const Uint32 format = plain_32_bit ? window_format : xrgb;
+    picture_.reset(SDL_CreateRGBSurfaceWithFormat(0, s.SCREEN_WIDTH, s.SCREEN_HEIGHT, 32, format));
+    if (!picture_) throw std::runtime_error(std::string("screen: ") + SDL_GetError());
+    screen = picture_.get();
+  }
+  language_manager = std::make_unique<LanguageManager>(std::move(texts));
+  level_manager = options.make_level_manager();
+  if (!level_manager) {
+    // The destructor does not run for a game that was never made.
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    throw std::invalid_argument("a game's content maker made nothing");
+  }
+  ui_renderer = std::make_unique<UIRenderer>(screen, language_manager.get(), settings.screen,
+                                             settings.COLORS);
+  text_sink_ = make_board_text_sink(*this, web);
+  session_logger = std::make_unique<SessionLogger>(settings.SESSION_NAME, options.log_dir);
+  _reset_web_content_blocks();
+}
+
+void ChoiceGame::_fit_window_to_display() {
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+  // The frame is known once the window is shown; where the system cannot say, there is none.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
+    top = left = bottom = right = 0;
+  }
+  const WindowSize room{usable.w - left - right, usable.h - top - bottom};
+  if (room.w <= 0 || room.h <= 0) return;
+  const ScreenSettings& s = settings.screen;
+  const WindowSize size = window_size_within(s.SCREEN_WIDTH, s.SCREEN_HEIGHT, room);
+  SDL_SetWindowSize(window, size.w, size.h);
+  SDL_SetWindowPosition(window, usable.x + left + (room.w - size.w) / 2,
+                        usable.y + top + (room.h - size.h) / 2);
+}
+
+WindowSize ChoiceGame::window_size() const {
+  WindowSize size;
+  SDL_GetWindowSize(window, &size.w, &size.h);
+  return size;
+}
+
+SDL_Surface* ChoiceGame::_frame_surface() {
+  // The browser draws straight into its window surface, which SDL may hand out anew.
+  if (web) {
+    if (SDL_Surface* current = SDL_GetWindowSurface(window)) screen = current;
+  }
+  return screen;
+}
+
+ChoiceGame::~ChoiceGame() {
+  ui_renderer.reset();
+  if (window) SDL_DestroyWindow(window);
+}
+
+void ChoiceGame::run() {
+  while (run_frame()) {
+  }
+  SDL_Quit();
+}
+
+bool ChoiceGame::run_frame() {
+  const bool running = step_frame();
+  wait_frame();
+  return running;
+}
+
+bool ChoiceGame::step_frame() {
+  const bool running = handle_events();
+  update();
+  // A still screen costs next to nothing: it stays on the window until its picture changes.
+  // The browser overlay decides for itself, since the page needs its texts every frame.
+  if (overlay_ || _picture_changed()) draw();
+  return running;
+}
+
+bool ChoiceGame::PictureKey::operator==(const PictureKey& o) const {
+  return state == o.state && trial == o.trial && info.level == o.info.level &&
+         info.question == o.info.question && info.total_questions == o.info.total_questions &&
+         info.score == o.info.score && study_phase == o.study_phase &&
+         study_index == o.study_index && focus == o.focus && feedback_shown == o.feedback_shown &&
+         feedback_text == o.feedback_text && feedback_color == o.feedback_color &&
+         summary_lines == o.summary_lines && total_score == o.total_score &&
+         total_trials == o.total_trials && scroll == o.scroll;
+}
+
+ChoiceGame::PictureKey ChoiceGame::_picture_key() const {
+  // Only what the current state's screen shows, so that nothing else forces a redraw.
+  PictureKey key;
+  key.state = state;
+  switch (state) {
+    case GameState::Menu:
+      break;
+    case GameState::Playing:
+    case GameState::Feedback:
+      key.trial = trial_serial_;
+      key.info = level_manager->get_level_info();
+      key.study_phase = study_phase;
+      key.study_index = study_index;
+      key.focus = keyboard_focus_index;
+      key.feedback_shown = feedback_timer > 0;
+      if (key.feedback_shown) {
+        key.feedback_text = feedback_text;
+        key.feedback_color = feedback_color;
+      }
+      break;
+    case GameState::LevelComplete:
+      key.summary_lines = summary_lines;
+      break;
+    case GameState::GameComplete:
+      key.total_score = total_score;
+      key.total_trials = total_trials;
+      break;
+    case GameState::License:
+      key.scroll = license_scroll_offset;
+      break;
+  }
+  return key;
+}
+
+bool ChoiceGame::_picture_changed() const {
+  return redraw_.needed(_picture_key());
+}
+
+bool ChoiceGame::can_sleep() const {
+  return feedback_timer <= 0 && !_picture_changed() &&
+         SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE;
+}
+
+void ChoiceGame::focus_option(int index) {
+  const bool options_shown = state == GameState::Playing && !level_study_active() && !study_phase;
+  if (options_shown && index >= 0 && index < static_cast<int>(option_rects.size())) {
+    keyboard_focus_index = index;
+  }
+}
+
+void ChoiceGame::wait_frame() {
+  const std::uint64_t ticks = pacer_.wait_ticks(SDL_GetPerformanceCounter());
+  if (ticks > 0) SDL_Delay(static_cast<Uint32>(ticks * 1000 / pacer_.ticks_per_second()));
+}
+
+bool ChoiceGame::handle_events() {
+  SDL_Event event;
+  if (!web && stop_requested()) {
+    // A hang-up or a failing display closes the program as the close button does.
+    event.type = SDL_QUIT;
+    handle_event(event);
+    return false;
+  }
+  while (SDL_PollEvent(&event)) {
+    if (!handle_event(event)) {
+      // Events behind a close request are dropped, not left for a later frame.
+      SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ChoiceGame::handle_event(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      _finish_session("stopped");
+      return false;
+    case SDL_KEYDOWN:
+      _key_pressed(event.key);
+      break;
+    case SDL_WINDOWEVENT:
+      _note_window_event(event.window);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      // A finger also arrives as a synthesized left button; the finger event alone counts.
+      if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+        _press(event, event.button.timestamp, "mouse");
+      }
+      break;
+    case SDL_FINGERDOWN:
+      if (event.tfinger.touchId != SDL_MOUSE_TOUCHID) {
+        _press(event, event.tfinger.timestamp, "touch");
+      }
+      break;
+    case SDL_MOUSEWHEEL:
+      if (state == GameState::License) _scroll_guide(event.wheel);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+namespace {
+std::optional<Direction> arrow_direction(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LEFT:
+      return Direction::Left;
+    case SDLK_RIGHT:
+      return Direction::Right;
+    case SDLK_UP:
+      return Direction::Up;
+    case SDLK_DOWN:
+      return Direction::Down;
+    default:
+      return std::nullopt;
+  }
+}
+}  // namespace
+
+void ChoiceGame::_key_pressed(const SDL_KeyboardEvent& event) {
+  if (event.repeat) return;  // a held key is one press
+  input_timestamp_ = event.timestamp;
+  input_kind_ = "key";
+  const SDL_Keycode key = event.keysym.sym;
+  if (key == SDLK_ESCAPE) {
+    _escape();
+  } else if (key == SDLK_i && state == GameState::Menu) {
+    state = GameState::License;
+  } else if (const auto direction = arrow_direction(key)) {
+    const bool options_shown = state == GameState::Playing && !level_study_active() && !study_phase;
+    if (options_shown) {
+      keyboard_focus_index = move_rect_focus(option_rects, keyboard_focus_index, *direction);
+    }
+  } else if (key == SDLK_SPACE || key == SDLK_RETURN) {
+    _activate(keyboard_focus_index);
+  }
+}
+
+void ChoiceGame::_escape() {
+  if (state == GameState::Playing || state == GameState::Feedback) {
+    _finish_session("stopped");
+    state = GameState::Menu;
+  } else if (state == GameState::License) {
+    state = GameState::Menu;
+  }
+}
+
+namespace {
+// An input stamped before the question was shown began before the player could see it (a press
+// held over from the feedback, an event queued behind the frame): it answers nothing, so no
+// answer is timed from before its question.
+bool stamped_before(std::optional<Uint32> shown_at, Uint32 stamp) {
+  return shown_at && static_cast<std::int32_t>(stamp - *shown_at) < 0;
+}
+}  // namespace
+
+void ChoiceGame::_activate(std::optional<int> option) {
+  switch (state) {
+    case GameState::Menu:
+      _start_new_game();
+      break;
+    case GameState::Playing:
+      if (level_study_active()) {
+        _advance_study();
+      } else if (study_phase) {
+        study_phase = false;
+      } else if (option && !stamped_before(trial_shown_at_ms, input_timestamp_)) {
+        _handle_choice(*option);
+      }
+      break;
+    case GameState::LevelComplete:
+      _go_next_level();
+      break;
+    case GameState::GameComplete:
+      state = GameState::Menu;
+      break;
+    case GameState::Feedback:
+    case GameState::License:
+      break;
+  }
+}
+
+void ChoiceGame::_scroll_guide(const SDL_MouseWheelEvent& wheel) {
+  const int amount = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+  license_scroll_offset = std::max(0, license_scroll_offset - amount);
+}
+
+void ChoiceGame::_note_window_event(const SDL_WindowEvent& event) {
+  redraw_.window_asked();  // exposed, resized or moved: present the picture again
+  switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_MINIMIZED:
+      window_away_ = true;
+      trial_focus_lost = true;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+      window_away_ = false;
+      break;
+    default:
+      break;
+  }
+}
+
+void ChoiceGame::_frame_presented(Uint32 handed_at_ms) {
+  ++presented_frames;
+  // The question counts as shown from when its options went to the screen. Taken before the
+  // present, not after it: a present that stalls would otherwise shorten the recorded time.
+  if (state == GameState::Playing && !study_phase && !level_study_active() && !trial_shown_at_ms) {
+    trial_shown_at_ms = handed_at_ms;
+  }
+}
+
+void ChoiceGame::_press(const SDL_Event& event, Uint32 timestamp, const char* kind) {
+  input_timestamp_ = timestamp;
+  input_kind_ = kind;
+  const auto window_now = web ? std::nullopt : std::optional<WindowSize>(window_size());
+  const auto pos = get_touch_pos(event, screen, web, page_, window_now);
+  if (pos) _pointer_pressed(pos->x, pos->y);
+}
+
+void ChoiceGame::_pointer_pressed(int x, int y) {
+  // A press anywhere leaves the guide, which has no button of its own on the desktop.
+  if (state == GameState::License) {
+    state = GameState::Menu;
+    return;
+  }
+  std::optional<int> hit;
+  for (std::size_t i = 0; i < option_rects.size() && !hit; ++i) {
+    if (option_rects[i].contains(x, y)) hit = static_cast<int>(i);
+  }
+  _activate(hit);
+}
+
+void ChoiceGame::set_overlay(std::unique_ptr<EngineOverlay> overlay) {
+  overlay_ = std::move(overlay);
+}
+
+void ChoiceGame::update() {
+  if (overlay_) {
+    overlay_->update(*this);
+  } else {
+    _own_update();
+  }
+}
+
+void ChoiceGame::_own_update() {
+  if (feedback_timer > 0) {
+    --feedback_timer;
+    if (feedback_timer == 0 && state == GameState::Feedback) _advance_after_feedback();
+  }
+}
+
+void ChoiceGame::start_level(int level_index) {
+  _ensure_session_started();
+  level_manager->start_level(level_index);
+  study_screens = level_manager->study_screens();
+  study_index = 0;
+  _prepare_trial();
+}
+
+void ChoiceGame::_start_new_game() {
+  total_score = 0;
+  total_trials = 0;
+  start_level(0);
+}
+
+void ChoiceGame::_go_next_level() {
+  level_manager->next_level();
+  start_level(level_manager->current_level());
+}
+
+void ChoiceGame::_prepare_trial() {
+  const Trial& trial = level_manager->get_current_trial();
+  ++trial_serial_;
+  _layout(static_cast<int>(trial.options.size()));
+  keyboard_focus_index = 0;
+  pending_advance = false;
+  study_phase = !trial.study_text.empty();
+  trial_shown_at_ms.reset();
+  trial_focus_lost = window_away_;
+  state = GameState::Playing;
+}
+
+OptionLayout layout_options(int n, const ScreenSettings& screen, int option_columns) {
+  const int W = screen.SCREEN_WIDTH, H = screen.SCREEN_HEIGHT;
+  const int board_width = std::min(1120, W - 80);
+  const int board_x = (W - board_width) / 2;
+  OptionLayout layout;
+  layout.board = Rect{board_x, 130, board_width, 280};
+  layout.prompt = layout.board.inflate(-56, -56);
+  const int columns = std::max(1, option_columns);
+  const int rows = std::max(1, (n + columns - 1) / columns);
+  const int gap = 24;
+  const int button_width = (board_width - gap * (columns - 1)) / columns;
+  const int available = H - layout.board.bottom() - 64;
+  const int button_height = std::max(88, std::min(126, (available - gap * (rows - 1)) / rows));
+  const int top = layout.board.bottom() + 26;
+  for (int i = 0; i < n; ++i) {
+    const int row = i / columns, column = i % columns;
+    layout.options.push_back({board_x + column * (button_width + gap),
+                              top + row * (button_height + gap), button_width, button_height});
+  }
+  return layout;
+}
+
+void ChoiceGame::_layout(int n) {
+  OptionLayout layout = layout_options(n, settings.screen, settings.OPTION_COLUMNS);
+  board_rect = layout.board;
+  prompt_rect = layout.prompt;
+  option_rects = std::move(layout.options);
+}
+
+void ChoiceGame::_handle_choice(int index) {
+  if (state != GameState::Playing || study_phase || level_study_active()) return;
+  if (index < 0 || index >= static_cast<int>(option_rects.size())) return;
+  const bool correct = level_manager->check_answer(index);
+  ++total_trials;
+  if (correct) {
+    ++total_score;
+    session_logger->increment("correct_actions");
+    _set_feedback("correct", settings.COLORS.SUCCESS);
+  } else {
+    session_logger->increment("wrong_actions");
+    _set_feedback("wrong", settings.COLORS.ERROR);
+  }
+  session_logger->set_metric("score", total_score);
+
+  AnswerFacts facts;
+  facts.chosen_index = index;
+  facts.correct = correct;
+  facts.rt_ms = response_time_ms(trial_shown_at_ms, input_timestamp_);
+  facts.input = input_kind_;
+  facts.focus_lost = trial_focus_lost;
+  _on_trial_answered(facts);
+  pending_advance = true;
+  state = GameState::Feedback;
+}
+
+void ChoiceGame::_set_feedback(const std::string& key, Color color) {
+  feedback_text = language_manager->get_text(key);
+  feedback_color = color;
+  feedback_timer =
+      web ? std::min(settings.FEEDBACK_DURATION, settings.FPS) : settings.FEEDBACK_DURATION;
+}
+
+void ChoiceGame::_advance_after_feedback() {
+  if (!pending_advance) {
+    state = GameState::Playing;
+    return;
+  }
+  if (level_manager->next_trial()) {
+    _prepare_trial();
+    return;
+  }
+  const LevelInfo info = level_manager->get_level_info();
+  summary_lines = {"이번 단계 점수 " + std::to_string(info.score) + " / " +
+                   std::to_string(info.total_questions)};
+  if (level_manager->is_last_level()) {
+    state = GameState::GameComplete;
+    _finish_session("completed");
+  } else {
+    state = GameState::LevelComplete;
+  }
+}
+
+void ChoiceGame::_advance_study() {
+  ++study_index;
+}
+
+void ChoiceGame::_ensure_session_started() {
+  if (session_active) return;
+  // The session opens even when its directory cannot be made yet; its row then waits in memory.
+  session_active = true;
+  try {
+    session_logger->start(language_manager->get_current_language());
+  } catch (const SessionLogError& e) {
+    session_log_error = e.what();
+  }
+}
+
+void ChoiceGame::_finish_session(const std::string& status) {
+  if (!session_active) return;
+  // Whatever happens to the file, this session is over: a new game opens a new one.
+  session_active = false;
+  try {
+    session_logger->finish(status);
+    if (session_logger->writer().pending().empty()) session_log_error.reset();
+  } catch (const SessionLogError& e) {
+    // An unwritten row waits in the writer and is tried again before any later row.
+    session_log_error = e.what();
+  }
+  _on_session_finished();
+}
+
+void ChoiceGame::reset_start_fields() {
+  total_score = 0;
+  total_trials = 0;
+  license_scroll_offset = 0;
+  summary_lines.clear();
+  feedback_text.clear();
+  feedback_timer = 0;
+}
+
+void ChoiceGame::open_guide_from_top() {
+  license_scroll_offset = 0;
+  state = GameState::License;
+}
+
+void ChoiceGame::continue_after_level() {
+  if (!level_manager) return;
+  if (level_manager->is_last_level()) {
+    state = GameState::GameComplete;
+    _finish_session("completed");
+    return;
+  }
+  _go_next_level();
+}
+
+void ChoiceGame::return_to_menu(const std::optional<std::string>& finish_status) {
+  if (finish_status) _finish_session(*finish_status);
+  license_scroll_offset = 0;
+  feedback_text.clear();
+  feedback_timer = 0;
+  summary_lines.clear();
+  state = GameState::Menu;
+}
+
+void ChoiceGame::abandon_session() {
+  if (!session_active) return;
+  session_active = false;
+  session_logger->abandon();
+  feedback_text.clear();
+  feedback_timer = 0;
+  state = GameState::Menu;
+}
+
+}  // namespace dual_task

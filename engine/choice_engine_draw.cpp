@@ -1,0 +1,271 @@
+// Frame drawing of the choice engine: the gameplay screen, study screens, picture trials and
+// the content blocks that carry the board's texts to the page in the browser build.
+#include <algorithm>
+#include <cstdio>
+
+#include "keyboard_nav.h"
+#include "engine/choice_engine.h"
+
+namespace dual_task {
+
+namespace {
+int half(int v) {
+  return Rect::floor_half(v);
+}
+}  // namespace
+
+// The desktop's board texts: drawn on the canvas like everything else.
+class CanvasTextSink : public BoardTextSink {
+ public:
+  explicit CanvasTextSink(ChoiceGame& game) : game_(game), colors_(game.settings.COLORS) {}
+  void center_text(const Rect& rect, const std::string& text, const Font& font, int, int) override {
+    draw_wrapped_text(game_.canvas_, text, font, colors_.BLACK, rect);
+  }
+  void option_button(const Rect& rect, const std::string& label) override {
+    draw_button(game_.canvas_, rect, label, game_.ui_renderer->font_medium, colors_.WHITE,
+                colors_.PANEL_BORDER, colors_.BLACK);
+  }
+  void prompt_without_picture(const Rect& rect, const std::string& prompt) override {
+    draw_wrapped_text(game_.canvas_, prompt, game_.ui_renderer->font_medium, colors_.BLACK, rect);
+  }
+
+ private:
+  ChoiceGame& game_;
+  const Palette& colors_;
+};
+
+// The browser's board texts: content blocks for the page, over a canvas that shows only the
+// shapes.
+class PageTextSink : public BoardTextSink {
+ public:
+  explicit PageTextSink(ChoiceGame& game) : game_(game), colors_(game.settings.COLORS) {}
+  void center_text(const Rect& rect, const std::string& text, const Font&, int font_size,
+                   int weight) override {
+    game_._add_web_content_block(rect, text,
+                                 {{"fontSize", font_size},
+                                  {"fontWeight", weight},
+                                  {"color", black()},
+                                  {"paddingX", 16},
+                                  {"paddingY", 10},
+                                  {"lineHeight", 1.25}});
+  }
+  void option_button(const Rect& rect, const std::string& label) override {
+    draw_button(game_.canvas_, rect, std::string(), game_.ui_renderer->font_medium, colors_.WHITE,
+                colors_.PANEL_BORDER, colors_.BLACK);
+    game_._add_web_content_block(rect, label,
+                                 {{"fontSize", game_.settings.screen.FONT_SIZE_MEDIUM},
+                                  {"fontWeight", 800},
+                                  {"color", black()},
+                                  {"paddingX", OPTION_BLOCK_PADDING_X},
+                                  {"paddingY", OPTION_BLOCK_PADDING_Y},
+                                  {"lineHeight", OPTION_BLOCK_LINE_HEIGHT}});
+  }
+  // The page shows no words in place of a missing picture.
+  void prompt_without_picture(const Rect&, const std::string&) override {}
+
+ private:
+  StyleValue black() const {
+    const Color& c = colors_.BLACK;
+    return std::vector<int>{c.r, c.g, c.b};
+  }
+  ChoiceGame& game_;
+  const Palette& colors_;
+};
+
+std::unique_ptr<BoardTextSink> make_board_text_sink(ChoiceGame& game, bool web) {
+  if (web) return std::make_unique<PageTextSink>(game);
+  return std::make_unique<CanvasTextSink>(game);
+}
+
+void ChoiceGame::draw() {
+  if (overlay_) {
+    overlay_->draw(*this);
+  } else {
+    _own_draw();
+  }
+}
+
+void ChoiceGame::_own_draw(bool paint) {
+  _reset_web_content_blocks();
+  if (paint && !_frame_surface()) return;
+  canvas_ = paint ? screen : nullptr;
+  ui_renderer->screen = canvas_;
+  if (canvas_) {
+    const Color bg = settings.COLORS.BACKGROUND;
+    SDL_FillRect(canvas_, nullptr,
+                 SDL_MapRGB(canvas_->format, static_cast<Uint8>(bg.r), static_cast<Uint8>(bg.g),
+                            static_cast<Uint8>(bg.b)));
+  }
+  switch (state) {
+    case GameState::Menu:
+      screen_ops().draw_menu();
+      break;
+    case GameState::Playing:
+    case GameState::Feedback:
+      _draw_gameplay();
+      if (feedback_timer > 0) screen_ops().draw_feedback(feedback_text, feedback_color);
+      break;
+    case GameState::LevelComplete:
+      screen_ops().draw_level_complete(summary_lines, false);
+      break;
+    case GameState::GameComplete:
+      screen_ops().draw_game_complete(
+          {"전체 점수 " + std::to_string(total_score) + " / " + std::to_string(total_trials)});
+      break;
+    case GameState::License:
+      screen_ops().draw_license(license_scroll_offset);
+      break;
+  }
+  if (!paint) return;
+  const Uint32 handed_at_ms = SDL_GetTicks();
+  present_(window, screen);
+  redraw_.presented(_picture_key());
+  _frame_presented(handed_at_ms);
+}
+
+void ChoiceGame::_draw_gameplay() {
+  if (level_study_active()) {
+    _draw_study_screen();
+    return;
+  }
+  if (!board_rect || !prompt_rect) return;
+  const Trial& trial = level_manager->get_current_trial();
+  const LevelInfo info = level_manager->get_level_info();
+  const LanguageManager& lang = *language_manager;
+  screen_ops().draw_top_bar({lang.get_text("level") + " " + std::to_string(info.level),
+                             lang.get_text("question") + " " + std::to_string(info.question) +
+                                 " / " + std::to_string(info.total_questions)},
+                            lang.get_text(study_phase ? "study_now" : "pick_answer"),
+                            {lang.get_text("score") + " " + std::to_string(info.score)});
+  draw_panel(canvas_, *board_rect, settings.COLORS.WHITE, settings.COLORS.PANEL_BORDER, 24, 2);
+
+  const ScreenSettings& s = settings.screen;
+  const UIRenderer& ui = *ui_renderer;
+  if (!trial.image.empty()) {
+    SDL_Surface* picture = load_icon(trial.image, std::min(300, board_rect->h - 24));
+    if (picture) {
+      blit_centered(canvas_, picture, board_rect->centerx(), board_rect->centery());
+    } else {
+      text_sink_->prompt_without_picture(*prompt_rect, trial.prompt);
+    }
+  } else {
+    _draw_center_text(*prompt_rect, trial.prompt, ui.font_medium, s.FONT_SIZE_MEDIUM, 800);
+  }
+
+  if (study_phase) {
+    _draw_study_prompt(trial);
+  } else {
+    _draw_options(trial);
+  }
+}
+
+void ChoiceGame::_draw_study_prompt(const Trial& trial) {
+  const ScreenSettings& s = settings.screen;
+  const UIRenderer& ui = *ui_renderer;
+  const Rect study{board_rect->x, board_rect->bottom() + 26, board_rect->w,
+                   static_cast<int>(s.FONT_SIZE_MEDIUM * 2.2)};
+  draw_panel(canvas_, study, settings.COLORS.SOFT_BLUE, settings.COLORS.PANEL_BORDER, 18, 2);
+  _draw_center_text(study, trial.study_text, ui.font_medium, s.FONT_SIZE_MEDIUM, 800);
+  const Rect hint{board_rect->x, study.bottom() + 18, board_rect->w,
+                  static_cast<int>(s.FONT_SIZE_SMALL * 1.8)};
+  _draw_center_text(hint, language_manager->get_text("study_continue"), ui.font_small,
+                    s.FONT_SIZE_SMALL, 700);
+}
+
+void ChoiceGame::_draw_options(const Trial& trial) {
+  for (std::size_t i = 0; i < option_rects.size(); ++i) {
+    const Rect& r = option_rects[i];
+    const std::string label = i < trial.options.size() ? trial.options[i] : std::string();
+    if (!trial.option_images.empty()) {
+      draw_panel(canvas_, r, settings.COLORS.WHITE, settings.COLORS.PANEL_BORDER, 18, 3);
+      if (i < trial.option_images.size() && !trial.option_images[i].empty()) {
+        if (SDL_Surface* picture = load_icon(trial.option_images[i], std::min(r.w, r.h) - 16)) {
+          blit_centered(canvas_, picture, r.centerx(), r.centery());
+        }
+      }
+      continue;
+    }
+    text_sink_->option_button(r, label);
+  }
+  if (!option_rects.empty()) {
+    const int focus =
+        std::clamp(keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1);
+    draw_rect_focus(canvas_, option_rects[static_cast<std::size_t>(focus)], settings.COLORS.ACCENT);
+  }
+}
+
+void ChoiceGame::_draw_study_screen() {
+  if (!board_rect) return;
+  const ScreenSettings& s = settings.screen;
+  const UIRenderer& ui = *ui_renderer;
+  const LanguageManager& lang = *language_manager;
+  const int text_line = static_cast<int>(s.FONT_SIZE_MEDIUM * 1.6);
+  const int small_line = static_cast<int>(s.FONT_SIZE_SMALL * 1.8);
+  const LevelInfo info = level_manager->get_level_info();
+  screen_ops().draw_top_bar(
+      {lang.get_text("level") + " " + std::to_string(info.level)}, lang.get_text("study_now"),
+      {std::to_string(study_index + 1) + " / " + std::to_string(study_screens.size())});
+  const Rect& base = *board_rect;  // set when the level started
+  const Rect board{base.x, base.y, base.w, s.SCREEN_HEIGHT - base.y - 110};
+  draw_panel(canvas_, board, settings.COLORS.WHITE, settings.COLORS.PANEL_BORDER, 24, 2);
+  const StudyScreen& record = study_screens[static_cast<std::size_t>(study_index)];
+  SDL_Surface* picture = record.image.empty() ? nullptr : load_icon(record.image, 260);
+  int used = 52;
+  if (!record.title.empty()) used += text_line;
+  if (picture) used += picture->h + 14;
+  const int room = board.h - used;
+  int line_size = s.FONT_SIZE_MEDIUM;
+  int line_step = text_line + 4;
+  const int count = static_cast<int>(record.lines.size());
+  if (count > 0 && line_step * count > room) {
+    line_step = std::max(static_cast<int>(s.FONT_SIZE_SMALL * 1.25), room / std::max(1, count));
+    line_size = std::max(s.FONT_SIZE_SMALL, static_cast<int>(line_step / 1.5));
+  }
+  int y = board.y + 26;
+  if (!record.title.empty()) {
+    const Rect title{board.x + 24, y, board.w - 48, text_line};
+    _draw_center_text(title, record.title, ui.font_medium, s.FONT_SIZE_MEDIUM, 800);
+    y = title.bottom() + 10;
+  }
+  if (picture) {
+    blit(canvas_, picture, board.centerx() - half(picture->w), y);
+    y += picture->h + 14;
+  }
+  if (count > 0) {
+    const Font line_font = load_ui_font(line_size);
+    for (const auto& line : record.lines) {
+      _draw_center_text({board.x + 30, y, board.w - 60, line_step}, line, line_font, line_size,
+                        800);
+      y += line_step;
+    }
+  }
+  _draw_center_text({board.x, board.bottom() + 16, board.w, small_line},
+                    lang.get_text("study_continue"), ui.font_small, s.FONT_SIZE_SMALL, 700);
+}
+
+void ChoiceGame::_draw_center_text(const Rect& rect, const std::string& text, const Font& font,
+                                   int font_size, int weight) {
+  text_sink_->center_text(rect, text, font, font_size, weight);
+}
+
+StyleValue ChoiceGame::_css_color(const StyleValue& value) {
+  const auto* components = std::get_if<std::vector<int>>(&value);
+  if (!components || components->size() < 3) return value;
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", (*components)[0] & 0xff,
+                (*components)[1] & 0xff, (*components)[2] & 0xff);
+  return std::string(text);
+}
+
+void ChoiceGame::_add_web_content_block(const Rect& rect, const std::string& text,
+                                        const StyleEntries& style) {
+  if (!web || text.empty()) return;
+  ContentBlock block{{"x", rect.x}, {"y", rect.y}, {"w", rect.w}, {"h", rect.h}, {"text", text}};
+  for (const auto& [key, value] : style) {
+    const bool colour = key == "color" || key == "bgColor" || key == "borderColor";
+    block.emplace_back(key, colour ? _css_color(value) : value);
+  }
+  _web_content_blocks.push_back(std::move(block));
+}
+
+}  // namespace dual_task

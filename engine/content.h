@@ -1,0 +1,72 @@
+// The contract between the choice engine and a game: the game's settings, the trials, study
+// screens and the level manager that generates and judges them. A game's texts come with it as a
+// TextCatalogue.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui_kit/screen_style.h"
+
+namespace dual_task {
+
+// The six states every game of the family moves through.
+enum class GameState { Menu, Playing, Feedback, LevelComplete, GameComplete, License };
+
+// The state's name ("menu", "playing", ...), as the page bridge and the records name it.
+const std::string& state_name(GameState state);
+
+// What a game sets for itself, given to the engine's constructor so that construction already
+// uses the game's values: the three class-level settings (with the family's defaults), the
+// logical screen and its font sizes, the palette and the frame timing.
+struct GameSettings {
+  std::string CAPTION = "인지 훈련";
+  std::string SESSION_NAME = "choice_game";
+  int OPTION_COLUMNS = 2;
+  ScreenSettings screen;
+  Palette COLORS;
+  int FPS = 60;
+  // Frames the feedback line stays after an answer; the browser build caps it at FPS.
+  int FEEDBACK_DURATION = 60;
+};
+
+// One question. The optional presentation fields are empty when unused.
+struct Trial {
+  std::string prompt;
+  std::vector<std::string> options;
+  int correct_index = 0;
+  std::string image;                       // picture prompt under assets/icons
+  std::string study_text;                  // line acknowledged before the options show
+  std::vector<std::string> option_images;  // picture options, one per option
+};
+
+struct StudyScreen {
+  std::string title;
+  std::string image;
+  std::vector<std::string> lines;
+};
+
+struct LevelInfo {
+  int level = 1;
+  int question = 1;
+  int total_questions = 0;
+  int score = 0;
+};
+
+// What the engine needs of a game's content.
+class LevelManagerBase {
+ public:
+  virtual ~LevelManagerBase() = default;
+  virtual void start_level(int level_index) = 0;
+  virtual const Trial& get_current_trial() const = 0;
+  virtual bool check_answer(int option_index) = 0;
+  virtual bool next_trial() = 0;
+  virtual bool is_last_level() const = 0;
+  virtual void next_level() = 0;
+  virtual LevelInfo get_level_info() const = 0;
+  virtual int current_level() const = 0;
+  // Study screens of the level just started; none by default.
+  virtual std::vector<StudyScreen> study_screens() const { return {}; }
+};
+
+}  // namespace dual_task
