@@ -21,11 +21,12 @@ export function createRenderer(win, doc, el, ctx, parts) {
     el.announcer.textContent = words;
   }
 
-  // The height of what the player sees of the page: the visual viewport where the browser has
-  // one (a pinch-zoomed page sees less than its window).
-  function viewHeight() {
+  // What the player sees of the page, top and bottom in client pixels: the visual viewport where
+  // the browser has one (a pinch-zoomed page sees less than its window).
+  function view() {
     const v = win.visualViewport;
-    return v && v.height > 0 ? v.height : win.innerHeight;
+    return v && v.height > 0 ? { top: v.offsetTop, bottom: v.offsetTop + v.height, height: v.height }
+      : { top: 0, bottom: win.innerHeight, height: win.innerHeight };
   }
 
   // After an answer the next question shows from its heading, when the player had scrolled the
@@ -34,7 +35,8 @@ export function createRenderer(win, doc, el, ctx, parts) {
   function bringQuestionIntoView() {
     if (!ctx.column) return;
     const r = el.prompt.getBoundingClientRect();
-    if (r.top >= -1 && r.top < viewHeight() - 40) return;
+    const v = view();
+    if (r.top >= v.top - 1 && r.top < v.bottom - 40) return;
     try {
       el.prompt.scrollIntoView({ block: "start" });
     } catch (e) {}
@@ -46,9 +48,10 @@ export function createRenderer(win, doc, el, ctx, parts) {
   function bringToastIntoView() {
     if (!ctx.column) return;
     const r = el.toast.getBoundingClientRect();
-    if (r.top >= -1 && r.bottom <= viewHeight() + 1) return;
+    const v = view();
+    if (r.top >= v.top - 1 && r.bottom <= v.bottom + 1) return;
     try {
-      el.toast.scrollIntoView({ block: r.height > viewHeight() ? "start" : "nearest" });
+      el.toast.scrollIntoView({ block: r.height > v.height ? "start" : "nearest" });
     } catch (e) {}
   }
 

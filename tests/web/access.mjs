@@ -252,6 +252,7 @@ describe('the page for a keyboard, zoom, a large font and a screen reader', () =
     ['a phone with a 24 px font', PHONE, 24, 6],
     ['a small phone with a 24 px font', { width: 360, height: 640 }, 24, 6],
     ['a phone', PHONE, 16, 12],
+    ['a laptop', LAPTOP, 16, 4],
   ];
   for (const [what, size, fontPx, answers] of VIEWS) {
     scenario(`the feedback in view on ${what}`, async () => {
@@ -306,9 +307,17 @@ describe('the page for a keyboard, zoom, a large font and a screen reader', () =
           const heading = (await boxes(page)).prompt;
           assert.ok(heading.top >= -1 && heading.top < (await boxes(page)).view.height - 20,
             `${what}: after answer ${n + 1} the next question's heading is at ${heading.top.toFixed(0)} px, out of view`);
-          assert.equal(await focused(page), 'option 0', `${what}: after a ${touch ? 'touch' : 'mouse'} answer the focus is on ${await focused(page)}`);
-          assert.equal(node.role, 'button');
-          assert.equal(node.name, next.contentBlocks[1].text, `${what}: the focused option is named "${node.name}"`);
+          // In the column the next question's first option; on the board the game's canvas,
+          // where the game's own keyboard focus is.
+          const column = await page.evaluate(() => document.documentElement.classList.contains('column'));
+          assert.equal(await focused(page), column ? 'option 0' : 'canvas',
+            `${what}: after a ${touch ? 'touch' : 'mouse'} answer the focus is on ${await focused(page)}`);
+          if (column) {
+            assert.equal(node.role, 'button');
+            assert.equal(node.name, next.contentBlocks[1].text, `${what}: the focused option is named "${node.name}"`);
+          } else {
+            assert.equal(node.name, '게임 화면', `${what}: the canvas is named "${node.name}"`);
+          }
         }
         assert.ok(node.name.length > 0 && node.name.length <= 20, `${what}: the focus after an answer is named "${node.name}"`);
         seen.push(fb.toastText.length > 6 ? 'wrong' : 'right');
@@ -423,6 +432,27 @@ describe('the page for a keyboard, zoom, a large font and a screen reader', () =
       const b = await boxes(page);
       const lowest = b.canvas.height > 0 ? b.canvas : b.options.at(-1);
       assert.ok(lowest.bottom <= b.notice.top + 0.5, `${what}: the notice (from ${b.notice.top}) covers the game (to ${lowest.bottom})`);
+      if (trouble.kept === 'stash' && trouble.reason === 'blocked') {
+        // A level summary says it in its card; the notice below the game gives way to it.
+        for (;;) {
+          const p = await g.last();
+          if (p.modalVisible) break;
+          if (p.hudVisible && !p.toastText) {
+            await sleep(HUMAN_MS);
+            await page.keyboard.press('Space');
+            await g.feedback();
+          }
+          await sleep(50);
+        }
+        await page.waitForSelector('#dialog-alert', { state: 'visible', timeout: TIMEOUT });
+        assert.equal(await page.textContent('#dialog-alert'), words, `${what}: the level summary's alert`);
+        assert.ok(await page.isHidden('#storage-notice'), `${what}: the notice stays over the level summary`);
+        await axeClean(page, `the level summary with the alert (${what})`);
+        await shot(page, `summary_${trouble.reason}_${trouble.kept}_${size.width}x${size.height}`);
+        await page.click('#dialog-primary');
+        await g.question();
+        await page.waitForSelector('#storage-notice', { state: 'visible', timeout: TIMEOUT });
+      }
       if (trouble.reason === 'passing') {
         // The write that failed is made again, and the notice goes.
         await page.waitForSelector('#storage-notice', { state: 'hidden', timeout: TIMEOUT });
@@ -438,7 +468,7 @@ describe('the page for a keyboard, zoom, a large font and a screen reader', () =
       await page.keyboard.press('Enter');
       assert.ok(await page.isHidden('#storage-notice'), `${what}: the notice did not close`);
       assert.notEqual(await focused(page), 'BODY');
-      await g.waitPayload((p) => !p.toastText, 'the question after the feedback');
+      while ((await g.last()).toastText) await sleep(50); // the question after the feedback
       await sleep(HUMAN_MS);
       await page.keyboard.press('Space');
       await g.feedback();
