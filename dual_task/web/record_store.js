@@ -123,12 +123,10 @@
   function openDb() {
     if (dbPromise) return dbPromise;
     dbPromise = new Promise((resolve, reject) => {
-      if (typeof indexedDB === "undefined") {
-        reject(openFailure(new Error("no IndexedDB")));
-        return;
-      }
+      // A browser that refuses the site storage may throw on reaching IndexedDB at all.
       let req;
       try {
+        if (typeof indexedDB === "undefined") throw new Error("no IndexedDB");
         req = indexedDB.open(DB_NAME, 1);
       } catch (e) {
         reject(openFailure(e));

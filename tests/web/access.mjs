@@ -371,6 +371,12 @@ describe('the page for a keyboard, zoom, a large font and a screen reader', () =
       },
     }) });
   };
+  // Some browsers refuse it by throwing as soon as the page reaches for it.
+  const THROWING_DB = () => {
+    Object.defineProperty(window, 'indexedDB', { configurable: true, get() {
+      throw new DOMException('the site may not store data', 'SecurityError');
+    } });
+  };
   const REFUSED_LOCAL = () => {
     Object.defineProperty(window, 'localStorage', { configurable: true, get() {
       throw new DOMException('the site may not store data', 'SecurityError');
@@ -405,6 +411,7 @@ describe('the page for a keyboard, zoom, a large font and a screen reader', () =
   const STORAGE = [
     ['storage refused', [REFUSED_DB], { reason: 'blocked', kept: 'stash' }, PHONE],
     ['all storage refused', [REFUSED_DB, REFUSED_LOCAL], { reason: 'blocked', kept: 'memory' }, PHONE],
+    ['storage refused by a throw', [THROWING_DB], { reason: 'blocked', kept: 'stash' }, PHONE],
     ['storage full', [FULL_DB], { reason: 'full', kept: 'stash' }, LAPTOP],
     ['storage and local storage full', [FULL_DB, FULL_LOCAL], { reason: 'full', kept: 'memory' }, ZOOM_400],
     ['a write failed', [TWO_FAILED_WRITES], { reason: 'passing', kept: 'stash' }, PHONE],
