@@ -2,9 +2,9 @@
 # Builds the browser version (scripts/build_web.sh), runs the unit tests of its scripts
 # (tests/web/*.test.mjs, Node's own test runner), checks the download against its budget, serves
 # the site on 127.0.0.1 through scripts/serve_web.py and runs the end-to-end tests
-# tests/web/e2e.mjs and tests/web/hands.mjs in headless Chromium, then tests/web/offline.mjs on a
-# copy of the site (the installed app with no network, its manifest, a new build taking over from
-# the old).
+# tests/web/e2e.mjs, tests/web/hands.mjs and tests/web/access.mjs in headless Chromium, then
+# tests/web/offline.mjs on a copy of the site (the installed app with no network, its manifest, a
+# new build taking over from the old).
 # Installs Chromium (apt), playwright-core and axe-core (npm ci, from tests/web/package-lock.json)
 # when missing; needs root on a fresh Debian 12. Prints the sizes of the served files and exits
 # non-zero on any failure.
@@ -124,6 +124,9 @@ WEB_TEST_URL="http://127.0.0.1:$port/" node --test --test-reporter=spec tests/we
 # A shaky hand, a press across questions, zoom, a screen reader, blocked storage, the arrow keys
 # and the frame loop's wake contract, each from a browser with nothing stored.
 WEB_TEST_URL="http://127.0.0.1:$port/" node --test --test-reporter=spec tests/web/hands.mjs || failed+=(hands)
+# Tab on every screen, the feedback at 200-400 % zoom and with a 24 px default font, the focus and
+# names after an answer, and what the page says when storage is lost.
+WEB_TEST_URL="http://127.0.0.1:$port/" node --test --test-reporter=spec tests/web/access.mjs || failed+=(access)
 
 # The offline test writes a new build's worker into its site, so it gets a copy.
 cp -a "$SITE" "$WORK/site"

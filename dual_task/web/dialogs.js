@@ -112,17 +112,15 @@ export function createDialogs(doc, el, focus, ctx, queueAction, rerender) {
   }
 
   // Keys pressed in the dialog are its own: the game, which listens on the whole window, never
-  // sees them. Esc leaves the guide from any control inside it.
+  // sees them. Esc leaves the guide from any control inside it. (Tab is the page's everywhere:
+  // focus.onTab keeps it inside the dialog.)
   function listenForKeys() {
     for (const type of ["keydown", "keyup", "keypress"]) {
       el.dialog.addEventListener(type, (e) => {
         e.stopPropagation();
-        if (type !== "keydown") return;
-        if (e.key === "Escape" && isGuide && actions.primary) {
+        if (type === "keydown" && e.key === "Escape" && isGuide && actions.primary) {
           e.preventDefault();
           queueAction(actions.primary);
-        } else {
-          focus.keepTabInside(e, el.dialogCard);
         }
       });
     }

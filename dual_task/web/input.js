@@ -29,9 +29,4 @@ export function listenForGame(win, doc, el, wake, passiveCapture) {
     "wheel", "contextmenu"]) {
     el.shield.addEventListener(type, swallow, active);
   }
-
-  // Tab on the game's canvas moves on to the page's controls.
-  el.canvas.addEventListener("keydown", (e) => {
-    if (e.key === "Tab") e.stopPropagation();
-  });
 }

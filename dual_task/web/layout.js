@@ -42,8 +42,14 @@ export function createLayout(win, el, bridge, ctx, onColumnChange) {
     return size > 0 ? size : 16;
   }
 
+  // The heads-up box's height that the longest feedback line seen so far needs in the column, at
+  // the column's width then (page.css keeps room for two lines).
+  const hudRoom = { width: 0, height: 0 };
+
   // In the column the feedback line lies over the heads-up box, so it takes no room of its own and
-  // nothing below it moves when it comes and goes.
+  // nothing below it moves when it comes and goes. A line that needs more room than the box has
+  // (a narrow window, a large font) makes the box that tall from then on, rather than reach over
+  // the question below it.
   function placeToast() {
     if (!ctx.column || hud.hidden) {
       toast.style.top = toast.style.left = toast.style.width = toast.style.minHeight = "";
@@ -53,14 +59,27 @@ export function createLayout(win, el, bridge, ctx, onColumnChange) {
     toast.style.left = `${hud.offsetLeft}px`;
     toast.style.width = `${hud.offsetWidth}px`;
     toast.style.minHeight = `${hud.offsetHeight}px`;
+    if (toast.offsetHeight > hud.offsetHeight) {
+      hudRoom.width = hud.offsetWidth;
+      hudRoom.height = toast.offsetHeight;
+      hud.style.minHeight = `${hudRoom.height}px`;
+      toast.style.minHeight = `${hud.offsetHeight}px`;
+    }
+  }
+
+  // The room the storage notice takes at the foot of the window while it shows.
+  function noticeRoom() {
+    return el.notice && !el.notice.hidden ? el.notice.offsetHeight : 0;
   }
 
   // The canvas fills the window as far as the screen's shape allows, or, in the column, gives
   // way to the page's own blocks.
   function layout() {
+    const notice = noticeRoom();
+    root.style.setProperty("--notice-room", `${notice}px`);
     const place = boardPlacement({
       viewportWidth: root.clientWidth || win.innerWidth,
-      viewportHeight: win.innerHeight || root.clientHeight,
+      viewportHeight: Math.max(1, (win.innerHeight || root.clientHeight) - notice),
       logicalWidth: logical.width,
       logicalHeight: logical.height,
       rootFontPx: rootFontPx(),
@@ -76,6 +95,11 @@ export function createLayout(win, el, bridge, ctx, onColumnChange) {
     if (place.column !== ctx.column) {
       ctx.column = place.column;
       if (ctx.lastState) onColumnChange(ctx.lastState);
+    }
+    // The room a feedback line needed holds at the width it was needed at.
+    if (!place.column || hud.offsetWidth !== hudRoom.width) {
+      hudRoom.width = hudRoom.height = 0;
+      hud.style.minHeight = "";
     }
     updateMetrics();
     if (!toast.hidden) placeToast();

@@ -142,7 +142,7 @@ export function createOptions(win, doc, el, bridge, focus, ctx) {
       e.stopPropagation();
       doc.documentElement.classList.add("keyboard");
       const from = focused ? buttons.indexOf(doc.activeElement) : gameFocus;
-      focus.quietly(buttons[optionTowards(from, e.key)]);
+      focus.visibly(buttons[optionTowards(from, e.key)]);
     } else if ((e.key === " " || e.key === "Enter") && focused) {
       e.preventDefault(); // the game answers; the button must not click as well
       keyPressAt = win.performance.now();
@@ -216,5 +216,10 @@ export function createOptions(win, doc, el, bridge, focus, ctx) {
     }
   }
 
-  return { listen, show, newQuestion };
+  // The button of the option the game's keyboard focus is on; null while no options show.
+  function gameButton() {
+    return gameFocus < optionBlocks.length ? buttons[gameFocus] : null;
+  }
+
+  return { listen, show, newQuestion, gameButton };
 }

@@ -42,6 +42,8 @@ layout.listen(passiveCapture);
 listenForGame(window, document, el, bridge.wake, passiveCapture);
 
 const focus = createFocus(document, el, ctx);
+// Before the game's own key handling, which would cancel Tab: the page's on every screen.
+window.addEventListener("keydown", focus.onTab, true);
 
 // ---- the page object for the game ------------------------------------------------------------
 
@@ -79,8 +81,9 @@ window.__nivraGameUi = {
 
 const options = createOptions(window, document, el, bridge, focus, ctx);
 options.listen(passiveCapture);
+focus.setGameOption(options.gameButton);
 const dialogs = createDialogs(document, el, focus, ctx, queueAction, () => renderer.render(ctx.lastState));
-const records = createRecords(window, document, el, Module, focus, ctx);
+const records = createRecords(window, document, el, Module, focus, ctx, () => layout.layout());
 const reportViewer = createReportViewer(window, el, Module, focus);
 const renderer = createRenderer(window, document, el, ctx,
   { focus, layout, options, dialogs, records, reportViewer });
@@ -99,6 +102,7 @@ dialogs.listen();
 // window, never sees them.
 for (const type of ["keydown", "keyup", "keypress"]) {
   el.menu.addEventListener(type, (e) => e.stopPropagation());
+  el.notice.addEventListener(type, (e) => e.stopPropagation());
 }
 dialogs.listenForKeys();
 reportViewer.listen();

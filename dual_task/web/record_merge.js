@@ -168,10 +168,41 @@ const recordMerge = (() => {
     return out;
   }
 
+  // ---- when the browser does not keep the records ---------------------------------------------
+
+  // Why a read or write of the store failed: "full" when the browser's quota for the site is used
+  // up, "blocked" when the database cannot be opened at all (the browser's settings refuse the
+  // site storage; `err.opening`, set where the store opens it), else "passing": one try failed
+  // and a later one may get through.
+  function failureReason(err) {
+    const name = err && err.name ? String(err.name) : "";
+    if (name === "QuotaExceededError" || /quota/i.test(name)) return "full";
+    if (err && err.opening) return "blocked";
+    return "passing";
+  }
+
+  const SEVERITY = { passing: 1, full: 2, blocked: 3 };
+
+  // What the page tells: null while the store keeps the records; else the graver of the reasons
+  // the start-up read (`loadFailed`) and the last write (`writeFailed`) failed with ("" for
+  // none), and where the rows not stored are kept: "stash" (local storage as well as this tab's
+  // memory) or "memory" (this tab's memory alone).
+  function troubleFrom(loadFailed, writeFailed, stashed) {
+    const reasons = [loadFailed, writeFailed].filter((r) => SEVERITY[r]);
+    if (!reasons.length) return null;
+    reasons.sort((a, b) => SEVERITY[b] - SEVERITY[a]);
+    return { reason: reasons[0], kept: stashed ? "stash" : "memory" };
+  }
+
+  function sameTrouble(a, b) {
+    if (!a || !b) return !a && !b;
+    return a.reason === b.reason && a.kept === b.kept;
+  }
+
   return {
     LEDGER_LIMIT, COMPACT_AFTER, bytesToText, textToBytes, firstLine, newTrack, takeChunk,
     claimChunk, parseStash, ledgerFrom, remember, withdraw, merge, joinSegments, compactable,
-    withUnstored,
+    withUnstored, failureReason, troubleFrom, sameTrouble,
   };
 })();
 

@@ -26,6 +26,8 @@
   const DB_NAME = "dual-task-records";
   const LOCK_NAME = "dual-task-records";
   const STASH_PREFIX = "dualTaskStash:";
+  // Local storage is tried with this key before any row needs it.
+  const PROBE_KEY = "dualTaskStashProbe";
   const LEDGER_KEY = "ledger";
   const RETRY_MS = 2000;
   const LOAD_TIMEOUT_MS = 5000;
@@ -35,17 +37,21 @@
     ready: false,
     paused: false, // the game waits while a restored page settles its session
     lastError: "",
-    // True while the browser's store cannot be opened or written: the records then live only in
-    // this page's memory, and the page says so. `onTrouble` hears every change of it.
-    trouble: false,
+    // Null while the browser keeps the records; else why it does not and where the rows not
+    // stored are kept: { reason: "blocked" | "full" | "passing", kept: "stash" | "memory" }
+    // (recordMerge.troubleFrom). `onTrouble` hears every change of it.
+    trouble: null,
     onTrouble: null,
   };
-  let loadFailed = false;
-  let writeFailed = false;
+  // Why the store could not be read at the start, or the last write failed: "" when it did not.
+  let loadFailed = "";
+  let writeFailed = "";
+  // Whether the rows not stored are in local storage too (the failure stash), or only in memory.
+  let stashed = false;
 
   function updateTrouble() {
-    const trouble = loadFailed || writeFailed;
-    if (trouble === store.trouble) return;
+    const trouble = rules.troubleFrom(loadFailed, writeFailed, stashed);
+    if (rules.sameTrouble(trouble, store.trouble)) return;
     store.trouble = trouble;
     try {
       if (store.onTrouble) store.onTrouble(trouble);
@@ -54,6 +60,7 @@
 
   const tab = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 10)}`;
   const track = rules.newTrack(tab);
+  const UNSAVED_STASH = `${tab}-unsaved`; // this tab's rows that a failed write left behind
   const queue = []; // chunks not yet stored, in order
   let stashCount = 0;
   let flushing = null;
@@ -116,11 +123,15 @@
   function openDb() {
     if (dbPromise) return dbPromise;
     dbPromise = new Promise((resolve, reject) => {
-      if (typeof indexedDB === "undefined") {
-        reject(new Error("no IndexedDB"));
+      // A browser that refuses the site storage may throw on reaching IndexedDB at all.
+      let req;
+      try {
+        if (typeof indexedDB === "undefined") throw new Error("no IndexedDB");
+        req = indexedDB.open(DB_NAME, 1);
+      } catch (e) {
+        reject(openFailure(e));
         return;
       }
-      const req = indexedDB.open(DB_NAME, 1);
       req.onupgradeneeded = () => {
         const db = req.result;
         if (!db.objectStoreNames.contains("segments")) db.createObjectStore("segments");
@@ -135,13 +146,24 @@
         };
         resolve(db);
       };
-      req.onerror = () => reject(req.error);
+      req.onerror = () => reject(openFailure(req.error));
+      // Another tab holds an older layout open: it lets go, and a later try gets through.
       req.onblocked = () => reject(new Error("database blocked"));
     });
     dbPromise.catch(() => {
       dbPromise = null;
     });
     return dbPromise;
+  }
+
+  // The database could not be opened at all, which is what a browser that refuses the site
+  // storage does (recordMerge.failureReason).
+  function openFailure(err) {
+    return {
+      opening: true,
+      name: err && err.name ? String(err.name) : "",
+      message: err && err.message ? String(err.message) : String(err),
+    };
   }
 
   // Runs `body(tx)` in one read-write transaction; gives its result once committed. `body` must
@@ -246,15 +268,18 @@
         await locked(() => transact((tx) => applyChunks(tx, batch)));
       } catch (err) {
         flushing = null;
-        report("saving records failed (kept in memory, will retry)", err);
-        writeFailed = true;
+        writeFailed = rules.failureReason(err);
+        stashed = stashUnsaved();
+        report(`saving records failed (${writeFailed}; kept in ${stashed ? "the local stash" : "memory"}, ` +
+          "will retry)", err);
         updateTrouble();
         scheduleRetry();
         return;
       }
       queue.splice(0, batch.length);
       flushing = null;
-      writeFailed = false;
+      writeFailed = "";
+      if (!queue.length) dropStash(UNSAVED_STASH);
       updateTrouble();
       if (queue.length) await flush();
       else store.lastError = "";
@@ -282,6 +307,30 @@
     try {
       localStorage.removeItem(STASH_PREFIX + id);
     } catch (e) {}
+  }
+
+  // While the store cannot take them, the rows not stored wait in local storage too, under one
+  // stash of this tab that each failure replaces: closing the tab or the browser then loses
+  // nothing, and the next page that can store them does. True when they are there.
+  function stashUnsaved() {
+    if (!queue.length) return canStash();
+    try {
+      localStorage.setItem(STASH_PREFIX + UNSAVED_STASH, JSON.stringify(queue));
+      return true;
+    } catch (e) {
+      return false;
+    }
+  }
+
+  // Whether local storage takes a stash at all (before any row needs one).
+  function canStash() {
+    try {
+      localStorage.setItem(PROBE_KEY, "1");
+      localStorage.removeItem(PROBE_KEY);
+      return true;
+    } catch (e) {
+      return false;
+    }
   }
 
   // `persisted`: the page may be shown again. `preview` gives the session file's header and the
@@ -385,14 +434,15 @@
     setTimeout(() => {
       if (!store.ready) {
         report("stored records are slow to load", "going on without them");
-        loadFailed = true;
+        loadFailed = "passing";
+        stashed = stashUnsaved();
         updateTrouble();
       }
       done();
     }, LOAD_TIMEOUT_MS);
     loading.then(
       (files) => {
-        loadFailed = false;
+        loadFailed = "";
         updateTrouble();
         for (const name of Object.keys(files)) {
           try {
@@ -405,7 +455,8 @@
       },
       (err) => {
         report("stored records could not be read; this page keeps its records in memory", err);
-        loadFailed = true;
+        loadFailed = rules.failureReason(err);
+        stashed = stashUnsaved();
         updateTrouble();
         done();
       }

@@ -1,11 +1,9 @@
 // The records on the start screen: their downloads, and what the page says while the browser
-// keeps none.
+// does not keep them.
 import { downloadPlan } from "./record_files.js";
+import { noticeKey, storageNotice } from "./record_notice.js";
 
 export const NOT_READY = "기록을 아직 불러오고 있습니다. 잠시 뒤에 다시 눌러 주세요.";
-// Said on the start screen and over the report while the browser keeps no records.
-const NOT_KEPT = "기록이 이 브라우저에 남지 않습니다. 이 브라우저가 기록 저장을 막고 있어서, " +
-  "페이지를 닫으면 이번에 한 게임의 기록이 사라집니다. 닫기 전에 \"기록 내려받기\"로 받아 두세요.";
 
 // The program's record store once it is ready; null before.
 export function readyStore(Module) {
@@ -13,13 +11,55 @@ export function readyStore(Module) {
   return store && store.ready ? store : null;
 }
 
-// `ctx.settings` names the record files once the program runs.
-export function createRecords(win, doc, el, Module, focus, ctx) {
-  function showTrouble(trouble) {
-    for (const target of [el.recordsAlert, el.reportAlert]) {
-      target.textContent = trouble ? NOT_KEPT : "";
-      target.hidden = !trouble;
+// `ctx.settings` names the record files once the program runs. `onNotice` hears the play
+// screen's notice come and go (the game's room gives way to it).
+export function createRecords(win, doc, el, Module, focus, ctx, onNotice) {
+  // The notice on show and the one the player closed (noticeKey); whether the play screen shows.
+  let trouble = null;
+  let closedKey = "";
+  let playing = false;
+
+  // The start screen, the report and a dialog each say it in their own place; the play screen in
+  // a notice below the game, which the player may close.
+  function showTrouble(next) {
+    trouble = next && typeof next === "object" ? next : null;
+    const words = storageNotice(trouble);
+    for (const target of [el.recordsAlert, el.reportAlert, el.dialogAlert]) {
+      target.textContent = words;
+      target.hidden = !words;
     }
+    placeNotice();
+  }
+
+  // Shown while the play screen shows, the notice's text is put in only once it is displayed,
+  // so that a screen reader hears it as news.
+  function placeNotice() {
+    const words = storageNotice(trouble);
+    const show = playing && !!words && noticeKey(trouble) !== closedKey;
+    const wasShown = !el.notice.hidden;
+    if (show && !wasShown) {
+      el.noticeText.textContent = "";
+      el.notice.hidden = false;
+      win.requestAnimationFrame(() => {
+        if (el.notice.hidden) return;
+        el.noticeText.textContent = storageNotice(trouble);
+        if (onNotice) onNotice(); // its room, now that it has its words
+      });
+    } else if (show) {
+      el.noticeText.textContent = words;
+    } else {
+      if (wasShown && doc.activeElement === el.noticeClose) focus.focusCanvas();
+      el.notice.hidden = true;
+      el.noticeText.textContent = "";
+    }
+    if (show !== wasShown && onNotice) onNotice();
+  }
+
+  // Whether the play screen (the game's question, no start screen or dialog over it) shows.
+  function playShown(shown) {
+    if (shown === playing) return;
+    playing = shown;
+    placeNotice();
   }
 
   // Told by the program's record store whenever the browser stops or starts keeping records.
@@ -27,7 +67,7 @@ export function createRecords(win, doc, el, Module, focus, ctx) {
     const store = Module.recordStore;
     if (store) {
       store.onTrouble = showTrouble;
-      showTrouble(store.trouble === true);
+      showTrouble(store.trouble);
     }
   }
 
@@ -78,6 +118,11 @@ export function createRecords(win, doc, el, Module, focus, ctx) {
   }
 
   function listen() {
+    el.noticeClose.addEventListener("click", (e) => {
+      e.preventDefault();
+      closedKey = noticeKey(trouble);
+      placeNotice();
+    });
     el.downloadButton.addEventListener("click", (e) => {
       e.preventDefault();
       el.recordsStatus.textContent = "";
@@ -100,5 +145,5 @@ export function createRecords(win, doc, el, Module, focus, ctx) {
     showDownloadChoices(false);
   }
 
-  return { watchStore, askToKeep, listen, menuShown };
+  return { watchStore, askToKeep, listen, menuShown, playShown };
 }

@@ -10,24 +10,48 @@ export function createRenderer(win, doc, el, ctx, parts) {
   const { focus, layout, options, dialogs, records, reportViewer } = parts;
   let questionOn = "";
   let lastQuestionShown = false;
-  // The focused option went with its question: the focus is given a place that is there.
-  let focusGone = false;
   let menuWasVisible = true;
   let ready = false;
+  // Which screen showed last ("menu", "dialog" or "play"): a screen change clears what a screen
+  // reader would still find of the one before.
+  let screenOn = "menu";
 
   // The polite live region: each new question and each feedback line is said once.
   function announce(words) {
     el.announcer.textContent = words;
   }
 
+  // What the player sees of the page, top and bottom in client pixels: the visual viewport where
+  // the browser has one (a pinch-zoomed page sees less than its window).
+  function view() {
+    const v = win.visualViewport;
+    return v && v.height > 0 ? { top: v.offsetTop, bottom: v.offsetTop + v.height, height: v.height }
+      : { top: 0, bottom: win.innerHeight, height: win.innerHeight };
+  }
+
   // After an answer the next question shows from its heading, when the player had scrolled the
-  // page so that its heading is out of view; otherwise nothing moves.
+  // page so that its heading is out of view; otherwise nothing moves. Never a smooth scroll: the
+  // page has no motion.
   function bringQuestionIntoView() {
     if (!ctx.column) return;
     const r = el.prompt.getBoundingClientRect();
-    if (r.top >= -1 && r.top < win.innerHeight - 40) return;
+    const v = view();
+    if (r.top >= v.top - 1 && r.top < v.bottom - 40) return;
     try {
       el.prompt.scrollIntoView({ block: "start" });
+    } catch (e) {}
+  }
+
+  // The feedback line lies over the heads-up box, at the top of the column: a player who scrolled
+  // down to an option (a zoomed page, a large font) would never see it, so the view goes to it
+  // for as long as it shows, and to the next question after it.
+  function bringToastIntoView() {
+    if (!ctx.column) return;
+    const r = el.toast.getBoundingClientRect();
+    const v = view();
+    if (r.top >= v.top - 1 && r.bottom <= v.bottom + 1) return;
+    try {
+      el.toast.scrollIntoView({ block: r.height > v.height ? "start" : "nearest" });
     } catch (e) {}
   }
 
@@ -35,10 +59,9 @@ export function createRenderer(win, doc, el, ctx, parts) {
     const view = blocksView(s, active, ctx.sizes);
     const question = view.question;
     el.prompt.hidden = !question;
-    if (question) {
-      el.prompt.textContent = text(question.text);
-      applyStyle(el.prompt, blockStyle(question, ctx.column, ctx.sizes));
-    }
+    // No question: nothing of the last one stays behind, not even as the options' group name.
+    el.prompt.textContent = question ? text(question.text) : "";
+    if (question) applyStyle(el.prompt, blockStyle(question, ctx.column, ctx.sizes));
     el.texts.textContent = "";
     for (const b of view.texts) {
       const item = doc.createElement("div");
@@ -48,14 +71,18 @@ export function createRenderer(win, doc, el, ctx, parts) {
       el.texts.appendChild(item);
     }
     const hadFocus = options.show(view.options);
+    el.options.hidden = !view.options.length;
 
     // A new question starts with the game's focus on its first option, and so does the page's
-    // keyboard focus when it was on an option. It is said once, and brought into view when the
-    // player had scrolled away from it.
+    // keyboard focus when it was on an option, or, in the column, anywhere in the game or nowhere:
+    // after every answer, however given, the focus is on a control with a short name (an option,
+    // or on the board the canvas), never on the frame or the page. It is said once, and brought
+    // into view when the player had scrolled away from it.
     const key = questionKey(s, question);
     if (key === questionOn) return;
     questionOn = key;
-    options.newQuestion(hadFocus >= 0);
+    const inGame = focus.focusLost() || el.frame.contains(doc.activeElement);
+    options.newQuestion(hadFocus >= 0 || (ctx.column && inGame));
     if (view.options.length) {
       if (question) {
         announce(questionWords(s, question));
@@ -64,7 +91,6 @@ export function createRenderer(win, doc, el, ctx, parts) {
       }
     } else {
       lastQuestionShown = false;
-      focusGone = hadFocus >= 0;
     }
   }
 
@@ -78,6 +104,10 @@ export function createRenderer(win, doc, el, ctx, parts) {
   function render(s) {
     ctx.lastState = s;
     if (!ready) becomeReady();
+
+    const screen = s.menuVisible === true ? "menu" : s.modalVisible === true ? "dialog" : "play";
+    if (screen !== screenOn) announce("");
+    screenOn = screen;
 
     const menuVisible = s.menuVisible === true;
     el.menu.hidden = !menuVisible;
@@ -94,21 +124,18 @@ export function createRenderer(win, doc, el, ctx, parts) {
     renderBlocks(s, active);
 
     const toastText = text(s.toastText);
-    if (toastText && toastText !== el.toast.textContent) announce(toastText);
+    const newToast = toastText && toastText !== el.toast.textContent;
+    if (newToast) announce(toastText);
     el.toast.textContent = toastText;
     el.toast.hidden = !toastText;
     if (toastText) layout.placeToast();
+    if (newToast) bringToastIntoView();
 
     dialogs.render(s);
     el.shield.hidden = s.blockPointer !== true;
-    if (focusGone) {
-      focusGone = false;
-      const current = doc.activeElement;
-      if (!current || current === doc.body || !focus.isShown(current)) {
-        if (!el.menu.hidden) focus.quietly(el.startButton);
-        else focus.focusCanvas();
-      }
-    }
+    records.playShown(screen === "play" && active);
+    // A control that left with its screen hands the focus to the new screen's first control.
+    focus.repair();
   }
 
   return { render, isReady: () => ready };

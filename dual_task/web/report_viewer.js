@@ -54,13 +54,12 @@ export function createReportViewer(win, el, Module, focus) {
 
   function listen() {
     // Keys pressed on the report's controls are its own: the game, which listens on the whole
-    // window, never sees them. Esc closes the report; Tab stays among its controls.
+    // window, never sees them. Esc closes the report. (Tab is the page's everywhere: focus.onTab
+    // keeps it among the report's controls.)
     for (const type of ["keydown", "keyup", "keypress"]) {
       report.addEventListener(type, (e) => {
         e.stopPropagation();
-        if (type !== "keydown") return;
-        if (e.key === "Escape") close();
-        else focus.keepTabInside(e, report);
+        if (type === "keydown" && e.key === "Escape") close();
       });
     }
     win.addEventListener("resize", fit);

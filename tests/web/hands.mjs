@@ -15,6 +15,7 @@ import { chromium } from 'playwright-core';
 import { CHROMIUM, CHROMIUM_ARGS, lonePage, storedFile } from './browser.mjs';
 import { SPY, waitPayload } from './page_spy.mjs';
 import { axeClean } from './reading.mjs';
+import { storageNotice } from '../../dual_task/web/record_notice.js';
 
 // `node --test` passes no arguments to the file, hence the environment.
 const BASE = process.argv[2] || process.env.WEB_TEST_URL;
@@ -312,12 +313,13 @@ describe('the page in a player\'s hands', () => {
       return `a press begun in the feedback and lifted on the next question (${next.leftLines.join(' ')}) answered nothing`;
     });
 
-    // A press does not take the keyboard focus; the arrows then move it by the game's own rule.
+    // A press does not take the keyboard focus (which a new question puts on its first option);
+    // the arrows then move it by the game's own rule.
     await check(async () => {
-      at = centre((await g.optionBoxes())[0]);
+      at = centre((await g.optionBoxes())[1]);
       await sleep(HUMAN_MS);
       await page.mouse.click(at.x, at.y);
-      assert.ok(!(await page.evaluate(() => document.activeElement.classList.contains('option'))),
+      assert.ok(!(await page.evaluate(() => document.activeElement === document.querySelectorAll('#options .option')[1])),
         'a click moved the keyboard focus to the option');
       await g.feedback();
       await g.waitPayload((p) => !p.toastText, 'the screen after the click');
@@ -523,7 +525,8 @@ describe('the page in a player\'s hands', () => {
       await b.ready();
       await b.page.waitForSelector('#records-alert', { state: 'visible', timeout: TIMEOUT });
       const alert = await b.page.textContent('#records-alert');
-      assert.ok(alert.includes('기록이 이 브라우저에 남지 않습니다'), `the alert says: ${alert}`);
+      // Local storage still works here: the rows wait there too.
+      assert.equal(alert, storageNotice({ reason: 'blocked', kept: 'stash' }), `the alert says: ${alert}`);
       assert.equal(await b.page.getAttribute('#records-alert', 'role'), 'alert');
       await axeAtBothSizes(b.page, 'the start screen with blocked storage');
       await b.start();

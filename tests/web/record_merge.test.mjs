@@ -275,5 +275,42 @@ for (const [variant, M] of variants) {
       assert.equal(text.length, bytes.length);
       assert.deepEqual(M.textToBytes(text), bytes);
     });
+
+    test('a failure is told by its true reason: a refused store, a full one, or one try that failed', () => {
+      const cases = [
+        // what, the error as the store meets it, reason
+        ['the quota used up while writing', new DOMException('no room', 'QuotaExceededError'), 'full'],
+        ['the quota used up while opening', { opening: true, name: 'QuotaExceededError' }, 'full'],
+        ['a refused open (a browser blocking site data)', { opening: true, name: 'UnknownError' }, 'blocked'],
+        ['a refused open with no name', { opening: true, name: '' }, 'blocked'],
+        ['a security error while opening', { opening: true, name: 'SecurityError' }, 'blocked'],
+        ['a write that failed once', new DOMException('lost', 'UnknownError'), 'passing'],
+        ['an aborted transaction', new Error('transaction aborted'), 'passing'],
+        ['another tab holding an older layout', new Error('database blocked'), 'passing'],
+        ['nothing to go by', undefined, 'passing'],
+      ];
+      for (const [what, err, reason] of cases) assert.equal(M.failureReason(err), reason, what);
+    });
+
+    test('the trouble told is the graver of the start-up read and the last write, with where rows are', () => {
+      const cases = [
+        // start-up read, last write, stashed, trouble
+        ['', '', false, null],
+        ['', '', true, null],
+        ['blocked', '', false, { reason: 'blocked', kept: 'memory' }],
+        ['', 'passing', true, { reason: 'passing', kept: 'stash' }],
+        ['passing', 'full', false, { reason: 'full', kept: 'memory' }],
+        ['full', 'passing', true, { reason: 'full', kept: 'stash' }],
+        ['blocked', 'full', true, { reason: 'blocked', kept: 'stash' }],
+        ['', 'nonsense', false, null],
+      ];
+      for (const [load, write, stashed, trouble] of cases) {
+        assert.deepEqual(M.troubleFrom(load, write, stashed), trouble, `${load}/${write}/${stashed}`);
+      }
+      assert.ok(M.sameTrouble(null, null));
+      assert.ok(M.sameTrouble({ reason: 'full', kept: 'stash' }, { reason: 'full', kept: 'stash' }));
+      assert.ok(!M.sameTrouble({ reason: 'full', kept: 'stash' }, { reason: 'full', kept: 'memory' }));
+      assert.ok(!M.sameTrouble({ reason: 'full', kept: 'stash' }, null));
+    });
   });
 }
