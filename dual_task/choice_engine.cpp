@@ -541,7 +541,11 @@ void ChoiceGame::_ensure_session_started() {
   // The session opens even when its directory cannot be made yet; its row then waits in memory.
   // The directory is made sure of on the record queue.
   session_active = true;
-  session_logger->start(language_manager->get_current_language());
+  try {
+    session_logger->start(language_manager->get_current_language());
+  } catch (const SessionLogError& e) {
+    session_log_error = e.what();  // a logger that writes on this thread throws instead
+  }
 }
 
 void ChoiceGame::_finish_session(const std::string& status) {
@@ -550,7 +554,11 @@ void ChoiceGame::_finish_session(const std::string& status) {
   // fixed now and written on the record queue; an unwritten row waits in the writer and is tried
   // again before any later row.
   session_active = false;
-  session_logger->finish(status);
+  try {
+    session_logger->finish(status);
+  } catch (const SessionLogError& e) {
+    session_log_error = e.what();  // a logger that writes on this thread throws instead
+  }
   _collect_record_outcomes();  // at once where the queue has no thread of its own
 }
 

@@ -11,8 +11,12 @@ void Game::_on_trial_answered(const AnswerFacts& facts) {
   // Other content (a test's own level manager) has no rules to record.
   if (!levels) return;
   // Written on the record queue: play goes on, and a row that cannot be written waits and is
-  // reported at the end if it is never written.
-  trial_recorder.record(*levels, facts);
+  // reported at the end if it is never written. A logger that writes here throws instead.
+  try {
+    trial_recorder.record(*levels, facts);
+  } catch (const SessionLogError& e) {
+    session_log_error = e.what();
+  }
 }
 
 void Game::_on_session_finished() {
