@@ -23,6 +23,9 @@ struct RecordQueue::State {
   bool stopping = false;
   bool stopped = false;     // no worker: jobs run on the caller's thread
   std::size_t waiting = 0;  // rows waiting in the writer after the last job
+  // When waiting rows are tried again next, whatever other jobs come meanwhile (rows of the
+  // other file, say, every few seconds).
+  std::chrono::steady_clock::time_point next_retry;
   std::thread thread;
 
   // Held by whoever works on the writer or reads it. Never taken while `mutex` is held, so the
@@ -37,6 +40,10 @@ struct RecordQueue::State {
 
   // Keeps `outcome` under `mutex`.
   void settle(Outcome outcome) {
+    // The next try is a while after this one ended, or after the first row began to wait.
+    if (outcome.kind == Outcome::Kind::Retry || (waiting == 0 && outcome.waiting > 0)) {
+      next_retry = std::chrono::steady_clock::now() + retry_every;
+    }
     waiting = outcome.waiting;
     // A retry of the worker's own that wrote nothing says nothing new.
     if (outcome.kind != Outcome::Kind::Retry || outcome.written > 0) {
@@ -48,14 +55,19 @@ struct RecordQueue::State {
     std::unique_lock<std::mutex> lock(mutex);
     const auto has_work = [this] { return !jobs.empty() || stopping; };
     for (;;) {
+      // At the end the last try is the caller's, which then names what is left.
+      if (waiting > 0 && !stopping && std::chrono::steady_clock::now() >= next_retry) {
+        Job retry;
+        retry.kind = Outcome::Kind::Retry;
+        jobs.push_back(std::move(retry));
+        next_retry = std::chrono::steady_clock::time_point::max();  // set again once it ran
+      }
       if (jobs.empty()) {
         if (stopping) return;
         if (waiting == 0) {
           wake.wait(lock, has_work);
-        } else if (!wake.wait_for(lock, retry_every, has_work)) {
-          Job retry;
-          retry.kind = Outcome::Kind::Retry;
-          jobs.push_back(std::move(retry));
+        } else {
+          wake.wait_until(lock, next_retry, has_work);
         }
         continue;
       }

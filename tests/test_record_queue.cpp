@@ -146,7 +146,8 @@ TEST(RecordQueue, JobsRunInOrderAwayFromTheCallerAndAtOnceAfterStop) {
 }
 
 // A row that cannot be written waits, and the rows of its file wait behind it, while other files
-// go on; the worker tries them again by itself and tells how many it wrote.
+// go on; the worker tries them again by itself, also while rows of another file keep coming
+// more often than it tries, and tells how many it wrote.
 TEST(RecordQueue, WaitingRowsAreTriedAgainWithoutALaterRow) {
   TempDir dir;
   const fs::path a = dir.path() / "a.csv", b = dir.path() / "b.csv";
@@ -170,18 +171,24 @@ TEST(RecordQueue, WaitingRowsAreTriedAgainWithoutALaterRow) {
   ASSERT_EQ(queue.account().pending.size(), 2u);
 
   fs::remove(b);
+  std::string a_rows = line("a") + line("a1");
   const Clock::time_point give_up = Clock::now() + 10s;
-  while (!queue.account().pending.empty() && Clock::now() < give_up) {
-    std::this_thread::sleep_for(10ms);
+  for (int i = 2; !queue.account().pending.empty() && Clock::now() < give_up; ++i) {
+    queue.append(a, line("a"), line("a" + std::to_string(i)));
+    a_rows += line("a" + std::to_string(i));
+    std::this_thread::sleep_for(5ms);
   }
+  queue.drain();
   EXPECT_EQ(read_file(b), line("b") + line("b1") + line("b2"));
+  EXPECT_EQ(read_file(a), a_rows);
   outcomes = queue.take_outcomes();
-  ASSERT_FALSE(outcomes.empty()) << "the retry that wrote the rows is told";
-  const auto& retry = outcomes.back();
-  EXPECT_EQ(retry.kind, RecordQueue::Outcome::Kind::Retry);
-  EXPECT_EQ(retry.written, 2u);
-  EXPECT_EQ(retry.waiting, 0u);
-  EXPECT_FALSE(retry.error.has_value());
+  const auto retry = std::find_if(outcomes.begin(), outcomes.end(), [](const auto& o) {
+    return o.kind == RecordQueue::Outcome::Kind::Retry;
+  });
+  ASSERT_NE(retry, outcomes.end()) << "the retry that wrote the rows is told";
+  EXPECT_EQ(retry->written, 2u);
+  EXPECT_EQ(retry->waiting, 0u);
+  EXPECT_FALSE(retry->error.has_value());
 }
 
 // ---- the real game while the records stall ----------------------------------------------------
