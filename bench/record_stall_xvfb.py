@@ -2,8 +2,9 @@
 """How long the real desktop program takes to show what a key did while its record files stall.
 
 On a virtual X display (Xvfb, its screen mapped to a file with -fbdir, keys by xdotool) the
-program is played: a new game, a few answers, Esc. For each key the time from sending it to the
-first change of the screen is measured (about 2 ms resolution), and for each answer how long
+program is played: a new game, a few answers, Esc. For each key the time from sending it (xdotool's
+own start included) to the first change of the screen is measured (about 2 ms resolution), and
+for each answer how long
 its feedback stayed (72 frames, 1.2 s, when no frame stalls). Cases:
   none       nothing stalls
   lock       another process holds both record files' flock (flock FILE ... sleep HOLD)
@@ -73,6 +74,7 @@ class Screen:
 def run_case(game_dir, case, answers, hold):
     work = tempfile.mkdtemp(prefix=f"record-stall-{case}.")
     procs = []
+    holder = None
     try:
         shutil.copytree(game_dir, os.path.join(work, "game"))
         logs = os.path.join(work, "session_logs")
@@ -90,8 +92,10 @@ def run_case(game_dir, case, answers, hold):
         env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
         env.pop("SDL_VIDEODRIVER", None)
         if case == "lock":
+            # In a process group of its own, so that ending it ends the inner flock and sleep too.
             holder = subprocess.Popen(["flock", os.path.join(logs, SESSIONS), "flock",
-                                       os.path.join(logs, TRIALS), "sleep", str(hold)])
+                                       os.path.join(logs, TRIALS), "sleep", str(hold)],
+                                      start_new_session=True)
             procs.append(holder)
             while subprocess.run(["flock", "-n", os.path.join(logs, TRIALS), "true"],
                                  stderr=subprocess.DEVNULL).returncode == 0:
@@ -152,7 +156,10 @@ def run_case(game_dir, case, answers, hold):
     finally:
         for p in reversed(procs):
             if p.poll() is None:
-                p.kill()
+                if p is holder:
+                    os.killpg(p.pid, signal.SIGKILL)
+                else:
+                    p.kill()
                 p.wait()
         shutil.rmtree(work, ignore_errors=True)
 
