@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -18,6 +19,21 @@ std::string LogFileOps::create_directories(const fs::path& dir) {
   if (ec) return ec.message();
   if (!fs::is_directory(dir, ec)) return "not a directory";
   return {};
+}
+
+std::string LogFileOps::lock_with_patience(const std::function<std::string()>& try_lock) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point give_up = Clock::now() + LOCK_PATIENCE;
+  // Short pauses first: another game's append is over within a millisecond.
+  std::chrono::milliseconds pause{1};
+  for (;;) {
+    std::string result = try_lock();
+    if (result != LOCKED_BY_OTHER) return result;
+    const Clock::time_point now = Clock::now();
+    if (now >= give_up) return result;
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, give_up - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
 }
 
 RecordWriter::RecordWriter(std::shared_ptr<LogFileOps> ops)
@@ -273,7 +289,9 @@ void SessionLogger::start(const std::string& language) {
   metrics_.clear();
   for (const char* key : COUNTERS) metrics_[key] = 0;
   metadata_ = {{"language", language}};
-  if (std::string e = writer_.ops().create_directories(log_dir_); !e.empty()) {
+  if (sink_) {
+    sink_->make_directory(log_dir_);
+  } else if (std::string e = writer_.ops().create_directories(log_dir_); !e.empty()) {
     throw SessionLogError(log_dir_.u8string(), e);
   }
 }
@@ -351,5 +369,13 @@ void SessionLogger::finish(const std::string& status) {
   // The row is fixed now: whatever happens to the file, this session is over and a new game
   // opens a new one.
   close_session();
-  writer_.append(file_path(), HEADER, std::move(row));
+  append(file_path(), HEADER, std::move(row));
+}
+
+void SessionLogger::append(const fs::path& path, const std::string& header, std::string row) {
+  if (sink_) {
+    sink_->append(path, header, std::move(row));
+  } else {
+    writer_.append(path, header, std::move(row));
+  }
 }

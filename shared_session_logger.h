@@ -44,6 +44,9 @@ class LogFileOps {
   // never sees it empty. Best effort: the append path checks the size under the lock anyway.
   virtual void place_with_header(const std::filesystem::path& file, const std::string& header) = 0;
   virtual std::string open_append(const std::filesystem::path& file, Handle& handle) = 0;
+  // Takes the file's exclusive lock, trying for at most LOCK_PATIENCE: a lock that another
+  // program holds (a sync or backup tool, a hung copy of a game) gives LOCKED_BY_OTHER, and the
+  // row then waits as for a file that cannot be written.
   virtual std::string lock(Handle handle) = 0;
   virtual std::string size(Handle handle, std::int64_t& bytes) = 0;
   // The last `count` bytes before `end` (fewer when the file is shorter).
@@ -55,6 +58,15 @@ class LogFileOps {
   virtual std::string truncate(Handle handle, std::int64_t bytes) = 0;
   virtual void unlock(Handle handle) = 0;
   virtual std::string close(Handle handle) = 0;
+
+  // Another game's append holds the lock for well under a millisecond; this long is someone
+  // else holding it.
+  static constexpr std::chrono::milliseconds LOCK_PATIENCE{200};
+  static constexpr const char* LOCKED_BY_OTHER = "locked by another program";
+
+ protected:
+  // Calls `try_lock` until it gives anything but LOCKED_BY_OTHER, or LOCK_PATIENCE has passed.
+  static std::string lock_with_patience(const std::function<std::string()>& try_lock);
 };
 
 // The operating system's file calls (one implementation per platform).
@@ -104,7 +116,8 @@ class RecordWriter {
   const std::map<std::string, int>& failed_attempts() const { return failed_attempts_; }
   LogFileOps& ops() { return *ops_; }
 
-  // Called after each row has reached its file (the browser build persists its storage then).
+  // Called after each row has reached its file (the browser build persists its storage then),
+  // on the thread that wrote it.
   std::function<void(const std::filesystem::path&)> on_written;
 
  private:
@@ -135,6 +148,18 @@ class RecordWriter {
   std::string last_durable_reason_;
 };
 
+// Where a logger's file work can go instead of being done on the caller's thread: a queue that a
+// worker empties in order (record_queue.h). It accounts for failures itself; nothing is thrown.
+class RecordSink {
+ public:
+  virtual ~RecordSink() = default;
+  // Makes sure that a log directory exists, after everything handed over before.
+  virtual void make_directory(const std::filesystem::path& dir) = 0;
+  // Appends one whole row through the writer, after everything handed over before.
+  virtual void append(const std::filesystem::path& path, const std::string& header,
+                      std::string row) = 0;
+};
+
 class SessionLogger {
  public:
   using TimePoint = std::chrono::system_clock::time_point;
@@ -154,15 +179,23 @@ class SessionLogger {
                          Clock clock = nullptr, std::shared_ptr<LogFileOps> ops = nullptr);
 
   // Opens a new session, replacing any open one. The session opens even when the log directory
-  // cannot be created; that failure is then thrown as SessionLogError.
+  // cannot be created; that failure is then thrown as SessionLogError (with a sink, the sink
+  // makes sure of the directory instead).
   void start(const std::string& language = "ko");
   void increment(const std::string& key, long long amount = 1);
   void set_metric(const std::string& key, long long value);
   void set_metadata(const std::string& key, const std::string& value);
   // Fixes the session's row, closes the session and appends the row through the writer. A row
   // that cannot be written waits in the writer and is tried again at the next write and at
-  // retry(); the failure is thrown as SessionLogError after the session has been closed.
+  // retry(); the failure is thrown as SessionLogError after the session has been closed. With a
+  // sink, the row goes to the sink.
   void finish(const std::string& status);
+  // Appends `row` to a record file of the family: through the sink when there is one, else
+  // through the writer, throwing as RecordWriter::append does.
+  void append(const std::filesystem::path& path, const std::string& header, std::string row);
+  // Hands the file work of start, finish and append to `sink` from now on; null does it on the
+  // caller's thread again. The sink must outlive its use here.
+  void send_to(RecordSink* sink) { sink_ = sink; }
   // Closes the open session without a row: another writer has recorded it.
   void abandon();
   // The row, CR LF included, that finish(status) would write at this moment; empty when no
@@ -197,6 +230,7 @@ class SessionLogger {
   std::filesystem::path log_dir_;
   Clock clock_;
   RecordWriter writer_;
+  RecordSink* sink_ = nullptr;
   bool active_ = false;
   std::uint64_t session_number_ = 0;
   std::optional<TimePoint> started_at_;

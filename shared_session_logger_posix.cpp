@@ -84,10 +84,14 @@ class PosixLogFileOps : public LogFileOps {
   }
 
   std::string lock(Handle handle) override {
-    while (::flock(static_cast<int>(handle), LOCK_EX) != 0) {
-      if (errno != EINTR) return errno_text(errno);
-    }
-    return {};
+    const int fd = static_cast<int>(handle);
+    return lock_with_patience([fd] {
+      while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) return std::string(LOCKED_BY_OTHER);
+        if (errno != EINTR) return errno_text(errno);
+      }
+      return std::string();
+    });
   }
 
   std::string size(Handle handle, std::int64_t& bytes) override {

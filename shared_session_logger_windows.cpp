@@ -1,5 +1,6 @@
 // File calls of the record writer on Windows: wide-character paths (a profile folder may have a
-// Korean name), LockFileEx for the lock and FlushFileBuffers for durability.
+// Korean name), LockFileEx for the lock (tried, never waited on) and FlushFileBuffers for
+// durability.
 #include <windows.h>
 
 #include <atomic>
@@ -111,11 +112,16 @@ class WindowsLogFileOps : public LogFileOps {
   }
 
   std::string lock(Handle handle) override {
-    OVERLAPPED at{};
-    if (!LockFileEx(as_handle(handle), LOCKFILE_EXCLUSIVE_LOCK, 0, WHOLE_LOW, WHOLE_HIGH, &at)) {
-      return last_error();
-    }
-    return {};
+    HANDLE file = as_handle(handle);
+    return lock_with_patience([file] {
+      OVERLAPPED at{};
+      if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, WHOLE_LOW,
+                     WHOLE_HIGH, &at)) {
+        return std::string();
+      }
+      const DWORD code = GetLastError();
+      return code == ERROR_LOCK_VIOLATION ? std::string(LOCKED_BY_OTHER) : error_text(code);
+    });
   }
 
   std::string size(Handle handle, std::int64_t& bytes) override {

@@ -58,6 +58,9 @@ void report_lost_record(ChoiceGame& game) {
 
 void finish_and_report(Game& game) {
   game._finish_session("stopped");
+  // Every row made so far is tried on the record queue, which then ends: from here on this
+  // thread alone touches the writer.
+  game.settle_records();
   const std::size_t waiting = game.session_logger->writer().pending().size();
   report_lost_record(game);
   // Rows that only this last try wrote were not in the build asked for at their session's end:

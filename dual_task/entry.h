@@ -10,7 +10,8 @@ class Game;
 // The five-line banner on standard output.
 void print_banner();
 // Names on standard error every record that could not be written (each file with its reason and
-// the number of rows) and every row that was written but not synced, after one last try.
+// the number of rows) and every row that was written but not synced, after one last try. The
+// record queue has been settled first (finish_and_report does).
 void report_lost_record(ChoiceGame& game);
 // The end of every run, however it came: the open session is finished as stopped, and whatever
 // could not be written is named.

@@ -33,10 +33,11 @@ Game::Game(EngineOptions options)
 void Game::_on_trial_answered(const AnswerFacts& facts) {
   // Other content (a test's own level manager) has no rules to record.
   if (!levels) return;
+  // Written on the record queue: play goes on, and a row that cannot be written waits and is
+  // reported at the end if it is never written. A logger that writes here throws instead.
   try {
     trial_recorder.record(*levels, facts);
   } catch (const SessionLogError& e) {
-    // Play goes on; the row waits and is reported at the end if it is never written.
     session_log_error = e.what();
   }
 }
@@ -48,15 +49,16 @@ void Game::_on_session_finished() {
 void Game::request_report() {
   // The page makes the report from the files when it shows it; nothing would read a copy here.
   if (web) return;
-  // The report is rebuilt from the files, so sessions of earlier runs count too. Its rows are
-  // written and synced above; the build only reads them, away from this thread, so a long
-  // history never holds up the menu. A report that cannot be written loses no record: the CSV
-  // files hold everything it shows.
+  // The report is rebuilt from the files, so sessions of earlier runs count too. It is asked for
+  // once the record queue has tried the session's rows; the build only reads them, away from
+  // this thread, so a long history never holds up the menu. A report that cannot be written
+  // loses no record: the CSV files hold everything it shows.
   _collect_report_result();
   report_worker_.request(session_logger->log_dir());
 }
 
 void Game::wait_for_report() {
+  wait_for_records();  // the last rows tried, and the build they ask for requested
   report_worker_.wait();
   _collect_report_result();
 }

@@ -34,8 +34,8 @@ class Game : public ChoiceGame {
 
   // Asks for the progress report to be rebuilt from the files (the desktop only).
   void request_report();
-  // Waits for the report asked for at the last session's end, so that the page on disk shows
-  // every finished session and report_error tells how its build went.
+  // Waits for the records asked for so far and for the report they ask for, so that the page on
+  // disk shows every finished session and report_error tells how its build went.
   void wait_for_report();
 
  protected:

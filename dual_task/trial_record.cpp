@@ -149,7 +149,7 @@ void TrialRecorder::record(const LevelManager& levels, const AnswerFacts& facts)
   row.focus_lost = facts.focus_lost;
   row.platform = platform_identifier();
   row.session_id = session_id_;
-  log_.writer().append(file_path(), TRIAL_HEADER, trial_csv_row(row));
+  log_.append(file_path(), TRIAL_HEADER, trial_csv_row(row));
 }
 
 }  // namespace dual_task

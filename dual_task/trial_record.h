@@ -66,13 +66,15 @@ struct TrialRecordRow {
 std::string trial_csv_row(const TrialRecordRow& row);
 
 // Numbers the answered questions of each session and appends their rows through the session
-// logger's writer, so the file gets the same locking, syncing and fault handling.
+// logger (its record queue in the game), so the file gets the same locking, syncing and fault
+// handling, and the rows of a session stay in order before its session row.
 class TrialRecorder {
  public:
   explicit TrialRecorder(SessionLogger& log) : log_(log) {}
   std::filesystem::path file_path() const;
   // Appends the row of the question just answered. Nothing happens without an open session.
-  // Throws SessionLogError when the row has to wait (it is tried again before later rows).
+  // Without a sink on the logger, throws SessionLogError when the row has to wait (it is tried
+  // again before later rows).
   void record(const LevelManager& levels, const AnswerFacts& facts);
 
  private:

@@ -102,7 +102,12 @@ ChoiceGame::ChoiceGame(GameSettings settings_, TextCatalogue texts, EngineOption
   ui_renderer = std::make_unique<UIRenderer>(screen, language_manager.get(), settings.screen,
                                              settings.COLORS);
   text_sink_ = make_board_text_sink(*this, web);
-  session_logger = std::make_unique<SessionLogger>(settings.SESSION_NAME, options.log_dir);
+  session_logger = std::make_unique<SessionLogger>(settings.SESSION_NAME, options.log_dir, nullptr,
+                                                   std::move(options.log_file_ops));
+  // No answer waits on the disk, or on another program holding a record file's lock.
+  record_queue =
+      std::make_unique<RecordQueue>(session_logger->writer(), options.record_retry_every);
+  session_logger->send_to(record_queue.get());
   _reset_web_content_blocks();
 }
 
@@ -425,6 +430,7 @@ void ChoiceGame::update() {
 }
 
 void ChoiceGame::_own_update() {
+  _collect_record_outcomes();
   if (feedback_timer > 0) {
     --feedback_timer;
     if (feedback_timer == 0 && state == GameState::Feedback) _advance_after_feedback();
@@ -551,26 +557,54 @@ void ChoiceGame::_advance_study() {
 void ChoiceGame::_ensure_session_started() {
   if (session_active) return;
   // The session opens even when its directory cannot be made yet; its row then waits in memory.
+  // The directory is made sure of on the record queue.
   session_active = true;
   try {
     session_logger->start(language_manager->get_current_language());
   } catch (const SessionLogError& e) {
-    session_log_error = e.what();
+    session_log_error = e.what();  // a logger that writes on this thread throws instead
   }
 }
 
 void ChoiceGame::_finish_session(const std::string& status) {
   if (!session_active) return;
-  // Whatever happens to the file, this session is over: a new game opens a new one.
+  // Whatever happens to the file, this session is over: a new game opens a new one. Its row is
+  // fixed now and written on the record queue; an unwritten row waits in the writer and is tried
+  // again before any later row.
   session_active = false;
   try {
     session_logger->finish(status);
-    if (session_logger->writer().pending().empty()) session_log_error.reset();
   } catch (const SessionLogError& e) {
-    // An unwritten row waits in the writer and is tried again before any later row.
-    session_log_error = e.what();
+    session_log_error = e.what();  // a logger that writes on this thread throws instead
   }
-  _on_session_finished();
+  _collect_record_outcomes();  // at once where the queue has no thread of its own
+}
+
+void ChoiceGame::_collect_record_outcomes() {
+  const std::vector<RecordQueue::Outcome> outcomes = record_queue->take_outcomes();
+  if (outcomes.empty()) return;
+  const std::filesystem::path session_file = session_logger->file_path();
+  for (const RecordQueue::Outcome& outcome : outcomes) {
+    if (outcome.error) {
+      session_log_error = outcome.error;
+    } else if (outcome.written > 0 && outcome.waiting == 0) {
+      session_log_error.reset();
+    }
+    const bool session_row =
+        outcome.kind == RecordQueue::Outcome::Kind::Row && outcome.path == session_file;
+    const bool written_late = outcome.kind == RecordQueue::Outcome::Kind::Retry;
+    if (session_row || written_late) _on_session_finished();
+  }
+}
+
+void ChoiceGame::wait_for_records() {
+  record_queue->drain();
+  _collect_record_outcomes();
+}
+
+void ChoiceGame::settle_records() {
+  record_queue->stop();
+  _collect_record_outcomes();
 }
 
 void ChoiceGame::reset_start_fields() {

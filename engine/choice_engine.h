@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "record_queue.h"
 #include "senior_helpers.h"
 #include "shared_session_logger.h"
 #include "engine/content.h"
@@ -29,6 +30,10 @@ struct EngineOptions {
   bool web = IS_WEB_PLATFORM;
   WebPage* page = nullptr;  // the page in web mode; the real page when null in the browser build
   std::optional<std::filesystem::path> log_dir;
+  // The record files' calls (the system's when null), and how often rows that could not be
+  // written are tried again during play.
+  std::shared_ptr<LogFileOps> log_file_ops;
+  std::chrono::milliseconds record_retry_every = RecordQueue::RETRY_EVERY;
   // Makes the game's content; a game fills it in with its own, a test may give other content.
   std::function<std::unique_ptr<LevelManagerBase>()> make_level_manager;
   // The desktop program's window opens inside the display's usable area, scaled down if the
@@ -139,11 +144,15 @@ class ChoiceGame {
   std::vector<StudyScreen> study_screens;
   int study_index = 0;
   std::unique_ptr<SessionLogger> session_logger;
+  // Where the logger's file work is done: away from the frame loop. Only it touches the
+  // logger's writer until settle_records().
+  std::unique_ptr<RecordQueue> record_queue;
   bool session_active = false;
   std::vector<ContentBlock> _web_content_blocks;
   std::optional<Rect> board_rect, prompt_rect;
 
-  // The last failure to record a session, kept until a record is written again.
+  // The last failure to record a session, kept until a record is written again. Known once the
+  // record queue has tried the write (collected each update).
   std::optional<std::string> session_log_error;
 
   // SDL ticks just before the current question's first frame was handed to the display (the
@@ -205,6 +214,14 @@ class ChoiceGame {
   void _advance_study();
   void _ensure_session_started();
   void _finish_session(const std::string& status);
+  // Takes what the record queue did since the last look: a failure into session_log_error, and
+  // _on_session_finished once a finished session's row, or rows that had waited, were tried.
+  void _collect_record_outcomes();
+  // Waits until every record write asked for so far has been tried, and takes what came of it.
+  void wait_for_records();
+  // The same, then the record queue's worker ends: later writes happen on this thread, and the
+  // logger's writer is this thread's again (the end of a run).
+  void settle_records();
 
   // What the page's actions do, as engine operations: only the engine writes its own fields.
   // Clears the running totals and what the summaries, the feedback and the guide leave behind.
@@ -221,7 +238,9 @@ class ChoiceGame {
   void abandon_session();
   // Called once a frame has been handed to the screen.
   void _frame_presented(Uint32 handed_at_ms);
-  // What a game of the family adds at an answer and after a session's end; nothing by default.
+  // What a game of the family adds at an answer, and after a session's end once its row has
+  // been tried (written, or left waiting) or rows that had waited were written; nothing by
+  // default.
   virtual void _on_trial_answered(const AnswerFacts& facts) { (void)facts; }
   virtual void _on_session_finished() {}
 

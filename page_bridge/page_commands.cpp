@@ -117,7 +117,8 @@ void session_taken(PageRun& run) {
 bool page_closing(PageRun& run) {
   if (!has_session(run)) return false;
   run.game->_finish_session("stopped");
-  return run.game->session_logger->writer().pending().empty();
+  run.game->wait_for_records();
+  return run.game->record_queue->account().pending.empty();
 }
 
 }  // namespace dual_task::page_calls

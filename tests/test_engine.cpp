@@ -21,7 +21,11 @@ class EngineTest : public ::testing::Test {
     drain();
   }
   fs::path csv() const { return dir.path() / CSV_NAME; }
-  std::vector<std::vector<std::string>> rows() const { return read_csv(csv()); }
+  // The session file once every record write asked for so far has been tried.
+  std::vector<std::vector<std::string>> rows() {
+    game->wait_for_records();
+    return read_csv(csv());
+  }
   void start() {
     key(SDLK_SPACE);
     frame(*game);
@@ -243,19 +247,24 @@ TEST_F(EngineTest, TerminationSignalActsAsCloseRequest) {
   EXPECT_EQ(rows()[1][1], "stopped");
 }
 
-// A hang-up (a closed terminal) is a close request too, and keeps the answers given. Run in a
-// child, since the request, once made, stays for the whole process.
+// A hang-up (a closed terminal) is a close request too, and keeps the answers given. Played in a
+// child, since the request, once made, stays for the whole process; the child ends as the
+// program does, once its record writes have been tried (they have a thread of their own, which
+// a fork does not copy: the child plays from the start).
 TEST_F(EngineTest, HangUpActsAsCloseRequest) {
-  start();
-  answer_with_space(*game, correct_index(*game));
-  while (game->state == GameState::Feedback) tick(*game);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    key(SDLK_SPACE);
+    frame(*game);
+    const bool playing = game->state == GameState::Playing;
+    answer_with_space(*game, correct_index(*game));
+    while (game->state == GameState::Feedback) tick(*game);
     watch_hangup();
     raise(SIGHUP);
     const bool closed = !frame(*game) && !game->session_active;
-    _exit(closed ? 0 : 1);
+    game->settle_records();
+    _exit(playing && closed ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -628,6 +637,7 @@ TEST(SessionFailures, UncreatableLogDirectoryNeverStopsPlay) {
   frame(*game);
   EXPECT_EQ(game->state, GameState::Playing);
   EXPECT_TRUE(game->session_active) << "the game is recorded in memory even so";
+  game->wait_for_records();
   ASSERT_TRUE(game->session_log_error.has_value());
   EXPECT_NE(game->session_log_error->find("blocker"), std::string::npos);
   answer_with_space(*game, correct_index(*game));
@@ -635,7 +645,7 @@ TEST(SessionFailures, UncreatableLogDirectoryNeverStopsPlay) {
   frame(*game);
   EXPECT_EQ(game->state, GameState::Menu);
   EXPECT_FALSE(game->session_active);
-  const auto& waiting = game->session_logger->writer().pending();
+  const auto waiting = game->record_queue->account().pending;
   ASSERT_EQ(waiting.size(), 2u);  // the question's row, then the session's
   const auto& session_row = waiting[1];
   EXPECT_EQ(session_row.path, game->session_logger->file_path());
@@ -658,8 +668,9 @@ TEST_F(EngineTest, UnwritableLogThenNewGameGivesTwoRowsWithTheirOwnCounts) {
     }
   }
   EXPECT_FALSE(game->session_active);
+  game->wait_for_records();
   ASSERT_TRUE(game->session_log_error.has_value());
-  EXPECT_EQ(game->session_logger->writer().pending().size(), 1u);
+  EXPECT_EQ(game->record_queue->account().pending.size(), 1u);
 
   fs::remove(csv());  // writable again
   key(SDLK_SPACE);    // to the menu
@@ -671,7 +682,8 @@ TEST_F(EngineTest, UnwritableLogThenNewGameGivesTwoRowsWithTheirOwnCounts) {
   key(SDLK_ESCAPE);
   frame(*game);
 
-  EXPECT_TRUE(game->session_logger->writer().pending().empty());
+  game->wait_for_records();
+  EXPECT_TRUE(game->record_queue->account().pending.empty());
   EXPECT_FALSE(game->session_log_error.has_value());
   const auto r = rows();
   ASSERT_EQ(r.size(), 3u);

@@ -12,6 +12,29 @@
 using namespace dual_task;
 using namespace test_support;
 
+namespace {
+
+// Hands a game's record work on to its queue, noting the game's totals at every session row
+// made: the moment the session is finished, before anything can change them.
+class TotalsAtFinish : public RecordSink {
+ public:
+  TotalsAtFinish(Game& game, std::vector<std::pair<int, int>>& totals)
+      : game_(game), totals_(totals) {}
+  void make_directory(const fs::path& dir) override { game_.record_queue->make_directory(dir); }
+  void append(const fs::path& path, const std::string& header, std::string row) override {
+    if (path.filename() == CSV_NAME) {
+      totals_.emplace_back(game_.total_score, game_.total_trials - game_.total_score);
+    }
+    game_.record_queue->append(path, header, std::move(row));
+  }
+
+ private:
+  Game& game_;
+  std::vector<std::pair<int, int>>& totals_;
+};
+
+}  // namespace
+
 TEST(RandomStreams, InvariantsHoldThroughEveryState) {
   for (unsigned seed : {1u, 2u, 3u, 4u}) {
     TempDir dir;
@@ -22,18 +45,15 @@ TEST(RandomStreams, InvariantsHoldThroughEveryState) {
     const SDL_Keycode keys[] = {SDLK_SPACE, SDLK_RETURN, SDLK_ESCAPE, SDLK_i, SDLK_LEFT,
                                 SDLK_RIGHT, SDLK_UP,     SDLK_DOWN,   SDLK_a, SDLK_KP_ENTER};
     std::set<GameState> seen;
-    // The game's totals at every row written; the file must hold exactly these rows.
+    // The game's totals at every session row made; the file must hold exactly these rows.
     std::vector<std::pair<int, int>> finished;
     int programs = 0;
     for (int step = 0; step < 8000;) {
       auto game = make_game(dir.path(), seed + static_cast<unsigned>(programs), web);
       ++programs;
       drain();
-      Game* g = game.get();
-      game->session_logger->writer().on_written = [&finished, g](const fs::path& path) {
-        if (path.filename() != CSV_NAME) return;
-        finished.emplace_back(g->total_score, g->total_trials - g->total_score);
-      };
+      TotalsAtFinish totals(*game, finished);
+      game->session_logger->send_to(&totals);
       bool running = true;
       for (; running && step < 8000; ++step) {
         const int events = pick(rng) % 4;

@@ -88,7 +88,7 @@ TEST_F(PageCallsTest, PressAnswersTheOptionUnderIt) {
     frame(game());
     ASSERT_EQ(game().state, GameState::Feedback);
     EXPECT_EQ(game().total_score, 1);
-    const auto rows = read_csv(dir.path() / TRIALS_FILE_NAME);
+    const auto rows = read_records(game(), dir.path() / TRIALS_FILE_NAME);
     ASSERT_GE(rows.size(), 2u);
     EXPECT_EQ(rows.back()[14], rows.back()[13]) << "the chosen option is the correct one";
     EXPECT_EQ(rows.back()[17], touch ? "touch" : "mouse");
@@ -226,6 +226,7 @@ TEST_F(PageCallsTest, StoppedRowPreviewIsTheOpenSessionsRowAndLeavesItOpen) {
   EXPECT_EQ(preview.rfind(SessionLogger::HEADER, 0), 0u) << preview;
   EXPECT_NE(preview.find(",stopped,"), std::string::npos) << preview;
   EXPECT_TRUE(game().session_active);
+  game().wait_for_records();
   EXPECT_FALSE(fs::exists(dir.path() / SESSIONS_FILE_NAME));
 }
 
@@ -254,6 +255,7 @@ TEST_F(PageCallsTest, SessionEndsOnceWhenThePageClosesOrAnotherTookIt) {
     EXPECT_FALSE(game().session_active);
     EXPECT_FALSE(calls::page_closing(run));
     const fs::path file = own.path() / SESSIONS_FILE_NAME;
+    game().wait_for_records();
     const std::vector<std::vector<std::string>> rows =
         fs::exists(file) ? read_csv(file) : std::vector<std::vector<std::string>>{};
     ASSERT_EQ(rows.size(), c.rows);

@@ -163,7 +163,7 @@ TEST(ReportWorker, RowsWrittenAtTheEndAreOnThePage) {
   game->_handle_choice(0);
   game->_finish_session("stopped");
   game->wait_for_report();
-  ASSERT_FALSE(game->session_logger->writer().pending().empty());
+  ASSERT_FALSE(game->record_queue->account().pending.empty());
   fs::remove(sessions);
   fs::rename(dir.path() / "moved.txt", sessions);
 

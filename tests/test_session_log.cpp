@@ -18,6 +18,7 @@
 
 #include "shared_session_logger.h"
 #include "local_time.h"
+#include "lock_holder.h"
 #include "test_support.h"
 
 namespace {
@@ -608,6 +609,53 @@ TEST_F(SessionLogTest, ProcessesFinishingTogetherKeepRowsWholeAndOneHeader) {
   expect_crlf_lines(file());
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1)
       << "stray files left in the log directory";
+}
+
+// Another program holding the file's lock never holds up the writer for long: a hold shorter
+// than the writer's patience is waited out; a longer one leaves the row waiting, with a reason a
+// person understands, and counted among the failed attempts named at the end; the row is written
+// once the lock is given back.
+TEST_F(SessionLogTest, ALockHeldElsewhereIsWaitedOutBrieflyOrLeavesTheRowWaiting) {
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds hold;
+    bool written_at_once;
+  };
+  const Case cases[] = {
+      {"held for a moment", 10ms, true},
+      {"held for long", 8s, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file());
+    SessionLogger log = make_logger();
+    log.start();
+    test_support::LockHolder other({file()}, c.hold);
+    ASSERT_TRUE(other.held());
+    const auto began = std::chrono::steady_clock::now();
+    std::optional<std::string> reason;
+    try {
+      log.finish("completed");
+    } catch (const SessionLogError& e) {
+      reason = e.reason();
+    }
+    const auto took = std::chrono::steady_clock::now() - began;
+    if (c.written_at_once) {
+      EXPECT_FALSE(reason.has_value()) << *reason;
+    } else {
+      ASSERT_TRUE(reason.has_value()) << "the writer waited for the lock";
+      EXPECT_EQ(*reason, LogFileOps::LOCKED_BY_OTHER);
+      EXPECT_LT(took, c.hold / 8) << "the writer waited for the lock";
+      EXPECT_EQ(read_file(file()), "");
+      ASSERT_EQ(log.writer().pending().size(), 1u);
+      EXPECT_EQ(log.writer().pending()[0].reason, LogFileOps::LOCKED_BY_OTHER);
+      EXPECT_FALSE(log.writer().retry()) << "the lock is still held";
+      EXPECT_EQ(log.writer().failed_attempts().at(LogFileOps::LOCKED_BY_OTHER), 2);
+      other.release();
+      EXPECT_TRUE(log.writer().retry());
+    }
+    EXPECT_EQ(read_file(file()), SessionLogger::HEADER + COMPLETED_ROW);
+  }
 }
 
 // The test binary's flock stands in for the C library's, so a test can stop a process right

@@ -98,7 +98,7 @@ TEST_F(StudyTest, EscLeavesAStudyAndStopsTheSession) {
   frame(*game);
   EXPECT_EQ(game->state, GameState::Menu);
   EXPECT_FALSE(game->session_active);
-  EXPECT_EQ(read_csv(logs.path() / CSV_NAME).at(1).at(1), "stopped");
+  EXPECT_EQ(read_records(*game, logs.path() / CSV_NAME).at(1).at(1), "stopped");
 }
 
 TEST_F(StudyTest, StudyScreenLayoutExamples) {

@@ -223,6 +223,14 @@ inline std::vector<std::vector<std::string>> read_csv(const fs::path& file) {
   return sink.rows;
 }
 
+// The records of a game's file, once every record write the game asked for so far has been
+// tried (they are written on a thread of their own).
+inline std::vector<std::vector<std::string>> read_records(dual_task::ChoiceGame& game,
+                                                          const fs::path& file) {
+  game.wait_for_records();
+  return read_csv(file);
+}
+
 inline std::string read_file(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream buffer;

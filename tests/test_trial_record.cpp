@@ -104,9 +104,9 @@ TEST_F(TrialRecordGame, WholeGameGivesOneRowPerAnswerMatchingTheSessionRow) {
       frame(*game);
     }
   }
-  const auto sessions = read_csv(dir.path() / CSV_NAME);
+  const auto sessions = read_records(*game, dir.path() / CSV_NAME);
   ASSERT_EQ(sessions.size(), 2u);
-  const auto rows = read_csv(dir.path() / TRIALS_NAME);
+  const auto rows = read_records(*game, dir.path() / TRIALS_NAME);
   ASSERT_EQ(rows.size(), 121u);
   EXPECT_EQ(rows[0], (Row{"session_started_at",
                           "trial_index",
@@ -202,7 +202,7 @@ TEST_F(TrialRecordGame, ResponseTimeRunsFromTheShownFrameToTheEventTimestamp) {
   frame(*game);
   press_at(*game->trial_shown_at_ms + 400);
 
-  const auto rows = read_csv(dir.path() / TRIALS_NAME);
+  const auto rows = read_records(*game, dir.path() / TRIALS_NAME);
   ASSERT_EQ(rows.size(), 6u);
   const std::vector<Row> expected{
       {"1234", "0"}, {"0", "0"}, {"850", "1"}, {"10001", "0"}, {"400", "1"}};
@@ -244,7 +244,7 @@ TEST(TrialRecordStall, PresentStalledForASecondDoesNotShortenTheTime) {
   game->handle_event(e);
   while (game->state == GameState::Feedback) tick(*game);
 
-  const auto rows = read_csv(dir.path() / TRIALS_NAME);
+  const auto rows = read_records(*game, dir.path() / TRIALS_NAME);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_GE(std::stoll(rows[1][16]), 1000) << "the stall counts as time the question was shown";
 }
@@ -287,7 +287,7 @@ TEST_F(TrialRecordGame, InputStampedBeforeTheQuestionWasShownAnswersNothing) {
   e.key.timestamp = shown + 1;
   game->handle_event(e);
   EXPECT_EQ(game->state, GameState::Feedback);
-  const auto rows = read_csv(dir.path() / TRIALS_NAME);
+  const auto rows = read_records(*game, dir.path() / TRIALS_NAME);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1][16], "1");
 }
@@ -302,7 +302,7 @@ TEST_F(TrialRecordGame, GamesStartedInOneSecondHaveTheirOwnKeys) {
     key(SDLK_ESCAPE);
     frame(*game);
   }
-  const auto rows = read_csv(dir.path() / TRIALS_NAME);
+  const auto rows = read_records(*game, dir.path() / TRIALS_NAME);
   ASSERT_EQ(rows.size(), 7u);
   const std::vector<int> game_of_row{0, 1, 1, 2, 2, 2};
   const std::vector<std::string> index_of_row{"1", "1", "2", "1", "2", "3"};
@@ -347,16 +347,17 @@ TEST_F(TrialRecordGame, UnwritableTrialFileNeverTouchesTheSessionRow) {
   answer(correct_index(*game), "key");
   answer(correct_index(*game), "key");
   EXPECT_EQ(game->state, GameState::Playing);
-  EXPECT_EQ(game->session_logger->writer().pending().size(), 2u);
+  EXPECT_EQ(game->record_queue->account().pending.size(), 2u);
   key(SDLK_ESCAPE);
   frame(*game);
-  auto sessions = read_csv(dir.path() / CSV_NAME);
+  auto sessions = read_records(*game, dir.path() / CSV_NAME);
   ASSERT_EQ(sessions.size(), 2u);
   EXPECT_EQ(sessions[1][7], "2");
 
   fs::remove(dir.path() / TRIALS_NAME);
+  game->settle_records();  // the writer is this thread's from here on
   EXPECT_TRUE(game->session_logger->writer().retry());
-  const auto rows = read_csv(dir.path() / TRIALS_NAME);
+  const auto rows = read_records(*game, dir.path() / TRIALS_NAME);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ((Row{rows[1][1], rows[2][1]}), (Row{"1", "2"}));
 }

@@ -232,7 +232,7 @@ TEST_F(WebTest, LevelSummaryDialogNextAndMenu) {
   act("menu");
   EXPECT_EQ(game->state, GameState::Menu);
   EXPECT_EQ(last(), json::parse(MENU_PAYLOAD));
-  const auto r = read_csv(dir.path() / CSV_NAME);
+  const auto r = read_records(*game, dir.path() / CSV_NAME);
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[1][1], "stopped");
   EXPECT_EQ(r[1][7], "12");
@@ -259,7 +259,7 @@ TEST_F(WebTest, GameSummaryMenuWritesNoSecondRowAndStartResetsTotals) {
   EXPECT_EQ(j["secondaryAction"], "");
   act("menu");
   EXPECT_EQ(game->state, GameState::Menu);
-  auto r = read_csv(dir.path() / CSV_NAME);
+  auto r = read_records(*game, dir.path() / CSV_NAME);
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[1][1], "completed");
   act("start");
@@ -283,6 +283,7 @@ TEST_F(WebTest, GuideDialogAndMenuAction) {
   act("menu");
   EXPECT_EQ(game->state, GameState::Menu);
   EXPECT_EQ(game->license_scroll_offset, 0);
+  game->wait_for_records();
   EXPECT_FALSE(fs::exists(dir.path() / CSV_NAME));
 }
 
@@ -319,11 +320,12 @@ TEST_F(WebTest, SessionTakenElsewhereClosesWithoutARow) {
   EXPECT_FALSE(game->session_logger->active());
   EXPECT_EQ(game->state, GameState::Menu);
   game->_finish_session("stopped");  // the entry's teardown finds nothing open
+  game->wait_for_records();
   EXPECT_FALSE(fs::exists(dir.path() / CSV_NAME));
   act("start");
   key(SDLK_ESCAPE);
   frame(*game);
-  const auto rows = read_csv(dir.path() / CSV_NAME);
+  const auto rows = read_records(*game, dir.path() / CSV_NAME);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1][7], "0") << "the abandoned session's answer leaked into the next row";
 }
@@ -335,6 +337,7 @@ TEST_F(WebTest, StoppedRowPreviewIsTheRowEscWritesAndLeavesTheSessionOpen) {
   answer(correct_index(*game));
   answer((correct_index(*game) + 1) % static_cast<int>(game->option_rects.size()));
   const std::string preview = stopped_row_preview(*game->session_logger);
+  game->wait_for_records();
   EXPECT_FALSE(fs::exists(dir.path() / CSV_NAME));  // nothing written
   EXPECT_TRUE(game->session_logger->active());
   EXPECT_TRUE(game->session_active);
@@ -342,6 +345,7 @@ TEST_F(WebTest, StoppedRowPreviewIsTheRowEscWritesAndLeavesTheSessionOpen) {
   ASSERT_EQ(preview.compare(0, header.size(), header), 0) << preview;
   key(SDLK_ESCAPE);
   frame(*game);
+  game->wait_for_records();
   std::ifstream in(dir.path() / CSV_NAME, std::ios::binary);
   const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // The same row but for the end time and duration, which follow the clock.

@@ -6,7 +6,8 @@
 #
 #   tests/program/run.sh <build-dir or game-dir> [case ...]
 #
-# Cases: checker sighup display_lost same_second fiu full_disk (all when none is named).
+# Cases: checker sighup display_lost same_second clock_change fiu full_disk lock_released
+# lock_held_at_exit (all when none is named).
 # KEEP=1 keeps the scratch directory of each case for a look afterwards.
 set -euo pipefail
 
@@ -14,7 +15,8 @@ usage() {
   echo "usage: $0 <build-dir or game-dir> [case ...]; cases: ${ALL_CASES[*]}" >&2
   exit 2
 }
-ALL_CASES=(checker sighup display_lost same_second clock_change fiu full_disk)
+ALL_CASES=(checker sighup display_lost same_second clock_change fiu full_disk lock_released
+  lock_held_at_exit)
 [ "$#" -ge 1 ] || usage
 # shellcheck source=tests/program/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -229,6 +231,80 @@ case_full_disk() {
   wait_exit 10
   expect_exit_zero
   check_records --sessions 2 --answers 2,1 --status stopped --no-loss
+}
+
+# Another program (a sync tool, a hung copy of the game) holding both record files' flocks, in a
+# process group of its own, for at most SECONDS; HOLDER is its id.
+HOLDER=""
+hold_record_locks() {
+  local logs="$RUN/session_logs" _
+  setsid flock "$logs/velmora_40_dual_task_switching_sessions.csv" \
+    flock "$logs/velmora_40_dual_task_switching_trials.csv" sleep "$1" &
+  HOLDER=$!
+  for _ in $(seq 100); do
+    flock -n "$logs/velmora_40_dual_task_switching_trials.csv" true 2>/dev/null || return 0
+    sleep 0.05
+  done
+  fail "the other program did not take the locks"
+}
+release_record_locks() {
+  kill -- "-$HOLDER" 2>/dev/null || true
+  wait "$HOLDER" 2>/dev/null || true
+}
+
+# The locks are held while a game is played and given back after it: every key is taken, and the
+# rows that waited land once each, in order, without a later row.
+case_lock_released() {
+  new_run lock_released
+  hold_record_locks 60
+  start_display
+  start_game
+  key space
+  sleep 0.5
+  CONFIRM=no answer 0
+  CONFIRM=no answer 1
+  key Escape
+  sleep 0.5
+  [ "$(trial_rows)" -eq 0 ] || problem "rows were written while the lock was held"
+  release_record_locks
+  local _
+  for _ in $(seq 100); do
+    [ "$(trial_rows)" -ge 2 ] && [ "$(session_rows | wc -l)" -ge 1 ] && break
+    sleep 0.1
+  done
+  [ "$(session_rows | wc -l)" -ge 1 ] || problem "the waiting rows were not written within 10 s"
+  signal_game TERM
+  wait_exit 10
+  expect_exit_zero
+  grep -q "(record write failed, tried again): locked by another program" "$RUN/stderr" ||
+    problem "the game never met the lock"
+  check_records --sessions 1 --answers 2 --status stopped --no-loss
+}
+
+# The locks are never given back while the game runs: it still ends at once when asked, and
+# names every row it could not write, with the reason.
+case_lock_held_at_exit() {
+  new_run lock_held_at_exit
+  hold_record_locks 60
+  start_display
+  start_game
+  key space
+  sleep 0.5
+  CONFIRM=no answer 0
+  CONFIRM=no answer 1
+  key Escape
+  sleep 0.5
+  signal_game TERM
+  wait_exit 10
+  release_record_locks
+  expect_exit_zero
+  local file rows
+  for file in trials:2 sessions:1; do
+    rows="${file#*:}"
+    grep -qF "_${file%:*}.csv: locked by another program ($rows row" "$RUN/stderr" ||
+      problem "the ${file%:*} file's $rows row(s) were not named with the lock as the reason"
+  done
+  check_records --sessions 1 --status stopped
 }
 
 for name in "${CASES[@]}"; do

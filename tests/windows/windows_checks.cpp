@@ -277,8 +277,9 @@ TEST(WindowsSessionLog, ProcessesStartingTogetherWriteTheHeaderOnce) {
   }
 }
 
-// A writer waits while another holds the file's lock, and then appends after it.
-TEST(WindowsSessionLog, WriterWaitsForTheLock) {
+// A lock another holds is tried for a moment, never waited on: the row waits, and lands after
+// the other's rows once the lock is given back.
+TEST(WindowsSessionLog, ALockHeldElsewhereLeavesTheRowWaitingUntilItIsGivenBack) {
   KoreanTempDir dir;
   const fs::path file = dir.path() / "velmora_40_dual_task_switching_sessions.csv";
   std::ofstream(file, std::ios::binary) << HEADER_LINE;
@@ -286,6 +287,14 @@ TEST(WindowsSessionLog, WriterWaitsForTheLock) {
   LogFileOps::Handle handle = 0;
   ASSERT_EQ(ops->open_append(file, handle), "");
   ASSERT_EQ(ops->lock(handle), "");
+
+  HANDLE trying = spawn(L"--try-lock \"" + file.wstring() + L"\"");
+  ASSERT_NE(trying, nullptr);
+  const DWORD tried = wait_exit(trying, 10000);
+  if (tried == 999) TerminateProcess(trying, 9);
+  CloseHandle(trying);
+  EXPECT_EQ(tried, 0u) << "1: took the held lock; 999: waited for it";
+
   HANDLE child = spawn(L"--append-row \"" + dir.path().wstring() + L"\" 7 -");
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(WaitForSingleObject(child, 1500), static_cast<DWORD>(WAIT_TIMEOUT))
@@ -303,8 +312,29 @@ TEST(WindowsSessionLog, WriterWaitsForTheLock) {
 }
 
 namespace {
+// Child mode: --try-lock <file>. 0 when the lock is held by another and lock() says so within
+// its patience, 1 when it took the lock, 2 on any other failure.
+int try_lock_child() {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (!argv || argc != 3) return 2;
+  const fs::path file(argv[2]);
+  LocalFree(argv);
+  auto ops = system_log_file_ops();
+  LogFileOps::Handle handle = 0;
+  if (!ops->open_append(file, handle).empty()) return 2;
+  const auto began = std::chrono::steady_clock::now();
+  const std::string result = ops->lock(handle);
+  const auto took = std::chrono::steady_clock::now() - began;
+  if (result.empty()) ops->unlock(handle);
+  (void)ops->close(handle);
+  if (result.empty()) return 1;
+  return result == LogFileOps::LOCKED_BY_OTHER && took < 10 * LogFileOps::LOCK_PATIENCE ? 0 : 2;
+}
+
 // Child mode: --append-row <dir> <correct_actions> <event name or ->. Waits for the event, then
-// finishes one session into <dir>.
+// finishes one session into <dir>; a row that has to wait (another holds the lock) is tried
+// again until it is written.
 int append_row_child() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
@@ -321,7 +351,15 @@ int append_row_child() {
     SessionLogger logger(GAME_KEY, dir);
     logger.start();
     logger.set_metric("correct_actions", correct);
-    logger.finish("stopped");
+    try {
+      logger.finish("stopped");
+    } catch (const SessionLogError&) {
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!logger.writer().retry()) {
+        if (std::chrono::steady_clock::now() > give_up) return 5;
+        Sleep(20);
+      }
+    }
   } catch (const std::exception&) {
     return 4;
   }
@@ -332,6 +370,7 @@ int append_row_child() {
 int main(int argc, char** argv) {
   SDL_SetMainReady();
   if (argc > 1 && std::string(argv[1]) == "--append-row") return append_row_child();
+  if (argc > 1 && std::string(argv[1]) == "--try-lock") return try_lock_child();
   TTF_Init();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
