@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "shared_session_logger.h"
 
@@ -89,12 +91,50 @@ bool names_a_link(const fs::path& file) {
          IsReparseTagNameSurrogate(found.dwReserved0);
 }
 
+// Where a link points, as it holds it (its print name, else its substitute name); empty when it
+// cannot be read. The reparse data is read by offsets, so no driver kit header is needed.
+std::wstring link_target(const fs::path& file) {
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE h = CreateFileW(file.c_str(), 0, share, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  std::vector<unsigned char> data(16 * 1024);
+  DWORD got = 0;
+  const bool read = DeviceIoControl(h, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                                    static_cast<DWORD>(data.size()), &got, nullptr);
+  CloseHandle(h);
+  if (!read || got < 16) return {};
+  auto word = [&](std::size_t at) {
+    unsigned short v = 0;
+    std::memcpy(&v, data.data() + at, sizeof v);
+    return static_cast<std::size_t>(v);
+  };
+  ULONG tag = 0;
+  std::memcpy(&tag, data.data(), sizeof tag);
+  // After the tag and lengths: the names' offsets and lengths in bytes, then (for a symbolic
+  // link only) a flags word, then the names.
+  const std::size_t names = tag == IO_REPARSE_TAG_SYMLINK ? 20 : 16;
+  auto name = [&](std::size_t offset, std::size_t length) {
+    if (names + offset + length > got || length % 2) return std::wstring();
+    std::wstring text(length / 2, L'\0');
+    std::memcpy(text.data(), data.data() + names + offset, length);
+    return text;
+  };
+  std::wstring target = name(word(12), word(14));
+  if (target.empty()) target = name(word(8), word(10));
+  if (target.rfind(L"\\??\\", 0) == 0) target.erase(0, 4);
+  return target;
+}
+
 // Why a record file that is a link is not written, naming where the link points.
 std::string link_refusal(const fs::path& file) {
-  std::error_code ec;
-  const fs::path target = fs::read_symlink(file, ec);
-  const bool dangling = !ec && !fs::exists(file, ec);
-  return "a link to '" + (target.empty() ? std::string("?") : target.u8string()) + "'" +
+  const std::wstring target = link_target(file);
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE pointed = CreateFileW(file.c_str(), 0, share, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const bool dangling = pointed == INVALID_HANDLE_VALUE;
+  if (!dangling) CloseHandle(pointed);
+  return "a link to '" + (target.empty() ? std::string("?") : utf8(target)) + "'" +
          (dangling ? " (which does not exist)" : "") +
          "; records are never written through a link, so no other file grows";
 }
