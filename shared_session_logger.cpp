@@ -32,10 +32,6 @@ std::string line_end_after(const std::string& tail) {
   return tail.back() == '\r' ? "\n" : "\r\n";
 }
 
-}  // namespace
-
-namespace {
-
 // A first line as a person can read it in a message: control bytes spelled out, cut short at a
 // character's boundary.
 std::string readable_line(const std::string& line) {
@@ -145,12 +141,13 @@ std::string header_difference(std::string line, const std::string& header) {
 }  // namespace
 
 void RecordWriter::note_header(const Pending& entry, LogFileOps::Handle handle, std::int64_t size) {
-  if (std::find(header_noted_.begin(), header_noted_.end(), entry.path) != header_noted_.end()) {
+  if (entry.header.empty() ||
+      std::find(header_noted_.begin(), header_noted_.end(), entry.path) != header_noted_.end()) {
     return;
   }
   // Enough for the header and a little more; a first line longer than that is another one.
-  const std::size_t want =
-      std::min<std::size_t>(static_cast<std::size_t>(size), entry.header.size() + 256);
+  const auto want = static_cast<std::size_t>(
+      std::min<std::int64_t>(size, static_cast<std::int64_t>(entry.header.size()) + 256));
   std::string head;
   // A file that cannot be read is not named: what it begins with is unknown.
   if (!ops_->read_tail(handle, static_cast<std::int64_t>(want), want, head).empty() ||
@@ -161,12 +158,12 @@ void RecordWriter::note_header(const Pending& entry, LogFileOps::Handle handle, 
   const std::string line = end == std::string::npos ? head : head.substr(0, end + 1);
   const bool cut = end == std::string::npos && head.size() < static_cast<std::size_t>(size);
   const std::string difference =
-      cut ? "a first line longer than any header" : header_difference(line, entry.header);
+      cut ? "its first line is longer than any header" : header_difference(line, entry.header);
   if (difference.empty()) return;
   header_noted_.push_back(entry.path);
   header_notes_.push_back(entry.path.u8string() +
                           ": its first line is not the header this program writes (" + difference +
-                          "); rows were added below it all the same. First line: '" +
+                          "); rows are added below it all the same. First line: '" +
                           readable_line(line) + "'");
 }
 

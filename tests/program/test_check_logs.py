@@ -144,7 +144,8 @@ CASES = [
     ("every fault class named", None, None, None,
      ["기록을 쓰지 못해 다시 시도했습니다 (record write failed, tried again): Permission denied "
       "(2 times)", "기록 파일을 손보았습니다 (record file repaired): /x: the file's end "
-      "could not be read (Input/output error); the row was put on a line of its own"],
+      "could not be read (Input/output error); a line feed went first, so the row was put on a "
+      "line of its own"],
      ["--faults", "open,pread"], None),
 ]
 
