@@ -304,15 +304,19 @@ TEST(WindowsSessionLog, WriterWaitsForTheLock) {
 
 // A record file that is a symbolic link is never written through: the file it points to stays
 // as it was, and the row waits with a reason that says where the link points. Making a link
-// needs a privilege or developer mode; without either there is nothing to check.
+// needs a privilege or developer mode; without either there is nothing to check. (Wine reports
+// success and makes none, and shows a Unix link as the file it points to.)
 TEST(WindowsSessionLog, ARecordFileThatIsALinkIsNeverWrittenThrough) {
   KoreanTempDir dir;
   const fs::path notes = dir.path() / fs::u8path("메모.txt");
   std::ofstream(notes, std::ios::binary) << "the user's own notes";
   SessionLogger logger(GAME_KEY, dir.path());
   constexpr DWORD UNPRIVILEGED = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
-  if (!CreateSymbolicLinkW(logger.file_path().c_str(), notes.c_str(), UNPRIVILEGED) &&
-      !CreateSymbolicLinkW(logger.file_path().c_str(), notes.c_str(), 0)) {
+  if (!CreateSymbolicLinkW(logger.file_path().c_str(), notes.c_str(), UNPRIVILEGED)) {
+    CreateSymbolicLinkW(logger.file_path().c_str(), notes.c_str(), 0);
+  }
+  const DWORD attributes = GetFileAttributesW(logger.file_path().c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     GTEST_SKIP() << "no symbolic link can be made here (error " << GetLastError() << ")";
   }
   for (int session = 0; session < 2; ++session) {
