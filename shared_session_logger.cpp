@@ -140,6 +140,15 @@ std::string header_difference(std::string line, const std::string& header) {
 
 }  // namespace
 
+bool RecordWriter::begins_with(LogFileOps::Handle handle, std::int64_t size,
+                               const std::string& text) {
+  if (size < static_cast<std::int64_t>(text.size())) return false;
+  std::string head;
+  return ops_->read_tail(handle, static_cast<std::int64_t>(text.size()), text.size(), head)
+             .empty() &&
+         head == text;
+}
+
 void RecordWriter::note_header(const Pending& entry, LogFileOps::Handle handle, std::int64_t size) {
   if (entry.header.empty() ||
       std::find(header_noted_.begin(), header_noted_.end(), entry.path) != header_noted_.end()) {
@@ -263,7 +272,10 @@ RecordWriter::Fragment RecordWriter::fresh_text(const Pending& entry, LogFileOps
   }
   // An empty file gets the header too (one left by a failed first write, or made by hand):
   // rows without it would be invisible to every reader that knows the file by its header.
-  if (size == 0 || entry.header_owed) {
+  // A header this writer began and could not finish is owed, unless another writer has finished
+  // it meanwhile (every writer completes a header it finds cut short): a second header line
+  // would stand among the rows.
+  if (size == 0 || (entry.header_owed && !begins_with(handle, size, header))) {
     text.text += header;
     text.header_end = text.text.size();
   }

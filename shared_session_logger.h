@@ -127,6 +127,8 @@ class RecordWriter {
   // the header when the file needs one, and the row.
   Fragment fresh_text(const Pending& entry, LogFileOps::Handle handle, std::int64_t size);
   bool flush(const std::filesystem::path& path);
+  // Whether the file, `size` bytes long, is known to begin with `text` (false when unreadable).
+  bool begins_with(LogFileOps::Handle handle, std::int64_t size, const std::string& text);
   // Notes, once per file, a first line that is not `entry`'s header; an unreadable file is not
   // noted.
   void note_header(const Pending& entry, LogFileOps::Handle handle, std::int64_t size);

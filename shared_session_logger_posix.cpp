@@ -46,11 +46,10 @@ std::string link_refusal(const fs::path& file) {
   if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {};
   std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
   const ssize_t n = ::readlink(file.c_str(), target.data(), target.size());
-  std::string where = n >= 0 ? std::string(target.data(), static_cast<std::size_t>(n)) : "";
+  const std::string where = n >= 0 ? std::string(target.data(), static_cast<std::size_t>(n)) : "?";
   struct stat pointed {};
   const bool dangling = ::stat(file.c_str(), &pointed) != 0;
-  return "a symbolic link to '" + (n >= 0 ? where : "?") + "'" +
-         (dangling ? " (which does not exist)" : "") +
+  return "a symbolic link to '" + where + "'" + (dangling ? " (which does not exist)" : "") +
          "; records are never written through a link, so no other file grows";
 }
 

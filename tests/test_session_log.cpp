@@ -456,6 +456,9 @@ TEST_F(SessionLogTest, FailedWritesLeaveHeaderFirstAndWholeRows) {
       {"first write into a new file fails", false, false, 0, false, "", header + completed},
       {"first write leaves part of the header behind", false, true, 0, false, first_half,
        header + completed},
+      // The other writer finishes the header it finds cut short: it is not owed a second time.
+      {"part of the header behind, then another writer", false, true, 0, true, first_half,
+       header + row("other") + completed},
       {"a later write leaves part of its row behind", true, true, 0, false,
        header + stopped + half_row, header + stopped + completed},
       // The row is whole but for its LF: written, not lost; the next write ends its line.

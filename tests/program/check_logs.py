@@ -279,6 +279,7 @@ def check(args):
         for s in sessions:
             if s["answers"] == 0 or "group" in s:
                 continue
+            fitting = []
             for g in groups:
                 if g["paired"] is not None or g["started"] != s["started"]:
                     continue
@@ -290,11 +291,17 @@ def check(args):
                 if args.writers > 1 and (right_rows(g) > s["correct"] or
                                          wrong_rows > s["answers"] - s["correct"]):
                     continue
-                g["paired"] = s
-                s["got"] = len(g["rows"])
-                s["got_correct"] = right_rows(g)
-                s["group"] = g
-                break
+                fitting.append(g)
+            if not fitting:
+                continue
+            # One writer's sessions of a second follow in file order. With several, a row that
+            # fits more than one group takes the fullest: the others are then games whose own
+            # rows were lost, and no more trial rows count as missing than the files must.
+            g = fitting[0] if args.writers == 1 else max(fitting, key=lambda f: len(f["rows"]))
+            g["paired"] = s
+            s["got"] = len(g["rows"])
+            s["got_correct"] = right_rows(g)
+            s["group"] = g
     orphans = [g for g in groups if g["paired"] is None]
 
     if args.sessions is not None and len(sessions) + lost[SESSIONS] != args.sessions:

@@ -112,6 +112,18 @@ CASES = [
     ("a CR doubled before its LF", None, None,
      (T, trial_bytes({1: b"\r\r\n"})), [BLIND.format(T), UNENDED.format(T)], [],
      "bare CR inside a line"),
+    # Two games of one second, one of whose session rows was lost: the row that is there takes
+    # the trial rows that fit it best, so only the one trial row named lost is missing.
+    ("two games of one second, a row fitting two groups", lambda r: [r[0], session(A, 1, 2)],
+     lambda r: [r[0], trial(A, 1, False, key(A, "x")), trial(A, 1, False, key(A, "y")),
+                trial(A, 2, False, key(A, "y"))], None,
+     [LOST.format(S, "EIO", 1), LOST.format(T, "EIO", 1)], ["--writers", "2", "--sessions", "2"],
+     None),
+    ("two games of one second, more trial rows missing than named", lambda r: [r[0], session(A, 1, 3)],
+     lambda r: [r[0], trial(A, 1, False, key(A, "x")), trial(A, 1, False, key(A, "y")),
+                trial(A, 2, False, key(A, "y"))], None,
+     [LOST.format(S, "EIO", 1), LOST.format(T, "EIO", 1)], ["--writers", "2", "--sessions", "2"],
+     "only 1 named lost"),
     ("a row whole but for its line end, named", None, None,
      (T, "\r\n".join(SOUND[T]).encode() + b"\r"),
      ["세션 기록을 디스크에 확정하지 못했습니다 (session record not synced): /x/session_logs/"
