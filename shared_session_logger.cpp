@@ -48,7 +48,149 @@ std::string line_end_after(const std::string& tail) {
   return tail.back() == '\r' ? "\n" : "\r\n";
 }
 
+// A first line as a person can read it in a message: control bytes spelled out, cut short at a
+// character's boundary.
+std::string readable_line(const std::string& line) {
+  constexpr std::size_t LONGEST = 100;
+  std::string out;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if (out.size() >= LONGEST && (c & 0xC0) != 0x80) return out + "...";
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c < 0x20 || c == 0x7f) {
+      static const char* const HEX = "0123456789abcdef";
+      out += std::string("\\x") + HEX[c >> 4] + HEX[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> split_commas(const std::string& line) {
+  std::vector<std::string> fields(1);
+  for (char c : line) {
+    if (c == ',') {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+std::string trimmed(const std::string& text) {
+  const std::size_t from = text.find_first_not_of(" \t");
+  if (from == std::string::npos) return {};
+  return text.substr(from, text.find_last_not_of(" \t") - from + 1);
+}
+
+std::string lower_ascii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+std::string joined(const std::vector<std::string>& names, std::size_t from) {
+  std::string out;
+  for (std::size_t i = from; i < names.size(); ++i) out += (i > from ? ", " : "") + names[i];
+  return out;
+}
+
+// How the first line of a file (its line end included, if any) differs from `header`: empty
+// when it is `header` exactly, else a sentence for the note.
+std::string header_difference(std::string line, const std::string& header) {
+  if (line == header) return {};
+  std::vector<std::string> kinds;
+  if (line.rfind("\xEF\xBB\xBF", 0) == 0) {
+    line.erase(0, 3);
+    kinds.push_back("a byte-order mark");
+  }
+  bool line_end = false;
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  if (!line.empty() && line.back() == '\r') {
+    line.pop_back();
+  } else {
+    line_end = true;
+  }
+  std::vector<std::string> theirs = split_commas(line);
+  const std::vector<std::string> ours = split_commas(header.substr(0, header.size() - 2));
+  bool spaces = false, trailing_comma = false, letter_case = false;
+  for (std::string& name : theirs) {
+    std::string plain = trimmed(name);
+    spaces = spaces || plain != name;
+    name = std::move(plain);
+  }
+  while (theirs.size() > ours.size() && theirs.back().empty()) {
+    theirs.pop_back();
+    trailing_comma = true;
+  }
+  std::vector<std::string> folded = theirs;
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    folded[i] = lower_ascii(folded[i]);
+    letter_case = letter_case || (i < ours.size() && folded[i] == ours[i] && theirs[i] != ours[i]);
+  }
+  if (letter_case) kinds.push_back("letter case");
+  if (spaces) kinds.push_back("spaces");
+  if (trailing_comma) kinds.push_back("a trailing comma");
+  if (line_end) kinds.push_back("its line end");
+  if (folded == ours) {
+    std::string list;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+      list += (i == 0 ? "" : i + 1 == kinds.size() ? " and " : ", ") + kinds[i];
+    }
+    return "it differs only in " + list;
+  }
+  if (folded.size() < ours.size() && std::equal(folded.begin(), folded.end(), ours.begin())) {
+    return "it lacks the last column(s) " + joined(ours, folded.size());
+  }
+  if (folded.size() > ours.size() && std::equal(ours.begin(), ours.end(), folded.begin())) {
+    return "it has column(s) after the last one: " + joined(folded, ours.size());
+  }
+  return "it is another header";
+}
+
 }  // namespace
+
+bool RecordWriter::begins_with(LogFileOps::Handle handle, std::int64_t size,
+                               const std::string& text) {
+  if (size < static_cast<std::int64_t>(text.size())) return false;
+  std::string head;
+  return ops_->read_tail(handle, static_cast<std::int64_t>(text.size()), text.size(), head)
+             .empty() &&
+         head == text;
+}
+
+void RecordWriter::note_header(const Pending& entry, LogFileOps::Handle handle, std::int64_t size) {
+  if (entry.header.empty() ||
+      std::find(header_noted_.begin(), header_noted_.end(), entry.path) != header_noted_.end()) {
+    return;
+  }
+  // Enough for the header and a little more; a first line longer than that is another one.
+  const auto want = static_cast<std::size_t>(
+      std::min<std::int64_t>(size, static_cast<std::int64_t>(entry.header.size()) + 256));
+  std::string head;
+  // A file that cannot be read is not named: what it begins with is unknown.
+  if (!ops_->read_tail(handle, static_cast<std::int64_t>(want), want, head).empty() ||
+      head.size() != want) {
+    return;
+  }
+  const std::size_t end = head.find('\n');
+  const std::string line = end == std::string::npos ? head : head.substr(0, end + 1);
+  const bool cut = end == std::string::npos && head.size() < static_cast<std::size_t>(size);
+  const std::string difference =
+      cut ? "its first line is longer than any header" : header_difference(line, entry.header);
+  if (difference.empty()) return;
+  header_noted_.push_back(entry.path);
+  header_notes_.push_back(entry.path.u8string() +
+                          ": its first line is not the header this program writes (" + difference +
+                          "); rows are added below it all the same. First line: '" +
+                          readable_line(line) + "'");
+}
 
 std::string RecordWriter::write_row(Pending& entry, bool& durable, std::string& durable_reason) {
   durable = true;
@@ -115,6 +257,7 @@ RecordWriter::Fragment RecordWriter::fresh_text(const Pending& entry, LogFileOps
       return text;
     }
   }
+  if (size > 0 && !entry.header_owed) note_header(entry, handle, size);
   // Bytes already in the file are never changed: a torn last line is ended, not removed. When
   // the end cannot be read (a file open for writing only, a failed read), a line end goes first
   // all the same: an empty line is skipped by every reader, a row glued to a torn one is lost.
@@ -131,10 +274,13 @@ RecordWriter::Fragment RecordWriter::fresh_text(const Pending& entry, LogFileOps
         unread.clear();
       }
     }
-    text.text = unread.empty() ? line_end_after(tail) : "\r\n";
+    // Unknown, the end gets a bare LF: it finishes a CR left without its LF, ends a torn line,
+    // and after a whole line makes an empty one. A CR here could meet a lone CR already there
+    // and leave "\r\r\n", a stray CR inside a line.
+    text.text = unread.empty() ? line_end_after(tail) : "\n";
     if (!unread.empty()) {
       repairs_.push_back(entry.path.u8string() + ": the file's end could not be read (" + unread +
-                         "); the row was put on a line of its own");
+                         "); a line feed went first, so the row was put on a line of its own");
     } else if (!text.text.empty()) {
       repairs_.push_back(entry.path.u8string() + ": the last line had no line end (" +
                          std::to_string(size) + " bytes); it was ended before the next row");
@@ -142,7 +288,10 @@ RecordWriter::Fragment RecordWriter::fresh_text(const Pending& entry, LogFileOps
   }
   // An empty file gets the header too (one left by a failed first write, or made by hand):
   // rows without it would be invisible to every reader that knows the file by its header.
-  if (size == 0 || entry.header_owed) {
+  // A header this writer began and could not finish is owed, unless another writer has finished
+  // it meanwhile (every writer completes a header it finds cut short): a second header line
+  // would stand among the rows.
+  if (size == 0 || (entry.header_owed && !begins_with(handle, size, header))) {
     text.text += header;
     text.header_end = text.text.size();
   }

@@ -112,6 +112,10 @@ class RecordWriter {
   // Lines cut short that were ended so the next row starts on a line of its own, and partial
   // rows that could not be taken back, as "path: what was found".
   const std::vector<std::string>& repairs() const { return repairs_; }
+  // Files appended to whose first line is not the header the writer would put there (changed by
+  // hand or by a spreadsheet), once per file, as "path: how it differs". The rows still go
+  // below it: the file stays where the records are looked for.
+  const std::vector<std::string>& header_notes() const { return header_notes_; }
   // Every failed attempt to write a row, by its reason, also those a later try made good.
   const std::map<std::string, int>& failed_attempts() const { return failed_attempts_; }
   LogFileOps& ops() { return *ops_; }
@@ -136,12 +140,19 @@ class RecordWriter {
   // the header when the file needs one, and the row.
   Fragment fresh_text(const Pending& entry, LogFileOps::Handle handle, std::int64_t size);
   bool flush(const std::filesystem::path& path);
+  // Whether the file, `size` bytes long, is known to begin with `text` (false when unreadable).
+  bool begins_with(LogFileOps::Handle handle, std::int64_t size, const std::string& text);
+  // Notes, once per file, a first line that is not `entry`'s header; an unreadable file is not
+  // noted.
+  void note_header(const Pending& entry, LogFileOps::Handle handle, std::int64_t size);
 
   std::shared_ptr<LogFileOps> ops_;
   std::deque<Pending> pending_;
   std::vector<std::string> warnings_;
   std::vector<std::string> repairs_;
   std::map<std::string, int> failed_attempts_;
+  std::vector<std::string> header_notes_;
+  std::vector<std::filesystem::path> header_noted_;
   // What each file was last seen to end with (its size, and its last bytes), after this writer's
   // own writes: how a file that cannot be read ends, while nobody else has written to it.
   std::map<std::filesystem::path, std::pair<std::int64_t, std::string>> known_ends_;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "shared_session_logger.h"
 
@@ -38,11 +39,26 @@ bool write_all(int fd, const std::string& data) {
   return true;
 }
 
+// Why a record file that the open refused as a link is not written, naming where the link
+// points; empty when the name is no link (then the system's reason stands).
+std::string link_refusal(const fs::path& file) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {};
+  std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+  const ssize_t n = ::readlink(file.c_str(), target.data(), target.size());
+  const std::string where = n >= 0 ? std::string(target.data(), static_cast<std::size_t>(n)) : "?";
+  struct stat pointed {};
+  const bool dangling = ::stat(file.c_str(), &pointed) != 0;
+  return "a symbolic link to '" + where + "'" + (dangling ? " (which does not exist)" : "") +
+         "; records are never written through a link, so no other file grows";
+}
+
 class PosixLogFileOps : public LogFileOps {
  public:
+  // The name itself: a link, dangling or not, is a name taken.
   bool exists(const fs::path& file) override {
     struct stat st {};
-    return ::stat(file.c_str(), &st) == 0;
+    return ::lstat(file.c_str(), &st) == 0;
   }
 
   // Creating the file empty and writing the header under the lock afterwards leaves a moment in
@@ -62,18 +78,25 @@ class PosixLogFileOps : public LogFileOps {
     if (fd < 0) return;
     const bool written = write_all(fd, header);
     const bool closed = ::close(fd) == 0;
-    if (written && closed) (void)::link(temp.c_str(), path.c_str());
+    // linkat without AT_SYMLINK_FOLLOW: never through a link put in the temporary name's place
+    // (plain link() follows one on some systems); and a link at the record's name is a name
+    // taken, so nothing is made through it either.
+    if (written && closed) (void)::linkat(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), 0);
     ::unlink(temp.c_str());
   }
 
   std::string open_append(const fs::path& file, Handle& handle) override {
     // Read access lets the writer see how the file ends; a file it may only write to is still
-    // appended to.
-    int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == EACCES) {
-      fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // appended to. A record file that is a symbolic link is never opened: its rows would grow
+    // whatever file it points to and reach no reader of the records (the folder may be a link).
+    const int flags = O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+    int fd = ::open(file.c_str(), O_RDWR | flags, 0644);
+    if (fd < 0 && errno == EACCES) fd = ::open(file.c_str(), O_WRONLY | flags, 0644);
+    if (fd < 0) {
+      const int err = errno;
+      if (std::string link = link_refusal(file); !link.empty()) return link;
+      return errno_text(err);
     }
-    if (fd < 0) return errno_text(errno);
     struct stat st {};
     if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
       ::close(fd);

@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "shared_session_logger.h"
 
@@ -65,6 +67,79 @@ bool write_all(HANDLE file, const std::string& data) {
   return true;
 }
 
+// Opens a record file for appending, creating it when missing. Others may read and append while
+// it is open; the lock orders the writers. Read access lets the writer see how the file ends; a
+// file it may only write to is still appended to.
+HANDLE open_record(const fs::path& file, DWORD flags) {
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  flags |= FILE_ATTRIBUTE_NORMAL;
+  HANDLE h = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
+                         flags, nullptr);
+  if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+    h = CreateFileW(file.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, share, nullptr, OPEN_ALWAYS,
+                    flags, nullptr);
+  }
+  return h;
+}
+
+// Whether the name is a link (the attributes of a link are its own, never its target's).
+bool names_a_link(const fs::path& file) {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(file.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+         IsReparseTagNameSurrogate(found.dwReserved0);
+}
+
+// Where a link points, as it holds it (its print name, else its substitute name); empty when it
+// cannot be read. The reparse data is read by offsets, so no driver kit header is needed.
+std::wstring link_target(const fs::path& file) {
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE h = CreateFileW(file.c_str(), 0, share, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  std::vector<unsigned char> data(16 * 1024);
+  DWORD got = 0;
+  const bool read = DeviceIoControl(h, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                                    static_cast<DWORD>(data.size()), &got, nullptr);
+  CloseHandle(h);
+  if (!read || got < 16) return {};
+  auto word = [&](std::size_t at) {
+    unsigned short v = 0;
+    std::memcpy(&v, data.data() + at, sizeof v);
+    return static_cast<std::size_t>(v);
+  };
+  ULONG tag = 0;
+  std::memcpy(&tag, data.data(), sizeof tag);
+  // After the tag and lengths: the names' offsets and lengths in bytes, then (for a symbolic
+  // link only) a flags word, then the names.
+  const std::size_t names = tag == IO_REPARSE_TAG_SYMLINK ? 20 : 16;
+  auto name = [&](std::size_t offset, std::size_t length) {
+    if (names + offset + length > got || length % 2) return std::wstring();
+    std::wstring text(length / 2, L'\0');
+    std::memcpy(text.data(), data.data() + names + offset, length);
+    return text;
+  };
+  std::wstring target = name(word(12), word(14));
+  if (target.empty()) target = name(word(8), word(10));
+  if (target.rfind(L"\\??\\", 0) == 0) target.erase(0, 4);
+  return target;
+}
+
+// Why a record file that is a link is not written, naming where the link points.
+std::string link_refusal(const fs::path& file) {
+  const std::wstring target = link_target(file);
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE pointed = CreateFileW(file.c_str(), 0, share, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const bool dangling = pointed == INVALID_HANDLE_VALUE;
+  if (!dangling) CloseHandle(pointed);
+  return "a link to '" + (target.empty() ? std::string("?") : utf8(target)) + "'" +
+         (dangling ? " (which does not exist)" : "") +
+         "; records are never written through a link, so no other file grows";
+}
+
 // The whole file: every writer locks the same range, so the lock works like a lock on the file.
 constexpr DWORD WHOLE_LOW = MAXDWORD;
 constexpr DWORD WHOLE_HIGH = MAXDWORD;
@@ -76,13 +151,19 @@ class WindowsLogFileOps : public LogFileOps {
   }
 
   // The header goes into a private file that is then renamed into place; the rename fails if
-  // the name is already taken, so another process never sees the file without its header.
+  // the name is already taken (a link at it included), so another process never sees the file
+  // without its header and nothing is made through a link.
   void place_with_header(const fs::path& file, const std::string& header) override {
     static std::atomic<unsigned> counter{0};
     const std::wstring temp = file.native() + L".new." + std::to_wstring(GetCurrentProcessId()) +
                               L"." + std::to_wstring(counter++);
-    HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A new file only, and never through a link put in the temporary name's place.
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+    HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, flags, nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
+      DeleteFileW(temp.c_str());  // left behind by a crashed process of the same id
+      h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, flags, nullptr);
+    }
     if (h == INVALID_HANDLE_VALUE) return;
     const bool written = write_all(h, header) && FlushFileBuffers(h);
     const bool closed = CloseHandle(h);
@@ -92,17 +173,23 @@ class WindowsLogFileOps : public LogFileOps {
   }
 
   std::string open_append(const fs::path& file, Handle& handle) override {
-    // Others may read and append while the file is open; the lock orders the writers.
-    // Read access lets the writer see how the file ends; a file it may only write to is still
-    // appended to.
-    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
-      h = CreateFileW(file.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, share, nullptr,
-                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A record file that is a link (a symbolic link, a junction) is opened as itself, not
+    // followed, and refused: its rows would grow whatever file it points to and reach no reader
+    // of the records (the folder may be a link). Other reparse points (a cloud folder's
+    // placeholder files) are files of the user's own and are opened as usual.
+    HANDLE h = open_record(file, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (h == INVALID_HANDLE_VALUE) {
+      const std::string reason = last_error();
+      return names_a_link(file) ? link_refusal(file) : reason;
     }
-    if (h == INVALID_HANDLE_VALUE) return last_error();
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      CloseHandle(h);
+      if (IsReparseTagNameSurrogate(tag.ReparseTag)) return link_refusal(file);
+      h = open_record(file, 0);
+      if (h == INVALID_HANDLE_VALUE) return last_error();
+    }
     if (GetFileType(h) != FILE_TYPE_DISK) {
       CloseHandle(h);
       return "not a regular file";

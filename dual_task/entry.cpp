@@ -24,7 +24,8 @@ void print_banner() {
 }
 
 // A record that could not be written is never lost silently: each file with rows still
-// unwritten is named with the reason, and so is every row that was written but not synced.
+// unwritten is named with the reason (a record file that is a link says where it points), and so
+// is every row that was written but not synced.
 void report_lost_record(ChoiceGame& game) {
   RecordWriter& writer = game.session_logger->writer();
   writer.retry();
@@ -53,6 +54,12 @@ void report_lost_record(ChoiceGame& game) {
   }
   for (const std::string& repair : writer.repairs()) {
     std::cerr << "기록 파일을 손보았습니다 (record file repaired): " << repair << std::endl;
+  }
+  // Rows below a header that a reader may not know are kept, but never without a word.
+  for (const std::string& note : writer.header_notes()) {
+    std::cerr << "기록 파일의 첫 줄이 이 게임의 머리글과 다릅니다 (record file header not "
+                 "recognised): "
+              << note << std::endl;
   }
 }
 

@@ -93,7 +93,7 @@ TEST(SecondGame, AnswersUseItsTextsItsTimingAndItsRecordFile) {
   frames(*game, 29);
   EXPECT_EQ(game->state, GameState::LevelComplete);
   game->_finish_session("stopped");
-  const auto rows = read_csv(logs.path() / "second_game_sessions.csv");
+  const auto rows = read_records(*game, logs.path() / "second_game_sessions.csv");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1][1], "stopped");
 }

@@ -457,6 +457,9 @@ TEST_F(SessionLogTest, FailedWritesLeaveHeaderFirstAndWholeRows) {
       {"first write into a new file fails", false, false, 0, false, "", header + completed},
       {"first write leaves part of the header behind", false, true, 0, false, first_half,
        header + completed},
+      // The other writer finishes the header it finds cut short: it is not owed a second time.
+      {"part of the header behind, then another writer", false, true, 0, true, first_half,
+       header + row("other") + completed},
       {"a later write leaves part of its row behind", true, true, 0, false,
        header + stopped + half_row, header + stopped + completed},
       // The row is whole but for its LF: written, not lost; the next write ends its line.
@@ -508,6 +511,200 @@ TEST_F(SessionLogTest, FailedWritesLeaveHeaderFirstAndWholeRows) {
     EXPECT_TRUE(log.writer().retry());
     EXPECT_EQ(read_file(file()), c.after_retry);
   }
+}
+
+// A writer that cannot read how the file ends puts a bare LF before its row, whatever the end
+// is; the case that matters is a row lacking only its LF (another writer's disk filled just
+// before its last byte), which must come out as one CR LF, never "\r\r\n".
+TEST_F(SessionLogTest, AnEndThatCannotBeReadNeverGetsASecondCR) {
+  const std::string header = SessionLogger::HEADER;
+  const std::string row = COMPLETED_ROW, torn_row = TORN_ROW;
+  const std::string bare = row.substr(0, row.size() - 2);  // without CR LF
+  struct Case {
+    const char* name;
+    std::string before, added;
+  };
+  const Case cases[] = {
+      {"a whole row", header + row, "\n" + row},
+      {"a row lacking only its LF", header + bare + "\r", "\n" + row},
+      {"a row lacking its CR LF", header + bare, "\n" + row},
+      {"a torn row", header + torn_row, "\n" + row},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file());
+    std::ofstream(file(), std::ios::binary) << c.before;
+    auto ops = std::make_shared<FaultyOps>();
+    ops->also_fail_read();
+    SessionLogger log(
+        "test_game", dir_.path(), [now = now_] { return *now; }, ops);
+    log.start();
+    log.finish("completed");
+    const std::string after = read_file(file());
+    EXPECT_EQ(after, c.before + c.added);
+    EXPECT_EQ(after.find("\r\r"), std::string::npos);
+    ASSERT_EQ(log.writer().repairs().size(), 1u);
+    EXPECT_NE(log.writer().repairs()[0].find("could not be read (Input/output error)"),
+              std::string::npos)
+        << log.writer().repairs()[0];
+  }
+
+  // The same end as two writers really make it: the first one's disk fills before the row's LF
+  // and the cut cannot be taken back; the second cannot read the file.
+  fs::remove(file());
+  auto first_ops = std::make_shared<FaultyOps>();
+  SessionLogger first(
+      "test_game", dir_.path(), [now = now_] { return *now; }, first_ops);
+  first.start();
+  first.finish("stopped");
+  const std::string stopped = read_file(file()).substr(header.size());
+  first_ops->fail(FaultyOps::Op::PartialWrite, 1, "No space left on device", 1);
+  first_ops->also_fail_truncate();
+  first.start();
+  EXPECT_THROW(first.finish("completed"), SessionLogError);
+  ASSERT_EQ(read_file(file()), header + stopped + row.substr(0, row.size() - 1));
+  auto second_ops = std::make_shared<FaultyOps>();
+  second_ops->also_fail_read();
+  SessionLogger second(
+      "test_game", dir_.path(), [now = now_] { return *now; }, second_ops);
+  second.start();
+  second.finish("completed");
+  EXPECT_EQ(read_file(file()), header + stopped + row + row);
+}
+
+// A record file that is a symbolic link is never written through, whatever it points to: no
+// other file of the user's grows, the rows wait as for a file that cannot be written, and the
+// reason names where the link points. Once the link is gone the rows land in a file of their
+// own. A log folder that is a link is the user's choice and is written into.
+TEST_F(SessionLogTest, ARecordFileThatIsALinkIsNeverWrittenThrough) {
+  const std::string header = SessionLogger::HEADER;
+  struct Case {
+    const char* name;
+    fs::path target;  // as the link holds it
+    std::optional<std::string> target_bytes;
+  };
+  const Case cases[] = {
+      {"a link to another file of the user's", dir_.path() / "notes.txt",
+       std::string("the user's own notes")},
+      {"a link to a record file with its header", dir_.path() / "elsewhere.csv",
+       header + COMPLETED_ROW},
+      {"a relative link", "notes.txt", std::string("the user's own notes")},
+      {"a dangling link", dir_.path() / "missing.csv", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file());
+    const fs::path target = c.target.is_absolute() ? c.target : dir_.path() / c.target;
+    fs::remove(target);
+    if (c.target_bytes) std::ofstream(target, std::ios::binary) << *c.target_bytes;
+    fs::create_symlink(c.target, file());
+    SessionLogger log = make_logger();
+    for (int session = 0; session < 2; ++session) {
+      log.start();
+      try {
+        log.finish("completed");
+        ADD_FAILURE() << "written through the link";
+      } catch (const SessionLogError& e) {
+        EXPECT_FALSE(e.written());
+        EXPECT_NE(e.reason().find("symbolic link to '" + c.target.string() + "'"),
+                  std::string::npos)
+            << e.reason();
+        EXPECT_EQ(e.reason().find("does not exist") != std::string::npos, !c.target_bytes)
+            << e.reason();
+      }
+    }
+    EXPECT_EQ(log.writer().pending().size(), 2u);
+    EXPECT_FALSE(log.writer().retry());
+    if (c.target_bytes) {
+      EXPECT_EQ(read_file(target), *c.target_bytes);
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << "made through the link";
+    }
+    EXPECT_TRUE(fs::is_symlink(file()));
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+      EXPECT_EQ(entry.path().filename().string().find(".new."), std::string::npos)
+          << "stray file " << entry.path();
+    }
+
+    fs::remove(file());
+    EXPECT_TRUE(log.writer().retry());
+    EXPECT_EQ(read_file(file()), header + COMPLETED_ROW + COMPLETED_ROW);
+    if (c.target_bytes) {
+      EXPECT_EQ(read_file(target), *c.target_bytes);
+    }
+  }
+
+  const fs::path real_logs = dir_.path() / "real_logs", linked_logs = dir_.path() / "logs";
+  fs::create_directory(real_logs);
+  fs::create_directory_symlink(real_logs, linked_logs);
+  SessionLogger log("test_game", linked_logs, [now = now_] { return *now; });
+  log.start();
+  log.finish("completed");
+  EXPECT_EQ(read_file(real_logs / "test_game_sessions.csv"), header + COMPLETED_ROW);
+}
+
+// Appending to a file whose first line is not the header the writer would put there (a
+// spreadsheet's re-save, a hand edit, an earlier form of the file) still adds the rows below
+// it, and names the file once, saying how the line differs. An exact header, or a file that
+// cannot be read, is not named.
+TEST_F(SessionLogTest, AHeaderNotTheWritersOwnIsNamedOnceAndTheRowsStillGoBelowIt) {
+  const std::string header = SessionLogger::HEADER, row = COMPLETED_ROW;
+  const std::string names = header.substr(0, header.size() - 2);
+  struct Case {
+    const char* name;
+    std::string first_line;
+    const char* note;  // how it differs; nullptr when the file is not named
+    bool unreadable = false;
+  };
+  const Case cases[] = {
+      {"the exact header", header, nullptr},
+      {"one name's letter case", "Game" + header.substr(4), "it differs only in letter case"},
+      {"a byte-order mark", "\xEF\xBB\xBF" + header, "it differs only in a byte-order mark"},
+      {"a trailing comma", names + ",\r\n", "it differs only in a trailing comma"},
+      {"spaces and letter case", " Game , status" + header.substr(11),
+       "it differs only in letter case and spaces"},
+      {"a bare LF", names + "\n", "it differs only in its line end"},
+      {"an earlier form without the last column", names.substr(0, names.size() - 6) + "\r\n",
+       "it lacks the last column(s) score"},
+      {"a column more", names + ",notes\r\n", "it has column(s) after the last one: notes"},
+      {"another file's header", "name,phone\r\n", "it is another header"},
+      {"another file's header, unreadable", "name,phone\r\n", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file());
+    // Two rows: a file shorter than the header is taken for a torn header when unreadable.
+    std::ofstream(file(), std::ios::binary) << c.first_line << row << row;
+    auto ops = std::make_shared<FaultyOps>();
+    if (c.unreadable) ops->also_fail_read();
+    SessionLogger log(
+        "test_game", dir_.path(), [now = now_] { return *now; }, ops);
+    for (int session = 0; session < 2; ++session) {
+      log.start();
+      log.finish("completed");
+    }
+    EXPECT_EQ(read_file(file()), c.first_line + row + row + (c.unreadable ? "\n" : "") + row + row);
+    const auto& notes = log.writer().header_notes();
+    if (!c.note) {
+      EXPECT_TRUE(notes.empty()) << notes.front();
+      continue;
+    }
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].rfind(file().u8string() + ": ", 0), 0u) << notes[0];
+    EXPECT_NE(notes[0].find(std::string("(") + c.note + ")"), std::string::npos) << notes[0];
+  }
+
+  // The note shows the line as it is, control bytes spelled out.
+  fs::remove(file());
+  std::ofstream(file(), std::ios::binary) << "\xEF\xBB\xBFGame,status\tx\r\n" << row;
+  SessionLogger log = make_logger();
+  log.start();
+  log.finish("completed");
+  ASSERT_EQ(log.writer().header_notes().size(), 1u);
+  EXPECT_NE(
+      log.writer().header_notes()[0].find("First line: '\xEF\xBB\xBFGame,status\\x09x\\r\\n'"),
+      std::string::npos)
+      << log.writer().header_notes()[0];
 }
 
 // Real file-system faults: a directory that can never be made, a directory removed while a
@@ -581,7 +778,16 @@ TEST_F(SessionLogTest, ProcessesFinishingTogetherKeepRowsWholeAndOneHeader) {
         for (int i = 0; i < SESSIONS; ++i) {
           log.start("ko");
           log.set_metric("score", i);
-          log.finish("child" + std::to_string(c));
+          try {
+            log.finish("child" + std::to_string(c));
+          } catch (const SessionLogError&) {
+            // The lock is tried only for a moment: under this much contention a row may wait
+            // and goes with the next one, as in the game.
+          }
+        }
+        for (int tries = 0; !log.writer().retry(); ++tries) {
+          if (tries > 500) ::_exit(2);
+          ::usleep(10000);
         }
       } catch (...) {
         ::_exit(1);
@@ -762,9 +968,13 @@ TEST_F(SessionLogTest, RowsOnlyLandOnLinesOfTheirOwn) {
     std::string after;
   };
   const Case cases[] = {
+      // Unread, the end gets a bare LF: it ends a torn line, makes an empty one after a whole
+      // line, and finishes a CR left without its LF, never adding a CR of its own.
       {"write-only file ending in a torn row", header + torn_row, true, 1,
-       header + torn_row + "\r\n" + row},
-      {"write-only file ending whole", header + row, true, 1, header + row + "\r\n" + row},
+       header + torn_row + "\n" + row},
+      {"write-only file ending whole", header + row, true, 1, header + row + "\n" + row},
+      {"write-only file ending in a row without its LF", header + row.substr(0, row.size() - 1),
+       true, 1, header + row + row},
       {"write-only empty file", "", true, 1, header + row},
       {"write-only file holding a torn header", header.substr(0, 30), true, 1, header + row},
       {"torn header, then two games", header.substr(0, 30), false, 2, header + row + row},

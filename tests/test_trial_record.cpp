@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "entry.h"
 #include "local_time.h"
 #include "test_support.h"
 #include "dual_task/trial_record.h"
@@ -360,6 +361,53 @@ TEST_F(TrialRecordGame, UnwritableTrialFileNeverTouchesTheSessionRow) {
   const auto rows = read_records(*game, dir.path() / TRIALS_NAME);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ((Row{rows[1][1], rows[2][1]}), (Row{"1", "2"}));
+}
+
+// A trial file that is a symbolic link is never written through: the answers' rows wait, the
+// file it points to stays as it was, and the run's end names the link and where it points. A
+// session file whose header a spreadsheet changed still gets its row, and is named at the end,
+// once however many rows went below it.
+TEST_F(TrialRecordGame, ALinkedTrialFileAndAChangedHeaderAreNamedAtTheEnd) {
+  const fs::path diary = dir.path() / "diary.txt", trials = dir.path() / TRIALS_NAME;
+  const std::string diary_text = "a file of the user's";
+  std::ofstream(diary, std::ios::binary) << diary_text;
+  fs::create_symlink(diary, trials);
+  const std::string changed = "Game" + SessionLogger::HEADER.substr(4);
+  std::ofstream(dir.path() / CSV_NAME, std::ios::binary) << changed;
+  for (int session = 0; session < 2; ++session) {
+    key(SDLK_SPACE);
+    frame(*game);
+    answer(correct_index(*game), "key");
+    key(SDLK_ESCAPE);
+    frame(*game);
+  }
+  // As at the end of a run: the record queue's work done and its thread ended before the
+  // writer's account is read.
+  game->settle_records();
+  EXPECT_EQ(read_file(diary), diary_text);
+  EXPECT_TRUE(fs::is_symlink(trials));
+  EXPECT_EQ(game->session_logger->writer().pending().size(), 2u);
+  const auto sessions = read_csv(dir.path() / CSV_NAME);
+  ASSERT_EQ(sessions.size(), 3u);
+  EXPECT_EQ(sessions[0][0], "Game");
+
+  testing::internal::CaptureStderr();
+  report_lost_record(*game);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_file(diary), diary_text);
+  EXPECT_NE(err.find("(session record not saved): " + trials.u8string() + ": a symbolic link to '" +
+                     diary.u8string() + "'"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("(2 rows)"), std::string::npos) << err;
+  const std::string note =
+      "(record file header not recognised): " + (dir.path() / CSV_NAME).u8string() +
+      ": its first line is not the header this program writes (it differs "
+      "only in letter case)";
+  const std::size_t at = err.find(note);
+  EXPECT_NE(at, std::string::npos) << err;
+  EXPECT_EQ(err.find("header not recognised", at + note.size()), std::string::npos)
+      << "named more than once: " << err;
 }
 
 }  // namespace

@@ -8,7 +8,10 @@ standard error about rows it could not write.
                   [--report-sessions N]
 
 What is checked:
-  - each record file begins with its header; every line ends in CR LF, with no bare CR or LF;
+  - each record file begins with its header; every line ends in CR LF, with no bare CR, and
+    with a bare LF only where the game named a write whose file end it could not read (its
+    line feed goes first: it finishes a lone CR, ends a torn line or makes an empty one), and
+    ending a whole row only as often as the game named a row written without its line end;
   - every line after the header is a whole row: 12 fields in the session file, 20 or 21 in the
     trial file (the 21st, session_id, came later, so either width may sit under either header).
     A torn line is accepted only as often as the game named a partial row it could not take
@@ -23,7 +26,7 @@ What is checked:
     (open, write, fsync, ftruncate, pread) at least once: a fault case that never reached the
     writer proves nothing.
 An empty line is no row and no fault: a writer that could not read how the file ended puts a
-line end before its row, since a row glued to a torn line would be lost.
+line feed before its row, since a row glued to a torn line would be lost.
 Exit status 0 when all holds, 1 with one line per problem otherwise.
 """
 
@@ -46,6 +49,9 @@ TIME = re.compile(r"^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}$")
 NOT_SAVED = re.compile(r"\(session record not saved\): (.*?\.csv): .*\((\d+) rows?\)\s*$")
 NOT_SYNCED = "(session record not synced)"
 WITHOUT_LINE_END = "written without its line end"
+REPAIRED = "(record file repaired)"
+# The game's words for a write that put a line feed first, not knowing how the file ended.
+BLIND_END = "a line feed went first"
 # A session key whole, as the game writes it: the start to the millisecond, then the offset from
 # UTC, the session's number and the process's tag; or, before the offset was added, the tag and
 # the number. Group 1 is the start to the second.
@@ -79,6 +85,7 @@ def read_stderr(path):
     unended = {SESSIONS: 0, TRIALS: 0}
     unsynced = 0
     partial = {SESSIONS: 0, TRIALS: 0}
+    blind = {SESSIONS: 0, TRIALS: 0}
     faults = {name: 0 for name in FAULT_SIGNS}
     text = Path(path).read_text(encoding="utf-8", errors="replace") if path else ""
     for line in text.splitlines():
@@ -99,7 +106,9 @@ def read_stderr(path):
         for name in partial:
             if name in line and "partial row" in line:
                 partial[name] += 1
-    return lost, unsynced, partial, faults, unended
+            if REPAIRED in line and name in line and BLIND_END in line:
+                blind[name] += 1
+    return lost, unsynced, partial, faults, unended, blind
 
 
 def whole_row(name, fields):
@@ -113,7 +122,7 @@ def whole_row(name, fields):
     return True
 
 
-def read_rows(path, headers, widths, lost, partial, problems, unended=0):
+def read_rows(path, headers, widths, lost, partial, problems, unended=0, blind=0):
     """The parsed rows of one record file, in file order."""
     if not path.exists():
         return []
@@ -129,15 +138,22 @@ def read_rows(path, headers, widths, lost, partial, problems, unended=0):
     # A row written whole but for its line end is named so; the next write ends its line.
     if not data.endswith(b"\r\n") and partial == 0 and unended == 0:
         problems.add(f"{name}: the last line does not end in CR LF")
-    if re.search(rb"(?<!\r)\n", data):
-        problems.add(f"{name}: a line ends in a bare LF")
+    bare_lf = len(re.findall(rb"(?<!\r)\n", data))
+    if bare_lf > blind:
+        problems.add(f"{name}: {bare_lf} line(s) end in a bare LF, but the game named {blind} "
+                     "write(s) that put a line feed before a file end it could not read")
     if re.search(rb"\r(?!\n)", data[:-1] if unended and data.endswith(b"\r") else data):
         problems.add(f"{name}: a bare CR inside a line")
-    lines = re.split(rb"\r\n|\r|\n", data)
+    # Lines and the line end of each (b"" for a last line without one).
+    parts = re.split(rb"(\r\n|\r|\n)", data)
+    lines, ends = parts[0::2], parts[1::2] + [b""]
     if lines and lines[-1] == b"":
         lines.pop()
+        ends.pop()
     if lines and lines[0] == b"":
         problems.add(f"{name}: an empty line above the header")
+    if ends[0] == b"\n":
+        problems.add(f"{name}: the header ends in a bare LF")
     try:
         first = lines[0].decode("utf-8")
     except UnicodeDecodeError:
@@ -146,6 +162,7 @@ def read_rows(path, headers, widths, lost, partial, problems, unended=0):
         problems.add(f"{name}: does not begin with its header (first line: {lines[0][:80]!r})")
         return []
     rows, torn = [], []
+    bare_rows = 0
     for number, raw in enumerate(lines[1:], start=2):
         if raw == b"":
             continue
@@ -160,6 +177,12 @@ def read_rows(path, headers, widths, lost, partial, problems, unended=0):
             torn.append(f"line {number}: {raw[:80]!r}")
             continue
         rows.append((number, fields))
+        if ends[number - 1] == b"\n":
+            bare_rows += 1
+    # A bare LF ending a whole row comes only after a row its writer left without CR LF.
+    if bare_rows > unended:
+        problems.add(f"{name}: {bare_rows} whole row(s) end in a bare LF, but the game named "
+                     f"{unended} row(s) written without their line end")
     if len(torn) > partial:
         problems.add(f"{name}: {len(torn)} line(s) are not whole rows but the game named "
                      f"{partial} partial row(s) it could not remove: " + "; ".join(torn[:3]))
@@ -182,7 +205,7 @@ def number(text):
 def check(args):
     folder = Path(args.dir)
     problems = Problems(folder)
-    lost, unsynced, partial, faults, unended = read_stderr(args.stderr)
+    lost, unsynced, partial, faults, unended, blind = read_stderr(args.stderr)
     for other in args.faults_from or []:
         for fault, count in read_stderr(other)[3].items():
             faults[fault] += count
@@ -198,7 +221,7 @@ def check(args):
 
     sessions = []
     for line, f in read_rows(folder / SESSIONS, (SESSION_HEADER,), (12,), lost[SESSIONS],
-                             partial[SESSIONS], problems, unended[SESSIONS]):
+                             partial[SESSIONS], problems, unended[SESSIONS], blind[SESSIONS]):
         counters = [number(v) for v in f[6:12]]
         if f[0] != GAME or not TIME.match(f[2]) or not TIME.match(f[3]) or None in counters:
             problems.add(f"{SESSIONS}: line {line} is not a session row of this game: {f}")
@@ -223,7 +246,8 @@ def check(args):
     # begun in the same second).
     groups, by_key = [], {}
     trial_rows = read_rows(folder / TRIALS, (TRIAL_HEADER_20, TRIAL_HEADER_21), (20, 21),
-                           lost[TRIALS], partial[TRIALS], problems, unended[TRIALS])
+                           lost[TRIALS], partial[TRIALS], problems, unended[TRIALS],
+                           blind[TRIALS])
     for line, f in trial_rows:
         index, correct = number(f[1]), f[15]
         if not TIME.match(f[0]) or not index or correct not in ("0", "1"):
@@ -255,6 +279,7 @@ def check(args):
         for s in sessions:
             if s["answers"] == 0 or "group" in s:
                 continue
+            fitting = []
             for g in groups:
                 if g["paired"] is not None or g["started"] != s["started"]:
                     continue
@@ -266,11 +291,17 @@ def check(args):
                 if args.writers > 1 and (right_rows(g) > s["correct"] or
                                          wrong_rows > s["answers"] - s["correct"]):
                     continue
-                g["paired"] = s
-                s["got"] = len(g["rows"])
-                s["got_correct"] = right_rows(g)
-                s["group"] = g
-                break
+                fitting.append(g)
+            if not fitting:
+                continue
+            # One writer's sessions of a second follow in file order. With several, a row that
+            # fits more than one group takes the fullest: the others are then games whose own
+            # rows were lost, and no more trial rows count as missing than the files must.
+            g = fitting[0] if args.writers == 1 else max(fitting, key=lambda f: len(f["rows"]))
+            g["paired"] = s
+            s["got"] = len(g["rows"])
+            s["got_correct"] = right_rows(g)
+            s["group"] = g
     orphans = [g for g in groups if g["paired"] is None]
 
     if args.sessions is not None and len(sessions) + lost[SESSIONS] != args.sessions:

@@ -6,8 +6,8 @@
 #
 #   tests/program/run.sh <build-dir or game-dir> [case ...]
 #
-# Cases: checker sighup display_lost same_second clock_change fiu full_disk lock_released
-# lock_held_at_exit (all when none is named).
+# Cases: checker sighup display_lost same_second clock_change fiu three_games full_disk links
+# changed_header lock_released lock_held_at_exit (all when none is named).
 # KEEP=1 keeps the scratch directory of each case for a look afterwards.
 set -euo pipefail
 
@@ -15,8 +15,8 @@ usage() {
   echo "usage: $0 <build-dir or game-dir> [case ...]; cases: ${ALL_CASES[*]}" >&2
   exit 2
 }
-ALL_CASES=(checker sighup display_lost same_second clock_change fiu full_disk lock_released
-  lock_held_at_exit)
+ALL_CASES=(checker sighup display_lost same_second clock_change fiu three_games full_disk links
+  changed_header lock_released lock_held_at_exit)
 [ "$#" -ge 1 ] || usage
 # shellcheck source=tests/program/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -195,6 +195,16 @@ case_fiu() {
   done
 }
 
+# Three games at once writing into one folder while their record calls fail at random, writes
+# cut short included: the case where one game leaves a row without its LF and another cannot
+# read the file's end. Two short runs of bench/fault_run.sh with fixed seeds (cut-short writes
+# are not seeded, so a run does not replay exactly).
+case_three_games() {
+  need_tools fiu-run || fail "libfiu's tools are needed (Debian package fiu-utils)"
+  PROCS=3 GAME="$GAME_SRC" TMPDIR="$WORK" bash "$PROGRAM_TESTS/../../bench/fault_run.sh" 2 40 4 ||
+    fail "the three games' records do not hold together (above)"
+}
+
 # A disk that is full while two questions are answered and the game is stopped, then has room
 # again: the waiting rows land, behind their header, once each.
 case_full_disk() {
@@ -305,6 +315,76 @@ case_lock_held_at_exit() {
       problem "the ${file%:*} file's $rows row(s) were not named with the lock as the reason"
   done
   check_records --sessions 1 --status stopped
+}
+
+# Record files that are symbolic links: one to a file of the user's, one pointing nowhere. The
+# game writes through neither (the file pointed to stays as it was, the missing one is not
+# made), and names each link and where it points at its end, with the rows it kept.
+case_links() {
+  new_run links
+  local logs="$RUN/session_logs" diary="$RUN/diary.txt" nowhere="$RUN/nowhere.csv"
+  local sessions="$logs/velmora_40_dual_task_switching_sessions.csv"
+  local trials="$logs/velmora_40_dual_task_switching_trials.csv"
+  printf 'my own notes, kept\n' >"$diary"
+  cp "$diary" "$RUN/diary.before"
+  ln -s "$diary" "$sessions"
+  ln -s "$nowhere" "$trials"
+  start_display
+  start_game
+  key space
+  sleep 0.5
+  CONFIRM=no answer 0
+  CONFIRM=no answer 1
+  key Escape
+  sleep 0.5
+  signal_game TERM
+  wait_exit 10
+  expect_exit_zero
+  cmp -s "$diary" "$RUN/diary.before" || problem "the file the sessions link points to changed"
+  [ ! -e "$nowhere" ] || problem "the trial link's missing target was made"
+  { [ -L "$sessions" ] && [ -L "$trials" ]; } || problem "a link was replaced"
+  local lost="(session record not saved)"
+  grep -qF "$lost: $sessions: a symbolic link to '$diary'" "$RUN/stderr" ||
+    problem "the sessions link and its target are not named at the end"
+  grep -F "$lost: $trials: a symbolic link to '$nowhere' (which does not exist)" "$RUN/stderr" |
+    grep -qF "(2 rows)" || problem "the trial link, its missing target and its 2 rows are not named"
+}
+
+# Record files whose header a spreadsheet changed (a letter's case, a trailing comma): the rows
+# still go below it, and the end names each file once, saying how its first line differs.
+case_changed_header() {
+  new_run changed_header
+  local logs="$RUN/session_logs"
+  local sessions="$logs/velmora_40_dual_task_switching_sessions.csv"
+  local trials="$logs/velmora_40_dual_task_switching_trials.csv"
+  printf '%s\r\n' "Game,status,started_at,ended_at,duration_seconds,language,levels_cleared,\
+correct_actions,wrong_actions,hints_used,restarts,score" >"$sessions"
+  printf '%s\r\n' "session_started_at,trial_index,level,trial,schedule,rule,previous_rule,\
+transition,run_position,size,color,shape,options,correct_option,chosen_option,correct,rt_ms,\
+input,focus_lost,platform,session_id," >"$trials"
+  start_display
+  start_game
+  local _
+  for _ in 1 2; do
+    key space
+    sleep 0.5
+    answer 0
+    key Escape
+    sleep 0.5
+  done
+  signal_game TERM
+  wait_exit 10
+  expect_exit_zero
+  [ "$(session_rows | wc -l)" -eq 2 ] || problem "expected 2 session rows below the header"
+  [ "$(trial_rows)" -eq 2 ] || problem "expected 2 trial rows below the header"
+  local note="(record file header not recognised)" file how
+  for file in "$sessions:letter case" "$trials:a trailing comma"; do
+    how="${file##*:}" file="${file%:*}"
+    [ "$(grep -cF "$note: $file: " "$RUN/stderr")" -eq 1 ] ||
+      problem "$(basename "$file") is not named exactly once at the end"
+    grep -F "$note: $file: " "$RUN/stderr" | grep -qF "(it differs only in $how)" ||
+      problem "$(basename "$file"): the note does not say that only $how differs"
+  done
 }
 
 for name in "${CASES[@]}"; do

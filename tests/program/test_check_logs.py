@@ -20,6 +20,12 @@ LOST = "세션 기록을 저장하지 못했습니다 (session record not saved)
 PARTIAL = ("기록 파일을 손보았습니다 (record file repaired): /x/session_logs/{}: "
            "a partial row could not be removed (Input/output error)")
 
+BLIND = ("기록 파일을 손보았습니다 (record file repaired): /x/session_logs/{}: the file's end "
+         "could not be read (Input/output error); a line feed went first, so the row was put on "
+         "a line of its own")
+UNENDED = ("세션 기록을 디스크에 확정하지 못했습니다 (session record not synced): /x/session_logs/"
+           "{}: written without its line end: No space left on device")
+
 
 def session(start, right, wrong):
     return (f"{check_logs.GAME},stopped,{start},{start[:-2]}59,40,ko,0,{right},{wrong},0,0,"
@@ -51,6 +57,12 @@ def lines(name, change=None):
     return change(rows) if change else rows
 
 
+def trial_bytes(ends):
+    """The sound trial file with the line end after each line given by `ends` (CR LF where
+    it gives none); b"" there leaves the line without one."""
+    return b"".join(line.encode() + ends.get(n, b"\r\n") for n, line in enumerate(SOUND[T]))
+
+
 # name, session lines, trial lines, raw bytes of a file instead, stderr, extra arguments,
 # expected text of the failure (None: the folder is sound).
 CASES = [
@@ -78,6 +90,40 @@ CASES = [
      [PARTIAL.format(T)], [], None),
     ("a key cut short, not named", None, lambda r: r[:2] + [r[2][:-1]] + r[2:], None, [], [],
      "not whole rows"),
+    # A writer that cannot read the file's end puts a bare LF first: an empty line after a
+    # whole one, the end of a torn line or of a row left without its CR LF, never a CR.
+    ("an empty line of a bare LF, the blind write named", None, None,
+     (T, trial_bytes({1: b"\r\n\n"})), [BLIND.format(T)], [], None),
+    ("an empty line of a bare LF, nothing named", None, None,
+     (T, trial_bytes({1: b"\r\n\n"})), [], [], "bare LF"),
+    ("two bare LFs, one blind write named", None, None,
+     (T, trial_bytes({1: b"\r\n\n", 2: b"\r\n\n"})), [BLIND.format(T)], [], "bare LF"),
+    ("a blind write named for the other file", None, None,
+     (T, trial_bytes({1: b"\r\n\n"})), [BLIND.format(S)], [], "bare LF"),
+    ("the header ending in a bare LF, a blind write named", None, None,
+     (T, trial_bytes({0: b"\n"})), [BLIND.format(T)], [], "header ends in a bare LF"),
+    ("a torn line ended by a bare LF, named", None, None,
+     (T, trial_bytes({1: b"\r\n" + SOUND[T][2][:40].encode() + b"\n"})),
+     [PARTIAL.format(T), BLIND.format(T)], [], None),
+    ("a whole row ending in a bare LF, only the blind write named", None, None,
+     (T, trial_bytes({1: b"\n"})), [BLIND.format(T)], [], "whole row(s) end in a bare LF"),
+    ("a whole row ending in a bare LF, its unended write named too", None, None,
+     (T, trial_bytes({1: b"\n"})), [BLIND.format(T), UNENDED.format(T)], [], None),
+    ("a CR doubled before its LF", None, None,
+     (T, trial_bytes({1: b"\r\r\n"})), [BLIND.format(T), UNENDED.format(T)], [],
+     "bare CR inside a line"),
+    # Two games of one second, one of whose session rows was lost: the row that is there takes
+    # the trial rows that fit it best, so only the one trial row named lost is missing.
+    ("two games of one second, a row fitting two groups", lambda r: [r[0], session(A, 1, 2)],
+     lambda r: [r[0], trial(A, 1, False, key(A, "x")), trial(A, 1, False, key(A, "y")),
+                trial(A, 2, False, key(A, "y"))], None,
+     [LOST.format(S, "EIO", 1), LOST.format(T, "EIO", 1)], ["--writers", "2", "--sessions", "2"],
+     None),
+    ("two games of one second, more trial rows missing than named", lambda r: [r[0], session(A, 1, 3)],
+     lambda r: [r[0], trial(A, 1, False, key(A, "x")), trial(A, 1, False, key(A, "y")),
+                trial(A, 2, False, key(A, "y"))], None,
+     [LOST.format(S, "EIO", 1), LOST.format(T, "EIO", 1)], ["--writers", "2", "--sessions", "2"],
+     "only 1 named lost"),
     ("a row whole but for its line end, named", None, None,
      (T, "\r\n".join(SOUND[T]).encode() + b"\r"),
      ["세션 기록을 디스크에 확정하지 못했습니다 (session record not synced): /x/session_logs/"
@@ -110,7 +156,8 @@ CASES = [
     ("every fault class named", None, None, None,
      ["기록을 쓰지 못해 다시 시도했습니다 (record write failed, tried again): Permission denied "
       "(2 times)", "기록 파일을 손보았습니다 (record file repaired): /x: the file's end "
-      "could not be read (Input/output error); the row was put on a line of its own"],
+      "could not be read (Input/output error); a line feed went first, so the row was put on a "
+      "line of its own"],
      ["--faults", "open,pread"], None),
 ]
 

@@ -311,6 +311,42 @@ TEST(WindowsSessionLog, ALockHeldElsewhereLeavesTheRowWaitingUntilItIsGivenBack)
   EXPECT_EQ(lines[2].rfind("velmora_40_dual_task_switching,stopped,", 0), 0u);
 }
 
+// A record file that is a symbolic link is never written through: the file it points to stays
+// as it was, and the row waits with a reason that says where the link points. Making a link
+// needs a privilege or developer mode; without either there is nothing to check. (Wine reports
+// success and makes none, and shows a Unix link as the file it points to.)
+TEST(WindowsSessionLog, ARecordFileThatIsALinkIsNeverWrittenThrough) {
+  KoreanTempDir dir;
+  const fs::path notes = dir.path() / fs::u8path("메모.txt");
+  std::ofstream(notes, std::ios::binary) << "the user's own notes";
+  SessionLogger logger(GAME_KEY, dir.path());
+  constexpr DWORD UNPRIVILEGED = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+  if (!CreateSymbolicLinkW(logger.file_path().c_str(), notes.c_str(), UNPRIVILEGED)) {
+    CreateSymbolicLinkW(logger.file_path().c_str(), notes.c_str(), 0);
+  }
+  const DWORD attributes = GetFileAttributesW(logger.file_path().c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    GTEST_SKIP() << "no symbolic link can be made here (error " << GetLastError() << ")";
+  }
+  for (int session = 0; session < 2; ++session) {
+    logger.start();
+    try {
+      logger.finish("stopped");
+      ADD_FAILURE() << "written through the link";
+    } catch (const SessionLogError& e) {
+      EXPECT_NE(e.reason().find("a link to '" + notes.u8string() + "'"), std::string::npos)
+          << e.reason();
+    }
+  }
+  EXPECT_EQ(read_bytes(notes), "the user's own notes");
+  EXPECT_EQ(logger.writer().pending().size(), 2u);
+
+  ASSERT_TRUE(DeleteFileW(logger.file_path().c_str()));  // the link itself
+  EXPECT_TRUE(logger.writer().retry());
+  EXPECT_EQ(lines_of(read_bytes(logger.file_path())).size(), 3u);
+  EXPECT_EQ(read_bytes(notes), "the user's own notes");
+}
+
 namespace {
 // Child mode: --try-lock <file>. 0 when the lock is held by another and lock() says so within
 // its patience, 1 when it took the lock, 2 on any other failure.
