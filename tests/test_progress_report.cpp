@@ -985,6 +985,7 @@ TEST(ReportFromTheGame, EveryRowOfAPlayedGameIsUsed) {
       frame(*game);
     }
   }
+  game->wait_for_records();  // the rows are written on a thread of their own
   const dual_task::ReportData data = dual_task::load_report_data(dir.path());
   EXPECT_EQ(data.malformed_rows, 0);
   EXPECT_EQ(data.trial_rows, 120);
