@@ -23,6 +23,8 @@ inline constexpr int BOOTSTRAP_RESAMPLES = 1000;
 inline constexpr int SLOT_RESAMPLES = 200;
 // The window of the headline figure and of the direction: the last four weeks.
 inline constexpr long WINDOW_DAYS = 28;
+// The seed every range starts its draws from.
+inline constexpr std::uint64_t RESAMPLE_SEED = 0x5EED0F2026ULL;
 
 // The 2.5th and the 97.5th percentile of a figure's resampled values.
 struct Range {
@@ -35,7 +37,7 @@ struct Range {
 // distributions.
 class Resampler {
  public:
-  explicit Resampler(std::uint64_t seed = 0x5EED0F2026ULL) : state_(seed) {}
+  explicit Resampler(std::uint64_t seed = RESAMPLE_SEED) : state_(seed) {}
   std::uint64_t next();
   // A whole number in [0, n), n > 0, from 32 random bits (multiply-shift: for the few hundred
   // values resampled here the bias is below one in ten million). Each 64-bit step gives two.
