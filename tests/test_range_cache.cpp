@@ -140,6 +140,8 @@ struct CacheCase {
   // gives the sessions whose ranges must be drawn again.
   void (*before)(const fs::path& dir);
   std::set<std::string> (*change)(const fs::path& dir);
+  // Whether the last four weeks' sessions differ, so the headline's ranges are drawn again.
+  bool window_changed;
   bool cache_rejected;  // the kept file is not to be trusted: every range is drawn again
 };
 
@@ -158,14 +160,15 @@ void edit_cache(const fs::path& dir, void (*edit)(std::string&)) {
 }
 
 const CacheCase CACHE_CASES[] = {
-    {"nothing changed", nothing, [](const fs::path&) { return std::set<std::string>{}; }, false},
+    {"nothing changed", nothing, [](const fs::path&) { return std::set<std::string>{}; }, false,
+     false},
     {"a trial row changed", nothing,
      [](const fs::path& dir) {
        const std::string s = start_of(dir, 40);
        change_switch_time(dir, s);
        return std::set<std::string>{s};
      },
-     false},
+     false, false},
     {"a session appended to the files", nothing,
      [](const fs::path& dir) {
        const report_sample::Files game = later_game();
@@ -173,19 +176,19 @@ const CacheCase CACHE_CASES[] = {
        std::ofstream(dir / TRIALS, std::ios::binary | std::ios::app) << game.trials;
        return std::set<std::string>{LATER_START};
      },
-     false},
+     true, false},
     {"a machine's files added", nothing,
      [](const fs::path& dir) {
        with_tablet(dir);
        return std::set<std::string>{LATER_START};
      },
-     false},
+     true, false},
     {"a machine's files taken away", with_tablet,
      [](const fs::path& dir) {
        fs::remove_all(dir / "tablet");
        return std::set<std::string>{};
      },
-     false},
+     true, false},
     {"the trial file cut within its last game", nothing,
      [](const fs::path& dir) {
        std::vector<std::string> lines = lines_of(read_file(dir / TRIALS));
@@ -193,13 +196,13 @@ const CacheCase CACHE_CASES[] = {
        write_text(dir / TRIALS, text_of(lines));
        return std::set<std::string>{start_of(dir, SESSION_COUNT - 1)};
      },
-     false},
+     true, false},
     {"the kept file cut short", nothing,
      [](const fs::path& dir) {
        edit_cache(dir, [](std::string& t) { t.resize(t.size() / 2); });
        return std::set<std::string>{};
      },
-     true},
+     false, true},
     {"one figure of the kept file altered", nothing,
      [](const fs::path& dir) {
        edit_cache(dir, [](std::string& t) {
@@ -208,7 +211,7 @@ const CacheCase CACHE_CASES[] = {
        });
        return std::set<std::string>{};
      },
-     true},
+     false, true},
     {"a kept file of other resampling settings", nothing,
      [](const fs::path& dir) {
        // Whole and with a right checksum, but drawn with another number of resamples.
@@ -225,13 +228,13 @@ const CacheCase CACHE_CASES[] = {
        write_text(dir / CACHE, text);
        return std::set<std::string>{};
      },
-     true},
+     false, true},
     {"a foreign file under the kept file's name", nothing,
      [](const fs::path& dir) {
        write_text(dir / CACHE, report_sample::SESSION_HEADER + std::string("a,b,c\r\n"));
        return std::set<std::string>{};
      },
-     true},
+     false, true},
 };
 
 TEST(RangeCache, KeptRangesGiveTheFreshPageAndDrawAgainOnlyWhatChanged) {
@@ -256,11 +259,19 @@ TEST(RangeCache, KeptRangesGiveTheFreshPageAndDrawAgainOnlyWhatChanged) {
     } else {
       // The table's range of each session touched, and the chart points holding them.
       std::set<std::string> costs, points;
+      bool window_drawn = false;
       for (const dual_task::report::RangeKey& key : ranges.computed()) {
-        (key.kind == "cost" ? costs : points).insert(key.started_at);
+        if (key.kind == "cost") {
+          costs.insert(key.started_at);
+        } else if (key.kind.find(':') != std::string::npos) {
+          points.insert(key.started_at);  // a chart's line
+        } else {
+          window_drawn = true;  // the headline's pooled cost and its change
+        }
       }
       EXPECT_EQ(costs, touched);
       EXPECT_EQ(points, slot_starts(second.data, touched));
+      EXPECT_EQ(window_drawn, c.window_changed);
       EXPECT_GT(ranges.reused(), 0u);
     }
     // What the second build kept is taken whole by a third, which draws nothing.
@@ -326,6 +337,42 @@ TEST(RangeCache, AnyDamageToTheKeptFileIsNeverTrusted) {
     std::string text = whole;
     text[at] = static_cast<char>(text[at] ^ 0x01);
     EXPECT_EQ(taken(text), std::make_pair(std::size_t{0}, true));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A care centre: each person's page and the index take the ranges kept in that person's folder,
+// and give the pages made without any.
+TEST(RangeCache, ACentresIndexAndPagesAreThoseMadeWithoutKeptRanges) {
+  TempDir centre;
+  report_sample::write(centre.path() / "a" / "session_logs", 70, 1);
+  report_sample::write(centre.path() / "b", 20, 2);
+  const dual_task::CentreData fresh = dual_task::load_centre_data(centre.path());
+  ASSERT_EQ(fresh.people.size(), 2u);
+  const std::string fresh_index = dual_task::render_centre_index(fresh);
+  for (int build = 0; build < 2; ++build) {
+    SCOPED_TRACE(build == 0 ? "nothing kept yet" : "ranges kept by the build before");
+    dual_task::CentreData kept = dual_task::load_centre_data(centre.path());
+    std::vector<std::size_t> drawn;
+    for (std::size_t p = 0; p < kept.people.size(); ++p) {
+      dual_task::ReportData& data = kept.people[p].data;
+      dual_task::use_range_cache(data);
+      EXPECT_EQ(dual_task::render_progress_report(data),
+                dual_task::render_progress_report(fresh.people[p].data));
+      EXPECT_EQ(data.ranges->reused() > 0, build == 1);
+      EXPECT_EQ(data.ranges->computed().empty(), build == 1);
+      drawn.push_back(data.ranges->computed().size());
+      EXPECT_EQ(dual_task::keep_range_cache(data), "");
+    }
+    EXPECT_EQ(dual_task::render_centre_index(kept), fresh_index);
+    for (std::size_t p = 0; p < kept.people.size(); ++p) {
+      EXPECT_TRUE(fs::exists(kept.people[p].data.dir / CACHE));
+      EXPECT_EQ(kept.people[p].data.ranges->computed().size(), drawn[p])
+          << "the index drew a range its person's page had not";
+    }
   }
 }
 

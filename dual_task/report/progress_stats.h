@@ -15,6 +15,10 @@
 
 namespace dual_task {
 
+namespace report {
+class RangeCache;
+}
+
 // Resamples per range: the ends of a 95 % range then move by a few milliseconds at most from one
 // seed to another, well below what the page rounds to in a cost of hundreds.
 inline constexpr int BOOTSTRAP_RESAMPLES = 1000;
@@ -80,6 +84,12 @@ struct PooledCost {
 
 PooledCost pool_switch_cost(const std::vector<const SessionSummary*>& sessions);
 
+// The range of the pooled cost (cost_range of its questions), taken from `cache` when it holds
+// the range for the same sessions' rows, and kept there when not.
+std::optional<Range> pooled_cost_range(const std::vector<const SessionSummary*>& sessions,
+                                       const PooledCost& pooled,
+                                       report::RangeCache* cache = nullptr);
+
 // The sessions of the WINDOW_DAYS days up to session `last`: those that started no later than it
 // and on one of those days.
 std::vector<const SessionSummary*> window_sessions(const std::vector<SessionSummary>& sessions,
@@ -96,8 +106,10 @@ struct Change {
   std::optional<Range> difference;
 };
 
-// The switch cost pooled within each half.
-Change switch_cost_change(const std::vector<const SessionSummary*>& window);
+// The switch cost pooled within each half; the range of the difference is taken from `cache`
+// as in pooled_cost_range.
+Change switch_cost_change(const std::vector<const SessionSummary*>& window,
+                          report::RangeCache* cache = nullptr);
 // The accuracy (right of answered, from the session rows) pooled within each half, 0..1.
 Change accuracy_change(const std::vector<const SessionSummary*>& window);
 

@@ -63,13 +63,15 @@ void open_section(std::string& out, const char* id, const char* cls, const char*
 
 // The headline: the switch cost of the last four weeks' games taken together, and how it and the
 // accuracy moved over those weeks.
-void append_recent(std::string& out, const std::vector<SessionSummary>& sessions) {
+void append_recent(std::string& out, const std::vector<SessionSummary>& sessions,
+                   report::RangeCache* cache) {
   const std::vector<const SessionSummary*> window = window_sessions(sessions, sessions.size() - 1);
   const PooledCost pooled = pool_switch_cost(window);
   open_section(out, "recent", "summary", text::RECENT_HEADING);
   para(out, text::recent_window(window.front()->started_at, window.size()));
-  para(out, text::pooled_cost(pooled), pooled.cost_ms ? "big" : nullptr);
-  para(out, text::cost_change(switch_cost_change(window)));
+  para(out, text::pooled_cost(pooled, pooled_cost_range(window, pooled, cache)),
+       pooled.cost_ms ? "big" : nullptr);
+  para(out, text::cost_change(switch_cost_change(window, cache)));
   para(out, text::accuracy_change(accuracy_change(window)));
   out += "</section>";
 }
@@ -224,7 +226,7 @@ std::string render_progress_report(const ReportData& data) {
   append_intro(out, sessions);
   append_left_out_notice(out, data);
   if (!sessions.empty()) {
-    append_recent(out, sessions);
+    append_recent(out, sessions, data.ranges.get());
     append_last_session(out, sessions.back());
     const report::Slots slots = report::make_slots(sessions);
     for (const report::Chart& chart : report::report_charts()) {

@@ -324,7 +324,7 @@ std::string recent_window(const std::string& first_started_at, std::size_t sessi
          std::to_string(sessions) + "번의 문제를 모두 모아 계산했습니다.";
 }
 
-std::string pooled_cost(const PooledCost& pooled) {
+std::string pooled_cost(const PooledCost& pooled, const std::optional<Range>& range) {
   if (!pooled.cost_ms) {
     return "전환 비용을 계산하기에는 자료가 부족합니다. 바뀐 규칙 문제와 같은 규칙 문제가 각각 " +
            std::to_string(MIN_USABLE_TRIALS) + "개 이상 있어야 합니다 (지금은 " +
@@ -332,8 +332,8 @@ std::string pooled_cost(const PooledCost& pooled) {
   }
   std::string words =
       cost_sentence("1~7단계에서 ", *pooled.switch_median_ms, *pooled.repeat_median_ms);
-  if (const std::optional<Range> r = cost_range(pooled.switch_rts, pooled.repeat_rts)) {
-    words += " " + cost_range_words(*r, pooled.switch_rts.size(), pooled.repeat_rts.size());
+  if (range) {
+    words += " " + cost_range_words(*range, pooled.switch_rts.size(), pooled.repeat_rts.size());
   }
   return words;
 }
