@@ -258,11 +258,11 @@ std::string error_words(const SwitchCost& c) {
 
 // The usual time of a session's answers, with its range.
 std::string usual_answer_time(const SessionSummary& s) {
+  const std::optional<Range> r = median_range(s.rts);  // drawn once: a thousand resamples
   return "답을 고르는 데 보통 <strong>" + duration(*s.median_rt_ms) + "</strong> 걸렸습니다" +
-         (median_range(s.rts)
-              ? " (" + about(duration_range(*s.median_rt_ms, *median_range(s.rts))) +
-                    ", 맞힌 문제 " + std::to_string(s.rts.size()) + "개)"
-              : std::string()) +
+         (r ? " (" + about(duration_range(*s.median_rt_ms, *r)) + ", 맞힌 문제 " +
+                  std::to_string(s.rts.size()) + "개)"
+            : std::string()) +
          ".";
 }
 
