@@ -3,7 +3,8 @@
 # machine's load falls on both alike: CPU time (user + system) and peak memory from /usr/bin/time,
 # medians over the runs. The new build is timed twice per turn: cold (no ranges kept beside the
 # records, as on the first build of a folder) and warm (the ranges kept by the build before, as
-# after every game but the first).
+# after every game but the first). With people 0 it is timed a third time, "next": one more game
+# appended to the files after the warm build, as the game rebuilds the page after a session.
 #   bash bench/report_paired.sh OLD_REPORT NEW_BUILD_DIR [sessions] [people] [runs]
 # With people 0 (the default) one folder of `sessions` games; otherwise a care centre's folder of
 # that many people of `sessions` games each. OLD_REPORT is the dual_task_report of the earlier
@@ -51,7 +52,13 @@ drop_caches() { find "$DATA" -name "$CACHE" -delete; }
 : >"$OUT/old"
 : >"$OUT/cold"
 : >"$OUT/warm"
+: >"$OUT/next"
 drop_caches
+# One more game, of a day after every other: its rows without their header lines.
+"$SAMPLE" "$OUT/game" 1 99 >/dev/null
+for kind in sessions trials; do
+  tail -n +2 "$OUT/game/velmora_40_dual_task_switching_$kind.csv" | sed 's/2026-01-01T/2099-01-01T/g' >"$OUT/$kind.more"
+done
 for run in $(seq 1 "$RUNS"); do
   # shellcheck disable=SC2046  # the arguments are paths without spaces
   old=$(timed "$OLD" $(args old))
@@ -60,7 +67,22 @@ for run in $(seq 1 "$RUNS"); do
   cold=$(timed "$NEW" $(args new))
   # shellcheck disable=SC2046
   warm=$(timed "$NEW" $(args new))
-  echo "run $run: old $old, new cold $cold, new warm $warm (CPU s, peak KB)"
+  next=""
+  if [ "$PEOPLE" -eq 0 ]; then
+    sizes=()
+    for kind in sessions trials; do
+      file="$DATA/velmora_40_dual_task_switching_$kind.csv"
+      sizes+=("$(stat -c %s "$file")")
+      cat "$OUT/$kind.more" >>"$file"
+    done
+    # shellcheck disable=SC2046
+    next=$(timed "$NEW" $(args new))
+    truncate -s "${sizes[0]}" "$DATA/velmora_40_dual_task_switching_sessions.csv"
+    truncate -s "${sizes[1]}" "$DATA/velmora_40_dual_task_switching_trials.csv"
+    echo "$next" >>"$OUT/next"
+    next=", new next $next"
+  fi
+  echo "run $run: old $old, new cold $cold, new warm $warm$next (CPU s, peak KB)"
   echo "$old" >>"$OUT/old"
   echo "$cold" >>"$OUT/cold"
   echo "$warm" >>"$OUT/warm"
@@ -69,7 +91,9 @@ drop_caches
 
 median() { sort -n -k"$2" "$1" | awk -v k="$2" '{ v[NR] = $k } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 old_cpu=$(median "$OUT/old" 1)
-for kind in old cold warm; do
+kinds="old cold warm"
+[ "$PEOPLE" -eq 0 ] && kinds+=" next"
+for kind in $kinds; do
   cpu=$(median "$OUT/$kind" 1)
   peak=$(median "$OUT/$kind" 2)
   echo "$kind: median CPU ${cpu} s ($(awk -v a="$cpu" -v b="$old_cpu" 'BEGIN { printf "%.2f", a / b }')x old), median peak $((peak / 1024)) MB"
