@@ -2,6 +2,7 @@
 // page made without them, whatever happened to the records or to the kept file in between, and a
 // change to the records draws again exactly the ranges of the sessions it touched.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -226,6 +227,14 @@ const CacheCase CACHE_CASES[] = {
                      static_cast<unsigned long long>(dual_task::report::row_digest(text)));
        text += "checksum," + std::string(sum) + "\n";
        write_text(dir / CACHE, text);
+       return std::set<std::string>{};
+     },
+     false, true},
+    {"a FIFO under the kept file's name", nothing,
+     [](const fs::path& dir) {
+       // Never waited on: no writer will ever come.
+       fs::remove(dir / CACHE);
+       EXPECT_EQ(::mkfifo((dir / CACHE).c_str(), 0644), 0);
        return std::set<std::string>{};
      },
      false, true},

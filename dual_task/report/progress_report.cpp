@@ -21,8 +21,6 @@ ReportData load_report_data(const fs::path& dir, int folder_depth) {
   data.store = this_build_record_store();
   report::Loader loader(data);
   for (const fs::path& file : report::csv_files(dir, folder_depth, data.unreadable_files)) {
-    // The report's own cache is neither a record nor a stranger to warn of.
-    if (file.filename() == RANGE_CACHE_FILE_NAME) continue;
     loader.read_file(file, file.lexically_relative(dir).generic_u8string());
   }
   std::sort(data.unreadable_files.begin(), data.unreadable_files.end());

@@ -1,11 +1,12 @@
 #include "range_cache.h"
 
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string_view>
 
+#include "record_file.h"
 #include "record_lines.h"
 #include "record_schema.h"
 #include "session_join.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr int FORMAT_VERSION = 1;
 constexpr const char* CHECKSUM = "checksum";
 constexpr std::size_t HEX_DIGITS = 16;
+// Some 90 bytes a session: a larger file is none of this cache's.
+constexpr std::size_t MAX_FILE_BYTES = std::size_t{256} << 20;
 
 std::string hex(std::uint64_t v) {
   static const char* const DIGITS = "0123456789abcdef";
@@ -87,10 +90,24 @@ std::string RangeCache::header_line() {
 }
 
 void RangeCache::load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return;  // none yet, or none that can be read: it is made anew
-  const std::string whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return;  // none yet: it is made anew
+  // Opened as a record file is, so that a FIFO or a device by this name is never waited on.
+  std::string error;
+  std::FILE* in = open_record_file(file, error);
+  if (!in) {
+    rejected_ = true;
+    return;
+  }
+  std::string whole;
+  char block[1 << 16];
+  std::size_t n;
+  while ((n = std::fread(block, 1, sizeof block, in)) > 0 && whole.size() <= MAX_FILE_BYTES) {
+    whole.append(block, n);
+  }
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed || whole.size() > MAX_FILE_BYTES) {
     rejected_ = true;
     return;
   }
