@@ -7,6 +7,8 @@
 #   tests/  every page and index the unit tests render from their own records, caught by a copy
 #           of the tests linked with bench/report_bytes_capture.cpp (the tests' temporary folder
 #           names made fixed; the suites that play games on today's clock left out).
+# The program's pages are each made a second time from the ranges the first build kept beside the
+# records; a second page that differs from the first is named and the script fails.
 # Usage: bench/report_bytes.sh OUT_DIR [BUILD_DIR]   (BUILD_DIR default build-test, configured)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,8 +38,13 @@ one empty 0 11
 one single 1 3
 one twice/a 30 7
 cp -r "$IN/twice/a" "$IN/twice/b"
+# Each page is made twice: the second build takes the ranges the first kept beside the records,
+# and must give the same bytes.
+warm_differs=0
 for case in short long empty single twice; do
     "$report" "$IN/$case" "$OUT/cli/$case.html" >/dev/null 2>&1
+    "$report" "$IN/$case" "$IN/$case.warm.html" >/dev/null 2>&1
+    cmp -s "$OUT/cli/$case.html" "$IN/$case.warm.html" || { echo "cli/$case.html: the second build differs" >&2; warm_differs=1; }
 done
 sessions=12
 for person in 김영희 박철수 이순자; do
@@ -48,6 +55,12 @@ done
 cp "$IN/centre/index.html" "$OUT/cli/centre_index.html"
 for person in 김영희 박철수 이순자; do
     cp "$IN/centre/$person/velmora_40_dual_task_switching_report.html" "$OUT/cli/centre_$person.html"
+done
+"$report" "$IN/centre" >/dev/null 2>&1
+cmp -s "$IN/centre/index.html" "$OUT/cli/centre_index.html" || { echo "cli/centre_index.html: the second build differs" >&2; warm_differs=1; }
+for person in 김영희 박철수 이순자; do
+    cmp -s "$IN/centre/$person/velmora_40_dual_task_switching_report.html" "$OUT/cli/centre_$person.html" ||
+        { echo "cli/centre_$person.html: the second build differs" >&2; warm_differs=1; }
 done
 
 # The unit tests' pages.
@@ -75,3 +88,4 @@ fi
 find "$OUT/tests" -name '*.html' -exec \
     sed -i -E 's/dual_task_test_[0-9]+_[0-9]+/dual_task_test_N/g' {} +
 echo "$(find "$OUT" -name '*.html' | wc -l) pages in $OUT" >&2
+exit "$warm_differs"

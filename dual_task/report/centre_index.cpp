@@ -54,11 +54,13 @@ std::string accuracy_figure(const SessionSummary& last) {
 
 // One game's switch cost swings too far to stand for a person: the four weeks' questions
 // together do.
-std::string pooled_cost_figure(const PooledCost& pooled) {
+std::string pooled_cost_figure(const std::vector<const SessionSummary*>& window,
+                               report::RangeCache* cache) {
+  const PooledCost pooled = pool_switch_cost(window);
   if (!pooled.cost_ms) return text::NO_FIGURE;
   std::string cost = text::ms_text(report::round_half_away(*pooled.switch_median_ms) -
                                    report::round_half_away(*pooled.repeat_median_ms));
-  if (const std::optional<Range> r = cost_range(pooled.switch_rts, pooled.repeat_rts)) {
+  if (const std::optional<Range> r = pooled_cost_range(window, pooled, cache)) {
     cost += "<br><span class=\"trend\">" + text::about(text::duration_range(0, *r)) + "</span>";
   }
   return cost;
@@ -86,8 +88,10 @@ void append_person_row(std::string& out, const PersonRecords& person) {
          text::session_count(sessions.size()) + "</td>";
   const std::vector<const SessionSummary*> window = window_sessions(sessions, sessions.size() - 1);
   out += figure_cell(accuracy_figure(last), accuracy_change(window).direction, false);
-  out += figure_cell(pooled_cost_figure(pool_switch_cost(window)),
-                     switch_cost_change(window).direction, true);
+  // The person's page has drawn these ranges already when its build kept them.
+  report::RangeCache* cache = person.data.ranges.get();
+  out += figure_cell(pooled_cost_figure(window, cache), switch_cost_change(window, cache).direction,
+                     true);
   out += "</tr>";
 }
 

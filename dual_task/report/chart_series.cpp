@@ -1,6 +1,7 @@
 #include "chart_series.h"
 
 #include "html_format.h"
+#include "range_cache.h"
 
 namespace dual_task::report {
 
@@ -69,44 +70,49 @@ Slots make_slots(const std::vector<SessionSummary>& sessions) {
   return slots;
 }
 
-Series series_of(const Line& line, const std::vector<SessionSummary>& sessions,
-                 const Slots& slots) {
+Series series_of(const Line& line, const std::vector<SessionSummary>& sessions, const Slots& slots,
+                 RangeCache* cache, const std::string& kind) {
   Series series{line, {}, {}};
   series.values.reserve(slots.members.size());
   series.ranges.reserve(slots.members.size());
-  for (const auto& members : slots.members) {
+  for (std::size_t slot = 0; slot < slots.members.size(); ++slot) {
+    const std::vector<std::size_t>& members = slots.members[slot];
     if (line.counts) {
       add_rate_slot(series, sessions, members);
       continue;
     }
     double sum = 0;
     int count = 0;
-    std::vector<double> replicate_sums;
-    bool every_range = true;
-    Resampler random;
+    // The slot's range rests on the rows of its sessions that have a value, and on how they are
+    // drawn (a session's own point draws more, from a stream of its own).
+    std::uint64_t digest = mix_digest(0, members.size());
     for (std::size_t i : members) {
       const std::optional<double> v = line.value(sessions[i]);
       if (!v) continue;
       sum += *v;
       ++count;
-      // A session's own point has the range its sentences give; the sessions of a week or a
-      // month draw on from one stream, so that their resamples are independent.
-      if (members.size() == 1) random = Resampler();
-      const std::vector<double> r = line.replicates(
-          sessions[i], random, members.size() == 1 ? BOOTSTRAP_RESAMPLES : SLOT_RESAMPLES);
-      if (r.empty()) {
-        every_range = false;
-        continue;
-      }
-      if (replicate_sums.empty()) replicate_sums.assign(r.size(), 0.0);
-      for (std::size_t k = 0; k < r.size(); ++k) replicate_sums[k] += r[k];
+      digest = mix_digest(digest, sessions[i].trials_digest);
     }
     series.values.push_back(count ? std::optional<double>(sum / count) : std::nullopt);
-    std::optional<Range> range;
-    if (count && every_range) {
+    auto draw = [&]() -> std::optional<Range> {
+      std::vector<double> replicate_sums;
+      Resampler random;
+      for (std::size_t i : members) {
+        if (!line.value(sessions[i])) continue;
+        // A session's own point has the range its sentences give; the sessions of a week or a
+        // month draw on from one stream, so that their resamples are independent.
+        if (members.size() == 1) random = Resampler();
+        const std::vector<double> r = line.replicates(
+            sessions[i], random, members.size() == 1 ? BOOTSTRAP_RESAMPLES : SLOT_RESAMPLES);
+        if (r.empty()) return std::nullopt;
+        if (replicate_sums.empty()) replicate_sums.assign(r.size(), 0.0);
+        for (std::size_t k = 0; k < r.size(); ++k) replicate_sums[k] += r[k];
+      }
       for (double& v : replicate_sums) v /= count;
-      range = percentile_range(std::move(replicate_sums));
-    }
+      return percentile_range(std::move(replicate_sums));
+    };
+    std::optional<Range> range;
+    if (count) range = cache ? cache->get({kind, slots.dates[slot], digest}, draw) : draw();
     series.ranges.push_back(range);
   }
   return series;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 
+#include "range_cache.h"
 #include "record_file.h"
 #include "record_folder.h"
 #include "record_loader.h"
@@ -134,18 +135,39 @@ void write_report_file(const fs::path& file, const std::string& html) {
   }
 }
 
+void use_range_cache(ReportData& data) {
+  data.ranges = std::make_shared<report::RangeCache>();
+  if (data.store == RecordStore::Folder) data.ranges->load(data.dir / RANGE_CACHE_FILE_NAME);
+}
+
+std::string keep_range_cache(const ReportData& data) {
+  if (!data.ranges || data.store != RecordStore::Folder || !data.ranges->changed()) return {};
+  try {
+    write_report_file(data.dir / RANGE_CACHE_FILE_NAME, data.ranges->text());
+  } catch (const SessionLogError& e) {
+    return e.what();
+  }
+  return {};
+}
+
 std::string make_progress_report_html(const fs::path& dir) {
   return render_progress_report(load_report_data(dir));
 }
 
 void write_progress_report(const fs::path& dir) {
   std::string html;
+  ReportData data;
   try {
-    html = make_progress_report_html(dir);
+    data = load_report_data(dir);
+    use_range_cache(data);
+    html = render_progress_report(data);
   } catch (const std::exception& e) {
     throw SessionLogError(dir.u8string(), e.what());
   }
   write_report_file(dir / REPORT_FILE_NAME, html);
+  // A cache that cannot be kept costs the next build its time, never a figure: the page above is
+  // whole either way.
+  keep_range_cache(data);
 }
 
 }  // namespace dual_task

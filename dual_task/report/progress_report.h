@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@
 #include "record_schema.h"
 
 namespace dual_task {
+
+namespace report {
+class RangeCache;
+}
 
 // Response times outside these bounds (inclusive) are anticipations or lapses, not answers.
 inline constexpr int MIN_RT_MS = 200;
@@ -98,6 +103,9 @@ struct SessionSummary {
   std::array<int, 3> rule_trials{};                    // unflagged trials per Rule
   std::array<int, 3> rule_right{};                     // of them right
   std::array<std::optional<double>, 3> rule_accuracy;  // per Rule, 0..1
+  // A digest of the trial rows behind every figure above but the session row's: what the ranges
+  // kept from an earlier build are keyed on.
+  std::uint64_t trials_digest = 0;
 };
 
 // One row left out, for the page's list of what could not be read.
@@ -142,6 +150,8 @@ struct ReportData {
   long long duplicate_rows = 0;    // the same row met again (a file gathered twice)
   long long conflicting_rows = 0;  // trial rows giving one question of a session differently
   std::vector<SkippedRow> skipped_examples;  // the first few malformed rows
+  // The ranges of earlier builds (use_range_cache), or none: then every range is drawn anew.
+  std::shared_ptr<report::RangeCache> ranges;
 };
 
 // How many folders deep below the given folder the record files are looked for (copies gathered
@@ -198,6 +208,22 @@ std::string make_progress_report_html(const std::filesystem::path& dir);
 // Writes `html` to `file` whole: a temporary file beside it, then a rename.
 // Throws SessionLogError with the path and the reason.
 void write_report_file(const std::filesystem::path& file, const std::string& html);
+
+// Beside the records: the ranges of finished sessions and of a week's or a month's chart point
+// from earlier builds, which only the records' own folder keeps (a page of the browser build
+// draws its ranges anew).
+inline constexpr const char* RANGE_CACHE_FILE_NAME =
+    "velmora_40_dual_task_switching_report_cache.csv";
+
+// Reads <data.dir>/RANGE_CACHE_FILE_NAME into `data.ranges`, for render_progress_report to take
+// the ranges it holds and to keep those it draws. A cache that is cut, altered or another's is
+// ignored, and rebuilt by keep_range_cache.
+void use_range_cache(ReportData& data);
+
+// Writes the ranges the last render used back to the file, whole, when they differ from the
+// file's. Empty on success (also when there is nothing to write), otherwise the path and reason:
+// the page is right all the same, only the next build draws again.
+std::string keep_range_cache(const ReportData& data);
 
 // Rewrites <dir>/velmora_40_dual_task_switching_report.html whole.
 // Throws SessionLogError (from shared_session_logger.h) with path and reason on failure.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "range_cache.h"
+
 namespace dual_task {
 
 std::uint64_t Resampler::next() {
@@ -162,6 +164,25 @@ PooledCost pool_switch_cost(const std::vector<const SessionSummary*>& sessions) 
   return p;
 }
 
+namespace {
+
+// What a range over several sessions is kept under: its kind, the first session's start, and
+// the rows of them all.
+report::RangeKey sessions_key(const char* kind,
+                              const std::vector<const SessionSummary*>& sessions) {
+  std::uint64_t digest = report::mix_digest(0, sessions.size());
+  for (const SessionSummary* s : sessions) digest = report::mix_digest(digest, s->trials_digest);
+  return {kind, sessions.empty() ? std::string() : sessions.front()->started_at, digest};
+}
+
+}  // namespace
+
+std::optional<Range> pooled_cost_range(const std::vector<const SessionSummary*>& sessions,
+                                       const PooledCost& pooled, report::RangeCache* cache) {
+  auto draw = [&pooled] { return cost_range(pooled.switch_rts, pooled.repeat_rts); };
+  return cache ? cache->get(sessions_key("pooled-cost", sessions), draw) : draw();
+}
+
 std::vector<const SessionSummary*> window_sessions(const std::vector<SessionSummary>& sessions,
                                                    std::size_t last) {
   std::vector<const SessionSummary*> window;
@@ -193,7 +214,8 @@ Direction direction_of(const std::optional<Range>& difference) {
 
 }  // namespace
 
-Change switch_cost_change(const std::vector<const SessionSummary*>& window) {
+Change switch_cost_change(const std::vector<const SessionSummary*>& window,
+                          report::RangeCache* cache) {
   Change change;
   const auto [first, second] = halves(window);
   if (first.empty()) return change;
@@ -202,12 +224,15 @@ Change switch_cost_change(const std::vector<const SessionSummary*>& window) {
   change.earlier = earlier.cost_ms;
   change.later = later.cost_ms;
   if (!earlier.cost_ms || !later.cost_ms) return change;
-  Resampler random;
-  const std::vector<double> e = difference(median_replicates(earlier.switch_rts, random),
-                                           median_replicates(earlier.repeat_rts, random));
-  const std::vector<double> l = difference(median_replicates(later.switch_rts, random),
-                                           median_replicates(later.repeat_rts, random));
-  change.difference = percentile_range(difference(l, e));
+  auto draw = [&earlier, &later] {
+    Resampler random;
+    const std::vector<double> e = difference(median_replicates(earlier.switch_rts, random),
+                                             median_replicates(earlier.repeat_rts, random));
+    const std::vector<double> l = difference(median_replicates(later.switch_rts, random),
+                                             median_replicates(later.repeat_rts, random));
+    return percentile_range(difference(l, e));
+  };
+  change.difference = cache ? cache->get(sessions_key("cost-change", window), draw) : draw();
   change.direction = direction_of(change.difference);
   return change;
 }

@@ -15,6 +15,10 @@
 
 namespace dual_task {
 
+namespace report {
+class RangeCache;
+}
+
 // Resamples per range: the ends of a 95 % range then move by a few milliseconds at most from one
 // seed to another, well below what the page rounds to in a cost of hundreds.
 inline constexpr int BOOTSTRAP_RESAMPLES = 1000;
@@ -23,6 +27,8 @@ inline constexpr int BOOTSTRAP_RESAMPLES = 1000;
 inline constexpr int SLOT_RESAMPLES = 200;
 // The window of the headline figure and of the direction: the last four weeks.
 inline constexpr long WINDOW_DAYS = 28;
+// The seed every range starts its draws from.
+inline constexpr std::uint64_t RESAMPLE_SEED = 0x5EED0F2026ULL;
 
 // The 2.5th and the 97.5th percentile of a figure's resampled values.
 struct Range {
@@ -35,7 +41,7 @@ struct Range {
 // distributions.
 class Resampler {
  public:
-  explicit Resampler(std::uint64_t seed = 0x5EED0F2026ULL) : state_(seed) {}
+  explicit Resampler(std::uint64_t seed = RESAMPLE_SEED) : state_(seed) {}
   std::uint64_t next();
   // A whole number in [0, n), n > 0, from 32 random bits (multiply-shift: for the few hundred
   // values resampled here the bias is below one in ten million). Each 64-bit step gives two.
@@ -78,6 +84,12 @@ struct PooledCost {
 
 PooledCost pool_switch_cost(const std::vector<const SessionSummary*>& sessions);
 
+// The range of the pooled cost (cost_range of its questions), taken from `cache` when it holds
+// the range for the same sessions' rows, and kept there when not.
+std::optional<Range> pooled_cost_range(const std::vector<const SessionSummary*>& sessions,
+                                       const PooledCost& pooled,
+                                       report::RangeCache* cache = nullptr);
+
 // The sessions of the WINDOW_DAYS days up to session `last`: those that started no later than it
 // and on one of those days.
 std::vector<const SessionSummary*> window_sessions(const std::vector<SessionSummary>& sessions,
@@ -94,8 +106,10 @@ struct Change {
   std::optional<Range> difference;
 };
 
-// The switch cost pooled within each half.
-Change switch_cost_change(const std::vector<const SessionSummary*>& window);
+// The switch cost pooled within each half; the range of the difference is taken from `cache`
+// as in pooled_cost_range.
+Change switch_cost_change(const std::vector<const SessionSummary*>& window,
+                          report::RangeCache* cache = nullptr);
 // The accuracy (right of answered, from the session rows) pooled within each half, 0..1.
 Change accuracy_change(const std::vector<const SessionSummary*>& window);
 

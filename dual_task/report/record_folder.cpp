@@ -1,5 +1,7 @@
 #include "record_folder.h"
 
+#include "progress_report.h"
+
 #include <algorithm>
 #include <cctype>
 #include <system_error>
@@ -59,7 +61,10 @@ struct Walk {
         unreadable.push_back(name(entry.path()) + ": " + type_ec.message());
         continue;
       }
-      if (!has_csv_extension(entry.path())) continue;
+      // The report's own cache is neither a record nor a stranger to name, whatever it is.
+      if (!has_csv_extension(entry.path()) || entry.path().filename() == RANGE_CACHE_FILE_NAME) {
+        continue;
+      }
       type_ec.clear();
       const bool regular = entry.is_regular_file(type_ec);
       // A link to nowhere is no file; any other failure (a loop of links, say) hides one.

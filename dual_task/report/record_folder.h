@@ -12,6 +12,7 @@ namespace dual_task::report {
 // reached through a symbolic link is entered like any other (a carer links in a USB stick or a
 // network copy), unless the link leads back to a folder it lies in. A folder or file the system
 // will not show, and a link that cannot be followed, is added to `unreadable` with the reason.
+// The report's own cache (RANGE_CACHE_FILE_NAME) is never among them.
 std::vector<std::filesystem::path> csv_files(const std::filesystem::path& dir, int depth,
                                              std::vector<std::string>& unreadable);
 

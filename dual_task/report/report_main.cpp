@@ -54,9 +54,19 @@ void print_unreadable(const dual_task::ReportData& data, const std::string& pref
   print_unread_record_files(data.unread_record_files, prefix);
 }
 
+// The ranges drawn for the page kept beside the records for the next build; a folder that cannot
+// hold them (read-only, full) only makes the next build slower, and is named.
+void keep_ranges(const dual_task::ReportData& data) {
+  const std::string error = dual_task::keep_range_cache(data);
+  if (!error.empty()) {
+    std::fprintf(stderr, "dual_task_report: the ranges are drawn anew next time: %s\n",
+                 error.c_str());
+  }
+}
+
 // One report of everything in `dir`.
 int single_report(const fs::path& dir, const std::string& shown, const fs::path& out) {
-  const dual_task::ReportData data = dual_task::load_report_data(dir);
+  dual_task::ReportData data = dual_task::load_report_data(dir);
   if (data.session_files.empty() && data.trial_files.empty()) {
     std::fprintf(stderr,
                  "dual_task_report: %s: no session or trial file of this game here "
@@ -65,7 +75,9 @@ int single_report(const fs::path& dir, const std::string& shown, const fs::path&
     print_unreadable(data, "");
     return 3;
   }
+  dual_task::use_range_cache(data);
   dual_task::write_report_file(out, dual_task::render_progress_report(data));
+  keep_ranges(data);
   std::printf("%s\n", out.u8string().c_str());
   std::printf(
       "%zu sessions from %zu session and %zu trial files; %lld session rows, %lld trial "
@@ -84,12 +96,14 @@ int single_report(const fs::path& dir, const std::string& shown, const fs::path&
 
 // A report in each person's folder and the index beside them. A report that cannot be written
 // does not keep the others from being written.
-int centre_reports(const dual_task::CentreData& centre) {
+int centre_reports(dual_task::CentreData& centre) {
   int status = 0;
-  for (const dual_task::PersonRecords& person : centre.people) {
+  for (dual_task::PersonRecords& person : centre.people) {
     const fs::path out = person.data.dir / dual_task::REPORT_FILE_NAME;
     try {
+      dual_task::use_range_cache(person.data);
       dual_task::write_report_file(out, dual_task::render_progress_report(person.data));
+      keep_ranges(person.data);
       std::printf("%s: %zu sessions, %lld malformed rows skipped\n", out.u8string().c_str(),
                   person.data.sessions.size(), person.data.malformed_rows);
     } catch (const SessionLogError& e) {
@@ -132,7 +146,7 @@ int main(int argc, char** argv) {
   }
   try {
     if (argc == 2 && !dual_task::holds_record_files(dir)) {
-      const dual_task::CentreData centre = dual_task::load_centre_data(dir);
+      dual_task::CentreData centre = dual_task::load_centre_data(dir);
       if (!centre.people.empty()) return centre_reports(centre);
     }
     return single_report(dir, first,

@@ -10,6 +10,7 @@
 #include "html_page.h"
 #include "progress_report.h"
 #include "progress_stats.h"
+#include "range_cache.h"
 #include "report_charts.h"
 #include "report_text.h"
 #include "svg_chart.h"
@@ -62,13 +63,15 @@ void open_section(std::string& out, const char* id, const char* cls, const char*
 
 // The headline: the switch cost of the last four weeks' games taken together, and how it and the
 // accuracy moved over those weeks.
-void append_recent(std::string& out, const std::vector<SessionSummary>& sessions) {
+void append_recent(std::string& out, const std::vector<SessionSummary>& sessions,
+                   report::RangeCache* cache) {
   const std::vector<const SessionSummary*> window = window_sessions(sessions, sessions.size() - 1);
   const PooledCost pooled = pool_switch_cost(window);
   open_section(out, "recent", "summary", text::RECENT_HEADING);
   para(out, text::recent_window(window.front()->started_at, window.size()));
-  para(out, text::pooled_cost(pooled), pooled.cost_ms ? "big" : nullptr);
-  para(out, text::cost_change(switch_cost_change(window)));
+  para(out, text::pooled_cost(pooled, pooled_cost_range(window, pooled, cache)),
+       pooled.cost_ms ? "big" : nullptr);
+  para(out, text::cost_change(switch_cost_change(window, cache)));
   para(out, text::accuracy_change(accuracy_change(window)));
   out += "</section>";
 }
@@ -92,14 +95,16 @@ void append_last_session(std::string& out, const SessionSummary& s) {
 }
 
 void append_chart_section(std::string& out, const report::Chart& chart,
-                          const std::vector<SessionSummary>& sessions, const report::Slots& slots) {
+                          const std::vector<SessionSummary>& sessions, const report::Slots& slots,
+                          report::RangeCache* cache) {
   open_section(out, chart.section_id, nullptr, chart.words.heading);
   para(out, chart.words.explanation);
   if (slots.per_point) para(out, slots.per_point);
   std::vector<report::Series> series;
   const double lines = static_cast<double>(chart.lines.size());
   for (std::size_t k = 0; k < chart.lines.size(); ++k) {
-    series.push_back(report::series_of(chart.lines[k], sessions, slots));
+    series.push_back(report::series_of(chart.lines[k], sessions, slots, cache,
+                                       std::string(chart.section_id) + ":" + std::to_string(k)));
     // Lines side by side within their slot, their ranges apart, never more than a slot wide.
     const double slot = (report::RIGHT - report::LEFT) / static_cast<double>(slots.dates.size());
     series.back().dodge = (static_cast<double>(k) - (lines - 1) / 2) * std::min(14.0, slot / lines);
@@ -109,7 +114,7 @@ void append_chart_section(std::string& out, const report::Chart& chart,
 }
 
 // One session's row of the table, its figures in their cells.
-void append_table_row(std::string& out, const SessionSummary& s) {
+void append_table_row(std::string& out, const SessionSummary& s, report::RangeCache* cache) {
   out += "<tr><td>" + report::esc(report::table_date(s.started_at)) + "</td><td>" +
          text::status_words(s) + "</td>";
   out += "<td class=\"num\">";
@@ -126,7 +131,10 @@ void append_table_row(std::string& out, const SessionSummary& s) {
   if (c.cost_ms) {
     out += text::ms_text(report::round_half_away(*c.switch_median_ms) -
                          report::round_half_away(*c.repeat_median_ms));
-    if (const std::optional<Range> r = cost_range(c.switch_rts, c.repeat_rts)) {
+    auto draw = [&c] { return cost_range(c.switch_rts, c.repeat_rts); };
+    const std::optional<Range> r =
+        cache ? cache->get({"cost", s.started_at, s.trials_digest}, draw) : draw();
+    if (r) {
       out += "<br><span class=\"trend\">" + text::about(text::duration_range(0, *r)) + "<br>" +
              text::question_counts(c.switch_rts.size(), c.repeat_rts.size()) + "</span>";
     }
@@ -136,7 +144,8 @@ void append_table_row(std::string& out, const SessionSummary& s) {
   out += "</td></tr>";
 }
 
-void append_table(std::string& out, const std::vector<SessionSummary>& sessions) {
+void append_table(std::string& out, const std::vector<SessionSummary>& sessions,
+                  report::RangeCache* cache) {
   open_section(out, "sessions", "long", text::TABLE_HEADING);
   para(out, text::TABLE_EXPLANATION);
   // A table wider than a phone scrolls in its own box, not the whole page; the box takes the
@@ -147,7 +156,7 @@ void append_table(std::string& out, const std::vector<SessionSummary>& sessions)
          "</th><th scope=\"col\">" + text::COLUMN_ACCURACY + "</th><th scope=\"col\">" +
          text::COLUMN_TIME + "</th><th scope=\"col\">" + text::COLUMN_COST +
          "</th></tr></thead><tbody>";
-  for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) append_table_row(out, *it);
+  for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) append_table_row(out, *it, cache);
   out += "</tbody></table></div></section>";
 }
 
@@ -217,13 +226,13 @@ std::string render_progress_report(const ReportData& data) {
   append_intro(out, sessions);
   append_left_out_notice(out, data);
   if (!sessions.empty()) {
-    append_recent(out, sessions);
+    append_recent(out, sessions, data.ranges.get());
     append_last_session(out, sessions.back());
     const report::Slots slots = report::make_slots(sessions);
     for (const report::Chart& chart : report::report_charts()) {
-      append_chart_section(out, chart, sessions, slots);
+      append_chart_section(out, chart, sessions, slots, data.ranges.get());
     }
-    append_table(out, sessions);
+    append_table(out, sessions, data.ranges.get());
   }
   append_about(out, data);
   append_files(out, data);

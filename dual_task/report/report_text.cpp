@@ -258,11 +258,11 @@ std::string error_words(const SwitchCost& c) {
 
 // The usual time of a session's answers, with its range.
 std::string usual_answer_time(const SessionSummary& s) {
+  const std::optional<Range> r = median_range(s.rts);  // drawn once: a thousand resamples
   return "답을 고르는 데 보통 <strong>" + duration(*s.median_rt_ms) + "</strong> 걸렸습니다" +
-         (median_range(s.rts)
-              ? " (" + about(duration_range(*s.median_rt_ms, *median_range(s.rts))) +
-                    ", 맞힌 문제 " + std::to_string(s.rts.size()) + "개)"
-              : std::string()) +
+         (r ? " (" + about(duration_range(*s.median_rt_ms, *r)) + ", 맞힌 문제 " +
+                  std::to_string(s.rts.size()) + "개)"
+            : std::string()) +
          ".";
 }
 
@@ -324,7 +324,7 @@ std::string recent_window(const std::string& first_started_at, std::size_t sessi
          std::to_string(sessions) + "번의 문제를 모두 모아 계산했습니다.";
 }
 
-std::string pooled_cost(const PooledCost& pooled) {
+std::string pooled_cost(const PooledCost& pooled, const std::optional<Range>& range) {
   if (!pooled.cost_ms) {
     return "전환 비용을 계산하기에는 자료가 부족합니다. 바뀐 규칙 문제와 같은 규칙 문제가 각각 " +
            std::to_string(MIN_USABLE_TRIALS) + "개 이상 있어야 합니다 (지금은 " +
@@ -332,8 +332,8 @@ std::string pooled_cost(const PooledCost& pooled) {
   }
   std::string words =
       cost_sentence("1~7단계에서 ", *pooled.switch_median_ms, *pooled.repeat_median_ms);
-  if (const std::optional<Range> r = cost_range(pooled.switch_rts, pooled.repeat_rts)) {
-    words += " " + cost_range_words(*r, pooled.switch_rts.size(), pooled.repeat_rts.size());
+  if (range) {
+    words += " " + cost_range_words(*range, pooled.switch_rts.size(), pooled.repeat_rts.size());
   }
   return words;
 }

@@ -74,7 +74,7 @@ std::string left_out_notice(const std::string& counts);
 inline constexpr const char* RECENT_HEADING = "최근 4주";
 std::string recent_window(const std::string& first_started_at, std::size_t sessions);
 // The pooled switch cost, or why there is none.
-std::string pooled_cost(const PooledCost& pooled);
+std::string pooled_cost(const PooledCost& pooled, const std::optional<Range>& range);
 std::string cost_change(const Change& change);
 std::string accuracy_change(const Change& change);
 

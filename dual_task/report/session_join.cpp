@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "figures.h"
+#include "range_cache.h"
 
 namespace dual_task::report {
 
@@ -63,6 +64,7 @@ void settle_group(TrialGroup& g, ReportData& data) {
     if (versions == 1) {
       const AnsweredTrial& t = read[keys[i].row];
       trials.push_back(t);
+      g.trials_digest = mix_digest(g.trials_digest, keys[i].digest);
       (t.correct ? g.right : g.wrong)++;
     } else {
       g.conflicting += static_cast<long long>(versions);
@@ -120,6 +122,7 @@ SessionSummary session_of_row(const SessionRowData& row, TrialGroup* group) {
     s.utc_offset_minutes = session_id_offset(group->session_id);
     summarize_trials(group->trials, s);
     s.conflicting_rows = static_cast<int>(group->conflicting);
+    s.trials_digest = group->trials_digest;
   }
   return s;
 }
@@ -134,6 +137,7 @@ SessionSummary session_of_trials(TrialGroup& group) {
   s.accuracy = rate(s.correct, s.correct + s.wrong);
   summarize_trials(group.trials, s);
   s.conflicting_rows = static_cast<int>(group.conflicting);
+  s.trials_digest = group.trials_digest;
   return s;
 }
 

@@ -27,6 +27,7 @@ struct TrialGroup {
   // Filled in by settle_group().
   std::vector<AnsweredTrial> trials;  // one per question, by question number
   long long conflicting = 0;          // rows left out: one question with different rows
+  std::uint64_t trials_digest = 0;    // of the rows of `trials`, in their order
   long long right = 0;
   long long wrong = 0;
 };
