@@ -1,5 +1,7 @@
 #include "dual_task/language.h"
 
+#include "ui_kit/family_texts.h"
+
 namespace dual_task {
 
 const std::string GAME_TITLE = "키르담";
@@ -50,8 +52,22 @@ const std::vector<std::pair<std::string, std::string>>& TRANSLATIONS() {
   return catalogue;
 }
 
+const std::vector<std::pair<std::string, std::string>>& GAME_WORDS() {
+  static const std::vector<std::pair<std::string, std::string>> words{
+      {"sessions_download", GAME_TITLE + "_" + family_text("sessions_download")},
+      {"trials_download", GAME_TITLE + "_" + family_text("trials_download")},
+  };
+  return words;
+}
+
+const std::string QUESTION_PROMPT = "{}\n이것의 {}은 무엇인가요?";
+
 const TextCatalogue& game_texts() {
-  static const TextCatalogue texts{GAME_TITLE, GAME_SUBTITLE, LICENSE_TEXT, TRANSLATIONS()};
+  static const TextCatalogue texts = [] {
+    TextCatalogue t{GAME_TITLE, GAME_SUBTITLE, LICENSE_TEXT, TRANSLATIONS()};
+    t.messages.insert(t.messages.end(), GAME_WORDS().begin(), GAME_WORDS().end());
+    return t;
+  }();
   return texts;
 }
 
