@@ -123,21 +123,38 @@ TEST(Texts, PageSettingsCarryThePagesWords) {
                             << texts.dump(2);
 }
 
-// The start screen paints before the program runs, so the page's markup and the app manifest
-// hold the title and the lead line themselves: they must be the game's.
-TEST(Texts, PageMarkupShowsTheGamesTitle) {
+// The start screen paints before the program runs, so the build writes the game's title and
+// subtitle into the page's markup and the app manifest (scripts/build_web.sh): it finds them in
+// the catalogue by their line, and the markup holds no copy of its own.
+TEST(Texts, PageMarkupTakesTheTitleFromTheCatalogue) {
+  const std::string catalogue = read_file(WEB_SOURCE_DIR "/language.cpp");
+  const auto line_of = [&](const std::string& name) {
+    std::smatch m;
+    const std::regex line("(^|\n)const std::string " + name + " = \"([^\"\\\\]*)\";\n");
+    return std::regex_search(catalogue, m, line) ? m[2].str() : std::string("(no such line)");
+  };
+  EXPECT_EQ(line_of("GAME_TITLE"), GAME_TITLE);
+  EXPECT_EQ(line_of("GAME_SUBTITLE"), GAME_SUBTITLE);
+  for (const char* ch : {"<", ">", "&", "|"}) {
+    EXPECT_EQ((GAME_TITLE + GAME_SUBTITLE).find(ch), std::string::npos) << ch;
+  }
+
   const std::string html = read_file(WEB_SOURCE_DIR "/web/index.html");
   const std::string manifest = read_file(WEB_SOURCE_DIR "/web/manifest.webmanifest");
   const auto one = [](const std::string& text, const std::string& pattern) {
     std::smatch m;
     return std::regex_search(text, m, std::regex(pattern)) ? m[1].str() : std::string("(none)");
   };
-  EXPECT_EQ(one(html, "<title>([^<]*)</title>"), GAME_TITLE);
-  EXPECT_EQ(one(html, "<h1 id=\"menu-title\">([^<]*)</h1>"), GAME_TITLE);
-  EXPECT_EQ(one(html, "<p class=\"menu-lead\">([^<]*)</p>"), GAME_SUBTITLE);
-  EXPECT_EQ(one(html, "<meta name=\"description\" content=\"([^:\"]*):"), GAME_TITLE);
+  EXPECT_EQ(one(html, "<title>([^<]*)</title>"), "{{GAME_TITLE}}");
+  EXPECT_EQ(one(html, "<h1 id=\"menu-title\">([^<]*)</h1>"), "{{GAME_TITLE}}");
+  EXPECT_EQ(one(html, "<p class=\"menu-lead\">([^<]*)</p>"), "{{GAME_SUBTITLE}}");
+  EXPECT_EQ(one(html, "<meta name=\"description\" content=\"([^:\"]*):"), "{{GAME_TITLE}}");
   const json m = json::parse(manifest);
-  EXPECT_EQ(m.value("name", ""), GAME_TITLE);
-  EXPECT_EQ(m.value("short_name", ""), GAME_TITLE);
-  EXPECT_EQ(m.value("description", ""), GAME_SUBTITLE);
+  EXPECT_EQ(m.value("name", ""), "{{GAME_TITLE}}");
+  EXPECT_EQ(m.value("short_name", ""), "{{GAME_TITLE}}");
+  EXPECT_EQ(m.value("description", ""), "{{GAME_SUBTITLE}}");
+  for (const std::string* text : {&html, &manifest}) {
+    EXPECT_EQ(text->find(GAME_TITLE), std::string::npos) << "a copy of the title";
+    EXPECT_EQ(text->find(GAME_SUBTITLE), std::string::npos) << "a copy of the subtitle";
+  }
 }

@@ -427,6 +427,10 @@ describe('the browser game', () => {
 
     assert.ok(await page.isVisible('#menu'), 'start screen not shown');
     assert.equal((await page.textContent('#menu-title')).trim(), '키르담');
+    // The build writes the title and the lead line in from the game's catalogue.
+    assert.equal(await page.title(), '키르담');
+    assert.equal((await page.textContent('.menu-lead')).trim(), '그때그때 묻는 것이 달라집니다. 잘 보고 답해 보세요.');
+    assert.match(await page.getAttribute('meta[name="description"]', 'content'), /^키르담: /);
     assert.ok(await page.isVisible('#start-button'), 'start button not shown');
     assert.equal(await page.getAttribute('#start-button', 'aria-disabled'), null, 'the start button still waits');
     assert.equal((await page.textContent('#menu-status')).trim(), '', 'the waiting line is still shown');
