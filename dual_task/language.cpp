@@ -4,6 +4,8 @@
 
 namespace dual_task {
 
+// One line each: the page's build, the installers and CMake read the title (the page also the
+// subtitle) from here (scripts/lib/catalogue.sh).
 const std::string GAME_TITLE = "키르담";
 const std::string GAME_SUBTITLE = "그때그때 묻는 것이 달라집니다. 잘 보고 답해 보세요.";
 const std::string PAPER_BASIS = "주의 분할·규칙 전환 훈련 · 관련 연구를 참고했습니다";

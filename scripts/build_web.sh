@@ -131,9 +131,8 @@ cp "$WEB/manifest.webmanifest" "$SITE/"
 
 # The start screen and the installed app name the game before the program runs: its title and
 # subtitle are written in from the game's catalogue, where they are one line each.
-catalogue_text() {
-    sed -n "s/^const std::string $1 = \"\([^\"\\]*\)\";\$/\1/p" dual_task/language.cpp
-}
+# shellcheck source=scripts/lib/catalogue.sh
+source scripts/lib/catalogue.sh
 title=$(catalogue_text GAME_TITLE)
 subtitle=$(catalogue_text GAME_SUBTITLE)
 if [[ -z $title || -z $subtitle || "$title$subtitle" == *[\<\>\&\|]* ]]; then
