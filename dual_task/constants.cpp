@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <iterator>
 
+#include "dual_task/language.h"
 #include "dual_task/record_schema.h"
 
 namespace dual_task {
@@ -56,9 +58,9 @@ const std::map<std::string, std::string>& GAME_STATES() {
   return table;
 }
 
-const std::vector<std::string> COLOR_NAMES{"빨강", "파랑", "노랑", "초록"};
-const std::vector<std::string> SHAPE_NAMES{"동그라미", "네모", "세모", "별"};
-const std::vector<std::string> SIZE_NAMES{"큰", "작은"};
+const std::vector<std::string> COLOR_NAMES(std::begin(COLOR_WORDS), std::end(COLOR_WORDS));
+const std::vector<std::string> SHAPE_NAMES(std::begin(SHAPE_WORDS), std::end(SHAPE_WORDS));
+const std::vector<std::string> SIZE_NAMES(std::begin(SIZE_WORDS), std::end(SIZE_WORDS));
 
 const std::vector<std::string>& pool_for(const std::string& rule) {
   if (rule == "color") return COLOR_NAMES;

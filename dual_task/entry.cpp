@@ -11,6 +11,7 @@
 #include "dual_task/game.h"
 #include "dual_task/language.h"
 #include "platform/platform_utils.h"
+#include "ui_kit/family_texts.h"
 
 namespace dual_task {
 
@@ -20,7 +21,7 @@ void print_banner() {
             << GAME_TITLE << "\n"
             << GAME_SUBTITLE << "\n"
             << rule << "\n"
-            << "현재 플랫폼: " << get_platform() << std::endl;
+            << fill_text(family_text("banner_platform"), {get_platform()}) << std::endl;
 }
 
 // A record that could not be written is never lost silently: each file with rows still

@@ -1,7 +1,11 @@
 #include "dual_task/language.h"
 
+#include "ui_kit/family_texts.h"
+
 namespace dual_task {
 
+// One line each: the page's build, the installers and CMake read the title (the page also the
+// subtitle) from here (scripts/lib/catalogue.sh).
 const std::string GAME_TITLE = "키르담";
 const std::string GAME_SUBTITLE = "그때그때 묻는 것이 달라집니다. 잘 보고 답해 보세요.";
 const std::string PAPER_BASIS = "주의 분할·규칙 전환 훈련 · 관련 연구를 참고했습니다";
@@ -50,8 +54,22 @@ const std::vector<std::pair<std::string, std::string>>& TRANSLATIONS() {
   return catalogue;
 }
 
+const std::vector<std::pair<std::string, std::string>>& GAME_WORDS() {
+  static const std::vector<std::pair<std::string, std::string>> words{
+      {"sessions_download", GAME_TITLE + "_" + family_text("sessions_download")},
+      {"trials_download", GAME_TITLE + "_" + family_text("trials_download")},
+  };
+  return words;
+}
+
+const std::string QUESTION_PROMPT = "{}\n이것의 {}은 무엇인가요?";
+
 const TextCatalogue& game_texts() {
-  static const TextCatalogue texts{GAME_TITLE, GAME_SUBTITLE, LICENSE_TEXT, TRANSLATIONS()};
+  static const TextCatalogue texts = [] {
+    TextCatalogue t{GAME_TITLE, GAME_SUBTITLE, LICENSE_TEXT, TRANSLATIONS()};
+    t.messages.insert(t.messages.end(), GAME_WORDS().begin(), GAME_WORDS().end());
+    return t;
+  }();
   return texts;
 }
 

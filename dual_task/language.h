@@ -17,7 +17,22 @@ extern const std::string LICENSE_TEXT;
 // Message catalogue, in its fixed order.
 const std::vector<std::pair<std::string, std::string>>& TRANSLATIONS();
 
-// This game's texts as the engine takes them: title, subtitle, guide text and catalogue.
+// This game's own texts for keys of the family's shared catalogue (ui_kit/family_texts.h): the
+// names its record files are downloaded under.
+const std::vector<std::pair<std::string, std::string>>& GAME_WORDS();
+
+// A question: the object's words on the first line ("{}"), what is asked on the second.
+extern const std::string QUESTION_PROMPT;
+
+// The words of the questions: each attribute's name, in the records' order of rules (color,
+// shape, size), and the values of each attribute.
+inline constexpr const char* RULE_WORDS[] = {"색깔", "모양", "크기"};
+inline constexpr const char* COLOR_WORDS[] = {"빨강", "파랑", "노랑", "초록"};
+inline constexpr const char* SHAPE_WORDS[] = {"동그라미", "네모", "세모", "별"};
+inline constexpr const char* SIZE_WORDS[] = {"큰", "작은"};
+
+// This game's texts as the engine takes them: title, subtitle, guide text, and the catalogue
+// followed by GAME_WORDS.
 const TextCatalogue& game_texts();
 
 }  // namespace dual_task

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "dual_task/constants.h"
+#include "dual_task/language.h"
+#include "ui_kit/family_texts.h"
 
 namespace dual_task {
 
@@ -60,8 +62,9 @@ SwitchTrial LevelManager::generate_trial(const std::string& rule) {
   std::shuffle(trial.options.begin(), trial.options.end(), rng_);
   trial.correct_index = static_cast<int>(
       std::find(trial.options.begin(), trial.options.end(), trial.answer) - trial.options.begin());
-  trial.prompt = trial.item.size + " " + trial.item.color + " " + trial.item.shape + "\n이것의 " +
-                 rule_word(rule) + "은 무엇인가요?";
+  trial.prompt = fill_text(
+      QUESTION_PROMPT,
+      {trial.item.size + " " + trial.item.color + " " + trial.item.shape, rule_word(rule)});
   return trial;
 }
 

@@ -11,6 +11,7 @@
 #include "dual_task/constants.h"
 #include "dual_task/entry.h"
 #include "dual_task/game.h"
+#include "dual_task/language.h"
 #include "platform/platform_utils.h"
 #include "platform/records_folder.h"
 #include "platform/stop_requests.h"
@@ -55,7 +56,7 @@ int desktop_main() {
   try {
     EngineOptions options;
     options.fit_window = true;
-    options.log_dir = records_dir();
+    options.log_dir = records_dir(GAME_TITLE);
     game = std::make_unique<Game>(std::move(options));
     watch_display_loss([&game] { finish_and_report(*game); });
     game->run();

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "dual_task/language.h"
+
 namespace dual_task {
 
 inline constexpr const char* GAME_KEY = "velmora_40_dual_task_switching";
@@ -97,7 +99,8 @@ struct RuleName {
   const char* key;
   const char* word;
 };
-inline constexpr RuleName RULES[] = {{"color", "색깔"}, {"shape", "모양"}, {"size", "크기"}};
+inline constexpr RuleName RULES[] = {
+    {"color", RULE_WORDS[0]}, {"shape", RULE_WORDS[1]}, {"size", RULE_WORDS[2]}};
 
 // Days from 1970-01-01 to a date of the proleptic Gregorian calendar: how local times written
 // in the records (and the offsets from UTC beside them) are turned into moments.

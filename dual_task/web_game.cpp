@@ -9,7 +9,8 @@ namespace dual_task {
 page_calls::PageSettings page_settings() {
   return {screen_settings(),
           {{"sessionsFile", SESSIONS_FILE_NAME}, {"trialsFile", TRIALS_FILE_NAME}},
-          LICENSE_TEXT};
+          LICENSE_TEXT,
+          page_calls::page_texts(LanguageManager(game_texts()))};
 }
 
 page_calls::WebGame web_game() {

@@ -10,6 +10,7 @@
 
 #include "keyboard_nav.h"
 #include "platform/stop_requests.h"
+#include "ui_kit/family_texts.h"
 
 namespace dual_task {
 
@@ -540,8 +541,8 @@ void ChoiceGame::_advance_after_feedback() {
     return;
   }
   const LevelInfo info = level_manager->get_level_info();
-  summary_lines = {"이번 단계 점수 " + std::to_string(info.score) + " / " +
-                   std::to_string(info.total_questions)};
+  summary_lines = {fill_text(language_manager->get_text("level_score_line"),
+                             {std::to_string(info.score), std::to_string(info.total_questions)})};
   if (level_manager->is_last_level()) {
     state = GameState::GameComplete;
     _finish_session("completed");

@@ -5,6 +5,7 @@
 
 #include "keyboard_nav.h"
 #include "engine/choice_engine.h"
+#include "ui_kit/family_texts.h"
 
 namespace dual_task {
 
@@ -110,7 +111,8 @@ void ChoiceGame::_own_draw(bool paint) {
       break;
     case GameState::GameComplete:
       screen_ops().draw_game_complete(
-          {"전체 점수 " + std::to_string(total_score) + " / " + std::to_string(total_trials)});
+          {fill_text(language_manager->get_text("total_score_line"),
+                     {std::to_string(total_score), std::to_string(total_trials)})});
       break;
     case GameState::License:
       screen_ops().draw_license(license_scroll_offset);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ui_kit/family_texts.h"
 #include "ui_kit/screen_style.h"
 
 namespace dual_task {
@@ -20,7 +21,7 @@ const std::string& state_name(GameState state);
 // uses the game's values: the three class-level settings (with the family's defaults), the
 // logical screen and its font sizes, the palette and the frame timing.
 struct GameSettings {
-  std::string CAPTION = "인지 훈련";
+  std::string CAPTION = family_text("caption");
   std::string SESSION_NAME = "choice_game";
   int OPTION_COLUMNS = 2;
   ScreenSettings screen;

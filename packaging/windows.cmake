@@ -36,16 +36,16 @@ set(CPACK_GENERATOR NSIS ZIP)
 set(CPACK_PACKAGE_NAME "Kirdam")
 set(CPACK_PACKAGE_VENDOR "Kirdam")
 set(CPACK_PACKAGE_VERSION "1.0.0")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "키르담: a large-print task-switching game")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${DUAL_TASK_TITLE}: a large-print task-switching game")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "Kirdam")
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "Kirdam")
 set(CPACK_PACKAGE_FILE_NAME "kirdam-${CPACK_PACKAGE_VERSION}-win64")
-set(CPACK_PACKAGE_EXECUTABLES "dual_task" "키르담")
+set(CPACK_PACKAGE_EXECUTABLES "dual_task" "${DUAL_TASK_TITLE}")
 
 # Per user, without administrator rights, in a folder the user can write to.
 set(CPACK_NSIS_INSTALL_ROOT "$LOCALAPPDATA\\\\Programs")
-set(CPACK_NSIS_PACKAGE_NAME "키르담")
-set(CPACK_NSIS_DISPLAY_NAME "키르담")
+set(CPACK_NSIS_PACKAGE_NAME "${DUAL_TASK_TITLE}")
+set(CPACK_NSIS_DISPLAY_NAME "${DUAL_TASK_TITLE}")
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY "dual_task")
 set(CPACK_NSIS_INSTALLED_ICON_NAME "dual_task\\\\dual_task.exe")
 set(CPACK_NSIS_MUI_ICON ${DUAL_TASK_ICON})
@@ -53,16 +53,16 @@ set(CPACK_NSIS_MUI_UNIICON ${DUAL_TASK_ICON})
 set(CPACK_NSIS_MODIFY_PATH OFF)
 # makensis builds a 32-bit installer by default, which a 64-bit-only system cannot run.
 set(CPACK_NSIS_DEFINES "Target amd64-unicode")
-# "키르담 기록" opens the progress report in the default browser, from the Start menu (a menu link,
+# "<title> 기록" opens the progress report in the default browser, from the Start menu (a menu link,
 # which the uninstaller removes with the menu folder) and from the desktop beside the game.
 set(DUAL_TASK_REPORT_PAGE "session_logs\\\\velmora_40_dual_task_switching_report.html")
-set(CPACK_NSIS_MENU_LINKS "${DUAL_TASK_REPORT_PAGE}" "키르담 기록")
+set(CPACK_NSIS_MENU_LINKS "${DUAL_TASK_REPORT_PAGE}" "${DUAL_TASK_TITLE} 기록")
 set(CPACK_NSIS_CREATE_ICONS_EXTRA
-    "CreateShortCut '$DESKTOP\\\\키르담.lnk' '$INSTDIR\\\\dual_task\\\\dual_task.exe'
-  CreateShortCut '$DESKTOP\\\\키르담 기록.lnk' '$INSTDIR\\\\${DUAL_TASK_REPORT_PAGE}'")
+    "CreateShortCut '$DESKTOP\\\\${DUAL_TASK_TITLE}.lnk' '$INSTDIR\\\\dual_task\\\\dual_task.exe'
+  CreateShortCut '$DESKTOP\\\\${DUAL_TASK_TITLE} 기록.lnk' '$INSTDIR\\\\${DUAL_TASK_REPORT_PAGE}'")
 set(CPACK_NSIS_DELETE_ICONS_EXTRA
-    "Delete '$DESKTOP\\\\키르담.lnk'
-  Delete '$DESKTOP\\\\키르담 기록.lnk'")
+    "Delete '$DESKTOP\\\\${DUAL_TASK_TITLE}.lnk'
+  Delete '$DESKTOP\\\\${DUAL_TASK_TITLE} 기록.lnk'")
 # Before the first game the report is the page that says there are no records yet; a report
 # left by an earlier installation stays.
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS

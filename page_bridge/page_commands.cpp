@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "page_bridge/web_dom_overlay.h"
+#include "ui_kit/family_texts.h"
 
 namespace dual_task::page_calls {
 
@@ -101,7 +102,18 @@ std::string settings_json(const PageSettings& settings) {
   for (const auto& [key, file] : settings.record_files) {
     json += ", " + json_string(key) + ": " + json_string(file);
   }
-  return json + ", \"guideLines\": " + guide_lines_json(settings.guide_text) + "}";
+  json += ", \"guideLines\": " + guide_lines_json(settings.guide_text) + ", \"texts\": {";
+  for (std::size_t i = 0; i < settings.texts.size(); ++i) {
+    if (i > 0) json += ", ";
+    json += json_string(settings.texts[i].first) + ": " + json_string(settings.texts[i].second);
+  }
+  return json + "}}";
+}
+
+std::vector<std::pair<std::string, std::string>> page_texts(const LanguageManager& language) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const std::string& key : page_text_keys()) texts.emplace_back(key, language.get_text(key));
+  return texts;
 }
 
 std::string stopped_row_preview(const PageRun& run) {

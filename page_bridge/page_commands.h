@@ -15,12 +15,18 @@
 namespace dual_task::page_calls {
 
 // What the page lays out by that comes from the game: its logical screen with the font sizes,
-// its record files' names by the page's keys ("sessionsFile", ...), and its guide text.
+// its record files' names by the page's keys ("sessionsFile", ...), its guide text, and the
+// words the page shows (message key and text, page_texts).
 struct PageSettings {
   ScreenSettings screen;
   std::vector<std::pair<std::string, std::string>> record_files;
   std::string guide_text;
+  std::vector<std::pair<std::string, std::string>> texts;
 };
+
+// The page's words as the game gives them: every key of page_text_keys() through `language`,
+// so that the game's own text wins over the family's.
+std::vector<std::pair<std::string, std::string>> page_texts(const LanguageManager& language);
 
 // What the browser entry takes from the game it runs; the game's own entry gives it.
 struct WebGame {
@@ -67,7 +73,8 @@ int option_towards(const std::vector<Rect>& boxes, int from, int key);
 // What the page takes from the program rather than copying, as one JSON text: the logical screen
 // that content block rectangles are given in, the sizes the page lays out by (the heads-up
 // lines' and the board's text size, an option block's padding and line height, all in logical
-// pixels), the record files' names and the guide's lines.
+// pixels), the record files' names, the guide's lines and the page's words (`texts`, an object
+// by message key).
 std::string settings_json(const PageSettings& settings);
 
 // The session file's header line and the row the open session would be written with if it were

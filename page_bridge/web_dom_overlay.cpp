@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "ui_kit/family_texts.h"
+
 namespace dual_task {
 
 // ---- JSON text form -------------------------------------------------------------------------
@@ -198,10 +200,24 @@ void BrowserOverlayBridge::sync(const Payload& payload) {
 
 // ---- dialogs --------------------------------------------------------------------------------
 
-DialogRecord _capture_license() {
-  return {"GUIDE", "게임 안내", "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다.",
-          {},      "menu",      "메인으로",
-          "",      ""};
+namespace {
+
+// A dialog's words: the game's own where it has them, else the family's.
+std::string dialog_text(const ChoiceGame& game, const std::string& key) {
+  return game.language_manager ? game.language_manager->get_text(key) : family_text(key);
+}
+
+}  // namespace
+
+DialogRecord _capture_license(const ChoiceGame& game) {
+  return {"GUIDE",
+          dialog_text(game, "dialog_guide_title"),
+          dialog_text(game, "dialog_guide_body"),
+          {},
+          "menu",
+          dialog_text(game, "dialog_menu_button"),
+          "",
+          ""};
 }
 
 bool _safe_is_last(const ChoiceGame& game) {
@@ -213,31 +229,31 @@ DialogRecord _capture_level_complete(const ChoiceGame& game, const std::vector<s
   const bool last = is_last_level ? *is_last_level : _safe_is_last(game);
   if (last) {
     return {"ROUND CLEAR",
-            "마지막 단계를 마쳤습니다",
-            "버튼이나 스페이스바로 마무리 화면으로 넘어갑니다.",
+            dialog_text(game, "dialog_last_level_title"),
+            dialog_text(game, "dialog_last_level_body"),
             lines,
             "next",
-            "마무리 보기",
+            dialog_text(game, "dialog_finish_button"),
             "menu",
-            "메인으로"};
+            dialog_text(game, "dialog_menu_button")};
   }
   return {"ROUND CLEAR",
-          "단계를 마쳤습니다",
-          "다음 단계 버튼이나 스페이스바로 계속 진행할 수 있습니다.",
+          dialog_text(game, "dialog_level_title"),
+          dialog_text(game, "dialog_level_body"),
           lines,
           "next",
-          "다음 단계",
+          dialog_text(game, "dialog_next_button"),
           "menu",
-          "메인으로"};
+          dialog_text(game, "dialog_menu_button")};
 }
 
-DialogRecord _capture_game_complete(const std::vector<std::string>& lines) {
+DialogRecord _capture_game_complete(const ChoiceGame& game, const std::vector<std::string>& lines) {
   return {"COMPLETE",
-          "모든 단계를 마쳤습니다",
-          "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.",
+          dialog_text(game, "dialog_game_title"),
+          dialog_text(game, "dialog_game_body"),
           lines,
           "menu",
-          "메인으로",
+          dialog_text(game, "dialog_menu_button"),
           "",
           ""};
 }
@@ -249,8 +265,8 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
   const bool active = state == GameState::Playing || state == GameState::Feedback;
   std::optional<DialogRecord> dialog = capture.modal;
   if (!dialog) {
-    if (state == GameState::License) dialog = _capture_license();
-    if (state == GameState::GameComplete) dialog = _capture_game_complete({});
+    if (state == GameState::License) dialog = _capture_license(game);
+    if (state == GameState::GameComplete) dialog = _capture_game_complete(game, {});
     if (state == GameState::LevelComplete) dialog = _capture_level_complete(game, {}, std::nullopt);
   }
   Payload p;
@@ -334,11 +350,11 @@ void WebOverlay::draw_level_complete(const std::vector<std::string>& summary_lin
 }
 
 void WebOverlay::draw_game_complete(const std::vector<std::string>& summary_lines) {
-  _nivra_overlay_capture.modal = _capture_game_complete(summary_lines);
+  _nivra_overlay_capture.modal = _capture_game_complete(game_, summary_lines);
 }
 
 void WebOverlay::draw_license(int) {
-  _nivra_overlay_capture.modal = _capture_license();
+  _nivra_overlay_capture.modal = _capture_license(game_);
 }
 
 void WebOverlay::update(ChoiceGame& game) {

@@ -60,10 +60,12 @@ class BrowserOverlayBridge {
   std::optional<std::string> _cache;
 };
 
-DialogRecord _capture_license();
+// The dialogs' words come from the game's LanguageManager (family_texts.h unless the game says
+// otherwise).
+DialogRecord _capture_license(const ChoiceGame& game);
 DialogRecord _capture_level_complete(const ChoiceGame& game, const std::vector<std::string>& lines,
                                      std::optional<bool> is_last_level);
-DialogRecord _capture_game_complete(const std::vector<std::string>& lines);
+DialogRecord _capture_game_complete(const ChoiceGame& game, const std::vector<std::string>& lines);
 bool _safe_is_last(const ChoiceGame& game);
 Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture);
 void _handle_action(ChoiceGame& game, const std::string& action, BrowserOverlayBridge& bridge);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace dual_task {
@@ -18,7 +19,9 @@ using WritableProbe = std::function<bool(const std::filesystem::path&)>;
 std::filesystem::path choose_records_dir(const std::vector<std::filesystem::path>& candidates,
                                          const WritableProbe& writable);
 
-// Per platform (platform_<name>.cpp): the records folder of the desktop program.
-std::filesystem::path records_dir();
+// Per platform (platform_<name>.cpp): the records folder of the desktop program. `game_folder`
+// names the game's own folder where a platform keeps games apart outside their own place (the
+// game's title: macOS's Application Support).
+std::filesystem::path records_dir(const std::string& game_folder);
 
 }  // namespace dual_task

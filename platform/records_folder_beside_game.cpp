@@ -5,7 +5,7 @@
 
 namespace dual_task {
 
-std::filesystem::path records_dir() {
+std::filesystem::path records_dir(const std::string&) {
   return SessionLogger::default_log_dir();
 }
 

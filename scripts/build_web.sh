@@ -128,6 +128,23 @@ fi
 } >"$tmp/style.html"
 sed -e "/$stylesheet/{r $tmp/style.html" -e 'd}' "$WEB/index.html" >"$SITE/index.html"
 cp "$WEB/manifest.webmanifest" "$SITE/"
+
+# The start screen and the installed app name the game before the program runs: its title and
+# subtitle are written in from the game's catalogue, where they are one line each.
+# shellcheck source=scripts/lib/catalogue.sh
+source scripts/lib/catalogue.sh
+title=$(catalogue_text GAME_TITLE)
+subtitle=$(catalogue_text GAME_SUBTITLE)
+if [[ -z $title || -z $subtitle || "$title$subtitle" == *[\<\>\&\|]* ]]; then
+    log "error: dual_task/language.cpp must give GAME_TITLE and GAME_SUBTITLE one line each, without < > & |"
+    exit 1
+fi
+sed -i -e "s|{{GAME_TITLE}}|$title|g" -e "s|{{GAME_SUBTITLE}}|$subtitle|g" \
+    "$SITE/index.html" "$SITE/manifest.webmanifest"
+if grep -n '{{[A-Z_]*}}' "$SITE/index.html" "$SITE/manifest.webmanifest"; then
+    log "error: a name is left unfilled (above)"
+    exit 1
+fi
 rewrite "$SITE/index.html" dual_task.js "$program" dual_task.wasm "$wasm" page.js "$script"
 # A plain name left in quotes would be a file the site does not have.
 if grep -En "[\"'\`](\./[a-z_]+\.js|dual_task\.(js|wasm)|page\.(js|css))[\"'\`]" \

@@ -34,6 +34,12 @@ ICON=$DATA/icons/hicolor/scalable/apps/kirdam.svg
 source scripts/lib/log.sh
 log_as ""
 
+# The menu entries name the game by its title, from its catalogue.
+# shellcheck source=scripts/lib/catalogue.sh
+source scripts/lib/catalogue.sh
+TITLE=$(catalogue_text GAME_TITLE)
+[[ -n $TITLE ]] || { log "error: no GAME_TITLE line in dual_task/language.cpp"; exit 1; }
+
 # A path as one argument of an Exec line: in double quotes with the characters that quoting
 # reserves escaped, "%" doubled, then every backslash doubled for the file's own escapes.
 exec_arg() {
@@ -59,7 +65,7 @@ uninstall_game() {
     rm -f "$GAME_ENTRY" "$RECORDS_ENTRY" "$ICON"
     refresh_menus
     rmdir "$ROOT" 2>/dev/null || true
-    log "키르담 removed."
+    log "$TITLE removed."
     if [[ -d $LOGS ]]; then
         log "The records stay in $LOGS"
     fi
@@ -99,7 +105,7 @@ install_game() {
     cat >"$GAME_ENTRY" <<EOF
 [Desktop Entry]
 Type=Application
-Name=키르담
+Name=$TITLE
 Comment=큰 글씨로 하는 인지 훈련 게임
 Exec=$(exec_arg "$GAME_DIR/dual_task")
 Icon=kirdam
@@ -109,15 +115,15 @@ EOF
     cat >"$RECORDS_ENTRY" <<EOF
 [Desktop Entry]
 Type=Application
-Name=키르담 기록
-Comment=키르담 연습 기록을 웹 브라우저로 봅니다
+Name=$TITLE 기록
+Comment=$TITLE 연습 기록을 웹 브라우저로 봅니다
 Exec=xdg-open $(exec_arg "$REPORT")
 Icon=kirdam
 Terminal=false
 Categories=Game;LogicGame;
 EOF
     refresh_menus
-    log "키르담 installed in $GAME_DIR"
+    log "$TITLE installed in $GAME_DIR"
     log "menu entries: $GAME_ENTRY, $RECORDS_ENTRY"
     log "records: $LOGS"
 }

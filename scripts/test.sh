@@ -40,10 +40,11 @@ desktop_build() {
 }
 
 stage_format() {
-  echo "== formatting (.clang-format), shell scripts (shellcheck), markdown links" >&2
+  echo "== formatting (.clang-format), shell scripts (shellcheck), markdown links, Korean texts only in the catalogues" >&2
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
   git ls-files -z '*.sh' | xargs -0 shellcheck -x
   bash scripts/check_links.sh
+  bash scripts/check_texts.sh
 }
 
 stage_desktop() {

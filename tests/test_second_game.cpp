@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "page_bridge/web_dom_overlay.h"
 #include "study_fixture.h"
 
 using namespace dual_task;
@@ -25,7 +26,14 @@ GameSettings other_settings() {
 }
 
 TextCatalogue other_texts() {
-  return {"둘째", "다른 게임입니다.", "안내\n", {{"correct", "좋아요."}, {"wrong", "아니에요."}}};
+  return {"둘째",
+          "다른 게임입니다.",
+          "안내\n",
+          {{"correct", "좋아요."},
+           {"wrong", "아니에요."},
+           // Its own words for two of the family's keys.
+           {"level_score_line", "맞힌 수 {}개 (모두 {}개)"},
+           {"dialog_next_button", "계속"}}};
 }
 
 std::unique_ptr<ChoiceGame> make_other(const fs::path& logs) {
@@ -96,6 +104,28 @@ TEST(SecondGame, AnswersUseItsTextsItsTimingAndItsRecordFile) {
   const auto rows = read_records(*game, logs.path() / "second_game_sessions.csv");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1][1], "stopped");
+}
+
+// Where the game gives its own words for the family's keys, its summary and its browser dialog
+// show them; where it does not, the family's.
+TEST(SecondGame, ItsWordsWinOverTheFamilysInTheSummaryAndTheDialogs) {
+  TempDir logs;
+  drain();
+  auto game = make_other(logs.path());
+  key(SDLK_SPACE);
+  frame(*game);
+  game->keyboard_focus_index = 1;
+  key(SDLK_SPACE);
+  frame(*game);
+  frames(*game, 30);
+  ASSERT_EQ(game->state, GameState::LevelComplete);
+  EXPECT_EQ(game->summary_lines, (std::vector<std::string>{"맞힌 수 1개 (모두 1개)"}));
+  const DialogRecord level = _capture_level_complete(*game, game->summary_lines, false);
+  EXPECT_EQ(level.primaryLabel, "계속");
+  EXPECT_EQ(level.secondaryLabel, "메인으로");
+  EXPECT_EQ(level.modalTitle, "단계를 마쳤습니다");
+  EXPECT_EQ(_capture_license(*game).primaryLabel, "메인으로");
+  game->_finish_session("stopped");
 }
 
 TEST(SecondGame, AGameWithoutContentIsRefused) {

@@ -23,7 +23,7 @@ class LanguageManager {
 
   std::string current_language = "ko";
 
-  // The catalogue text, or the key itself for a key the catalogue lacks.
+  // The game's text, else the family's shared text (family_texts.h), else the key itself.
   std::string get_text(const std::string& key) const;
   const std::string& get_title() const { return texts_.title; }
   const std::string& get_subtitle() const { return texts_.subtitle; }

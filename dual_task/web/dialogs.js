@@ -1,7 +1,8 @@
 // The game's dialogs (a level summary, the guide, ...) drawn by the page, with the question the
-// page asks before a summary's "메인으로" ends a game under way.
+// page asks before a summary's way to the menu ends a game under way.
 import { asksBeforeLeaving, dialogView, guideParts } from "./payload_view.js";
 import { fillLines } from "./elements.js";
+import { settingsTexts } from "./page_texts.js";
 
 // `queueAction` hands an action to the game; `rerender` draws the last state again;
 // `ctx.settings` holds the guide's lines once the program runs.
@@ -30,7 +31,7 @@ export function createDialogs(doc, el, focus, ctx, queueAction, rerender) {
 
   function render(s) {
     const guideLines = ctx.settings ? ctx.settings.guideLines : null;
-    const view = dialogView(s, guideLines, confirmingMenu);
+    const view = dialogView(s, guideLines, confirmingMenu, settingsTexts(ctx.settings));
     const wasVisible = !el.dialog.hidden;
     confirmingMenu = view.confirming;
     el.dialogKicker.textContent = view.kicker;
@@ -91,8 +92,8 @@ export function createDialogs(doc, el, focus, ctx, queueAction, rerender) {
     };
   }
 
-  // The question before leaving a game: "계속하기" goes back to the summary, "게임 끝내기" sends
-  // the summary's "menu".
+  // The question before leaving a game: its first button goes back to the summary, its second
+  // sends the summary's "menu".
   function confirmStep(ask) {
     return (e) => {
       if (!ctx.lastState || !asksBeforeLeaving(actions.primary, actions.secondary) ||

@@ -84,7 +84,7 @@ options.listen(passiveCapture);
 focus.setGameOption(options.gameButton);
 const dialogs = createDialogs(document, el, focus, ctx, queueAction, () => renderer.render(ctx.lastState));
 const records = createRecords(window, document, el, Module, focus, ctx, () => layout.layout());
-const reportViewer = createReportViewer(window, el, Module, focus);
+const reportViewer = createReportViewer(window, el, Module, focus, ctx);
 const renderer = createRenderer(window, document, el, ctx,
   { focus, layout, options, dialogs, records, reportViewer });
 
@@ -129,7 +129,7 @@ function takeSettings() {
 
 function showFailure() {
   el.menuStatus.className = "failed";
-  el.menuStatus.textContent = "게임을 불러오지 못했습니다. 페이지를 새로 고쳐 주세요.";
+  el.menuStatus.textContent = el.menuStatus.dataset.failed;
 }
 
 Module.canvas = el.canvas;

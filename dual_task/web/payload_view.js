@@ -2,6 +2,7 @@
 // page shows: which blocks are the question, the other texts and the options, how each is placed
 // and styled, the guide's lines and the dialog's texts and buttons. Pure, so that it can be tested
 // without a page.
+import { pageText } from "./page_texts.js";
 
 export function text(value) {
   if (value === undefined || value === null) return "";
@@ -133,10 +134,10 @@ export function asksBeforeLeaving(primaryAction, secondaryAction) {
 }
 
 // The dialog as the state gives it. `confirming` is whether the page is asking before leaving a
-// game; it holds only while a level summary shows (the result's `confirming`). The game names
-// its guide dialog "GUIDE"; the payload carries none of its text, which comes with the
-// program's settings (`guideLines`).
-export function dialogView(s, guideLines, confirming) {
+// game; it holds only while a level summary shows (the result's `confirming`), in the program's
+// words (`words`: the settings' `texts`, page_texts.js). The game names its guide dialog "GUIDE"; the payload carries
+// none of its text, which comes with the program's settings (`guideLines`).
+export function dialogView(s, guideLines, confirming, words) {
   const visible = s.modalVisible === true;
   const view = {
     visible,
@@ -156,14 +157,14 @@ export function dialogView(s, guideLines, confirming) {
   view.secondaryLabel = view.secondaryAction ? text(s.secondaryLabel) : "";
   view.isGuide = visible && view.kicker === "GUIDE";
   if (view.isGuide) view.guide = texts(guideLines);
-  // "메인으로" on a level summary would end a game still under way: the page asks first, with
-  // going on as the first choice. The action sent is still the summary's own.
+  // The way to the menu on a level summary would end a game still under way: the page asks
+  // first, with going on as the first choice. The action sent is still the summary's own.
   if (view.confirming) {
-    view.title = "게임을 끝낼까요?";
-    view.body = "지금 끝내면 이 게임은 여기까지만 기록되고 처음 화면으로 갑니다.";
+    view.title = pageText(words, "leave_title");
+    view.body = pageText(words, "leave_body");
     view.lines = [];
-    view.primaryLabel = "계속하기";
-    view.secondaryLabel = "게임 끝내기";
+    view.primaryLabel = pageText(words, "leave_stay");
+    view.secondaryLabel = pageText(words, "leave_end");
   }
   view.key = visible ? `${view.kicker}|${view.title}` : "";
   return view;

@@ -1,14 +1,13 @@
 // The record files a player downloads: the names they are saved under and what the page says
 // after a download. Pure: the caller reads the store and saves the file.
+import { pageText, settingsTexts } from "./page_texts.js";
 
-// The names the record files are downloaded under, with the word for one row of each, keyed
-// by the program's setting that names the file.
+// For each download: the program's setting that names the stored file, and the keys of the
+// program's words for the name it is saved under and for one row of it.
 export const DOWNLOADS = Object.freeze({
-  sessions: { setting: "sessionsFile", name: "키르담_게임별_기록.csv", rowWord: "게임" },
-  trials: { setting: "trialsFile", name: "키르담_문항별_기록.csv", rowWord: "문항" },
+  sessions: { setting: "sessionsFile", name: "sessions_download", rowWord: "sessions_row_word" },
+  trials: { setting: "trialsFile", name: "trials_download", rowWord: "trials_row_word" },
 });
-
-export const NO_RECORDS = "아직 저장된 기록이 없습니다. 게임을 하고 나면 볼 수 있습니다.";
 
 // Every line but the header is one row.
 export function rowCount(bytes) {
@@ -18,13 +17,16 @@ export function rowCount(bytes) {
 }
 
 // What a download of `which` ("sessions" or "trials") saves from the stored `files` (name ->
-// bytes) and what the page says then: `save` is null when there is nothing to save.
+// bytes) and what the page says then, in the words of the program's `settings`: `save` is null
+// when there is nothing to save.
 export function downloadPlan(which, settings, files) {
   const entry = DOWNLOADS[which];
+  const texts = settingsTexts(settings);
   const bytes = files[settings[entry.setting]];
-  if (!bytes || !bytes.length) return { save: null, status: NO_RECORDS };
+  if (!bytes || !bytes.length) return { save: null, status: pageText(texts, "records_none") };
+  const name = pageText(texts, entry.name);
   return {
-    save: { bytes, name: entry.name },
-    status: `${entry.name} 파일을 내려받았습니다. (${entry.rowWord} ${rowCount(bytes)}개)`,
+    save: { bytes, name },
+    status: pageText(texts, "records_downloaded", name, pageText(texts, entry.rowWord), rowCount(bytes)),
   };
 }

@@ -4,31 +4,25 @@
 // without a page.
 //
 // `trouble` as the record store gives it (recordMerge.troubleFrom): null, or { reason:
-// "blocked" | "full" | "passing", kept: "stash" | "memory" }.
+// "blocked" | "full" | "passing", kept: "stash" | "memory" }. `texts`: the program's words
+// (page_texts.js).
+import { pageText } from "./page_texts.js";
 
-const REASON = {
-  blocked: "이 브라우저 설정이 기록 저장을 막고 있습니다.",
-  full: "저장 공간이 가득 차서 기록을 저장하지 못했습니다.",
-  passing: "기록을 잠시 저장하지 못했습니다. 곧 다시 저장합니다.",
-};
+// The reason's words by the store's reason.
+const REASON = { blocked: "storage_blocked", full: "storage_full", passing: "storage_passing" };
 
-// Where the rows are: in local storage as well, which a later page stores them from; in this tab,
-// where a retry still reaches the store; in this tab alone, with no way to the store.
-const IN_STASH = "기록은 이 브라우저에 임시로 보관합니다.";
-const IN_TAB = "기록은 이 탭에 남아 있습니다.";
-const ONLY_IN_TAB = "기록은 이 탭에만 남아서, 탭을 닫으면 사라집니다.";
-
-const CAN_DOWNLOAD = "\"기록 내려받기\"로 받아 둘 수도 있습니다.";
-const DOWNLOAD_FIRST = "탭을 닫기 전에 \"기록 내려받기\"로 받아 두세요.";
-
-// The notice's text; "" while the records are kept.
-export function storageNotice(trouble) {
-  if (!trouble || typeof trouble !== "object" || !REASON[trouble.reason]) return "";
+// The notice's text; "" while the records are kept. Where the rows are: in local storage as
+// well, which a later page stores them from; in this tab, where a retry still reaches the
+// store; in this tab alone, with no way to the store.
+export function storageNotice(trouble, texts) {
+  if (!trouble || typeof trouble !== "object" || !Object.hasOwn(REASON, trouble.reason)) return "";
+  const say = (key) => pageText(texts, key);
+  const reason = say(REASON[trouble.reason]);
   const stash = trouble.kept === "stash";
-  if (trouble.reason === "passing") return `${REASON.passing} ${stash ? IN_STASH : IN_TAB}`;
+  if (trouble.reason === "passing") return `${reason} ${say(stash ? "storage_in_stash" : "storage_in_tab")}`;
   return stash
-    ? `${REASON[trouble.reason]} ${IN_STASH} ${CAN_DOWNLOAD}`
-    : `${REASON[trouble.reason]} ${ONLY_IN_TAB} ${DOWNLOAD_FIRST}`;
+    ? `${reason} ${say("storage_in_stash")} ${say("storage_can_download")}`
+    : `${reason} ${say("storage_only_in_tab")} ${say("storage_download_first")}`;
 }
 
 // A notice the player closed stays closed until the trouble changes.

@@ -2,8 +2,13 @@
 // does not keep them.
 import { downloadPlan } from "./record_files.js";
 import { noticeKey, storageNotice } from "./record_notice.js";
+import { pageText, settingsTexts } from "./page_texts.js";
 
-export const NOT_READY = "기록을 아직 불러오고 있습니다. 잠시 뒤에 다시 눌러 주세요.";
+// What the page says when the records are asked for before the program has them; it may say it
+// before the program runs, so the page's markup holds it.
+export function notReady(el) {
+  return el.menuStatus.dataset.notReady;
+}
 
 // The program's record store once it is ready; null before.
 export function readyStore(Module) {
@@ -23,7 +28,7 @@ export function createRecords(win, doc, el, Module, focus, ctx, onNotice) {
   // a notice below the game, which the player may close.
   function showTrouble(next) {
     trouble = next && typeof next === "object" ? next : null;
-    const words = storageNotice(trouble);
+    const words = storageNotice(trouble, settingsTexts(ctx.settings));
     for (const target of [el.recordsAlert, el.reportAlert, el.dialogAlert]) {
       target.textContent = words;
       target.hidden = !words;
@@ -34,7 +39,7 @@ export function createRecords(win, doc, el, Module, focus, ctx, onNotice) {
   // Shown while the play screen shows, the notice's text is put in only once it is displayed,
   // so that a screen reader hears it as news.
   function placeNotice() {
-    const words = storageNotice(trouble);
+    const words = storageNotice(trouble, settingsTexts(ctx.settings));
     const show = playing && !!words && noticeKey(trouble) !== closedKey;
     const wasShown = !el.notice.hidden;
     if (show && !wasShown) {
@@ -42,7 +47,7 @@ export function createRecords(win, doc, el, Module, focus, ctx, onNotice) {
       el.notice.hidden = false;
       win.requestAnimationFrame(() => {
         if (el.notice.hidden) return;
-        el.noticeText.textContent = storageNotice(trouble);
+        el.noticeText.textContent = storageNotice(trouble, settingsTexts(ctx.settings));
         if (onNotice) onNotice(); // its room, now that it has its words
       });
     } else if (show) {
@@ -102,14 +107,14 @@ export function createRecords(win, doc, el, Module, focus, ctx, onNotice) {
   async function download(which) {
     const store = readyStore(Module);
     if (!store || !ctx.settings) {
-      el.recordsStatus.textContent = NOT_READY;
+      el.recordsStatus.textContent = notReady(el);
       return;
     }
     let files;
     try {
       files = await store.readAll();
     } catch (e) {
-      el.recordsStatus.textContent = "기록을 읽지 못했습니다. 페이지를 새로 고친 뒤 다시 눌러 주세요.";
+      el.recordsStatus.textContent = pageText(settingsTexts(ctx.settings), "records_unreadable");
       return;
     }
     const plan = downloadPlan(which, ctx.settings, files);

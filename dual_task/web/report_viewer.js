@@ -1,22 +1,24 @@
 // The report: a page made by the game from every stored record, other tabs' included, shown in
 // a frame over the start screen.
-import { NOT_READY, readyStore } from "./records.js";
+import { notReady, readyStore } from "./records.js";
+import { pageText, settingsTexts } from "./page_texts.js";
 
-export function createReportViewer(win, el, Module, focus) {
+// `ctx.settings` holds the program's words once it runs.
+export function createReportViewer(win, el, Module, focus, ctx) {
   const { report, reportFrame, reportClose, reportPrint } = el;
 
   async function open() {
     const store = readyStore(Module);
     el.recordsStatus.textContent = "";
     if (!store) {
-      el.recordsStatus.textContent = NOT_READY;
+      el.recordsStatus.textContent = notReady(el);
       return;
     }
     let html;
     try {
       html = await store.report();
     } catch (err) {
-      el.recordsStatus.textContent = "기록을 보여 주지 못했습니다. 페이지를 새로 고친 뒤 다시 눌러 주세요.";
+      el.recordsStatus.textContent = pageText(settingsTexts(ctx.settings), "report_unshown");
       return;
     }
     reportFrame.srcdoc = html;

@@ -32,11 +32,11 @@ std::optional<SystemFont> find_system_font(const std::string& family) {
 // An app run from a disk image, or from the read-only copy that macOS makes of a quarantined
 // download, cannot write inside its bundle: its records then go to the user's Application
 // Support folder, which outlives the copy.
-std::filesystem::path records_dir() {
+std::filesystem::path records_dir(const std::string& game_folder) {
   std::vector<std::filesystem::path> candidates = {SessionLogger::default_log_dir()};
   if (const char* home = std::getenv("HOME"); home && *home) {
     candidates.push_back(std::filesystem::u8path(home) / "Library" / "Application Support" /
-                         std::filesystem::u8path("키르담") / "session_logs");
+                         std::filesystem::u8path(game_folder) / "session_logs");
   }
   return choose_records_dir(candidates, [](const std::filesystem::path& dir) {
     return access(dir.c_str(), W_OK | X_OK) == 0;

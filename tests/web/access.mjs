@@ -18,6 +18,10 @@ import { SPY, waitPayload } from './page_spy.mjs';
 import { axeClean } from './reading.mjs';
 import { storageNotice } from '../../dual_task/web/record_notice.js';
 
+// The words the program hands the page (the C++ test Texts.PageSettingsCarryThePagesWords holds
+// this file to them).
+const TEXTS = JSON.parse(fs.readFileSync(new URL('./page_texts.json', import.meta.url), 'utf8'));
+
 // `node --test` passes no arguments to the file, hence the environment.
 const BASE = process.argv[2] || process.env.WEB_TEST_URL;
 if (!BASE) throw new Error('usage: WEB_TEST_URL=BASE_URL node --test access.mjs, or node access.mjs BASE_URL');
@@ -420,7 +424,7 @@ describe('the page for a keyboard, zoom, a large font and a screen reader', () =
     scenario(`the notice when ${what}`, async () => {
       const g = await open(size, { scripts });
       const { page } = g;
-      const words = storageNotice(trouble);
+      const words = storageNotice(trouble, TEXTS);
       await g.start();
       await sleep(HUMAN_MS);
       await page.keyboard.press('Space');

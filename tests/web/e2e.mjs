@@ -14,6 +14,10 @@ import { SPY, waitPayload } from './page_spy.mjs';
 import { axeClean, stillShare, checkQuestionLayout, focusPlace, layoutShiftAtLoad, questionPrintAtZoom }
   from './reading.mjs';
 
+// The words the program hands the page (the C++ test Texts.PageSettingsCarryThePagesWords holds
+// this file to them).
+const TEXTS = JSON.parse(fs.readFileSync(new URL('./page_texts.json', import.meta.url), 'utf8'));
+
 // `node --test` passes no arguments to the file, hence the environment.
 const BASE = process.argv[2] || process.env.WEB_TEST_URL;
 if (!BASE) throw new Error('usage: WEB_TEST_URL=BASE_URL node --test e2e.mjs, or node e2e.mjs BASE_URL');
@@ -423,6 +427,10 @@ describe('the browser game', () => {
 
     assert.ok(await page.isVisible('#menu'), 'start screen not shown');
     assert.equal((await page.textContent('#menu-title')).trim(), '키르담');
+    // The build writes the title and the lead line in from the game's catalogue.
+    assert.equal(await page.title(), '키르담');
+    assert.equal((await page.textContent('.menu-lead')).trim(), '그때그때 묻는 것이 달라집니다. 잘 보고 답해 보세요.');
+    assert.match(await page.getAttribute('meta[name="description"]', 'content'), /^키르담: /);
     assert.ok(await page.isVisible('#start-button'), 'start button not shown');
     assert.equal(await page.getAttribute('#start-button', 'aria-disabled'), null, 'the start button still waits');
     assert.equal((await page.textContent('#menu-status')).trim(), '', 'the waiting line is still shown');
@@ -445,13 +453,15 @@ describe('the browser game', () => {
     }
     assert.equal(geo.m.viewportWidth, geo.vw);
     assert.equal(geo.m.viewportHeight, geo.vh);
-    // The page lays out the canvas and names the record files from what the program tells it.
-    const { guideLines, ...settings } =
+    // The page lays out the canvas, names the record files and says its own words from what the
+    // program tells it.
+    const { guideLines, texts, ...settings } =
       await page.evaluate(() => JSON.parse(window.Module.programText('_dual_task_page_settings')));
     assert.deepEqual(settings, {
       screenWidth: 1440, screenHeight: 900, sessionsFile: SESSION_FILE, trialsFile: TRIAL_FILE,
       hudPx: 34, fontPx: 49, optionPaddingX: 14, optionLineHeight: 1.15,
     }, 'the page settings from the program');
+    assert.deepEqual(texts, TEXTS, 'the page\'s words from the program');
     assert.ok(guideLines.includes(GUIDE_DISCLAIMER), 'the guide lines from the program lack the disclaimer');
 
     await shot(page, 'menu');

@@ -17,6 +17,10 @@ import { SPY, waitPayload } from './page_spy.mjs';
 import { axeClean } from './reading.mjs';
 import { storageNotice } from '../../dual_task/web/record_notice.js';
 
+// The words the program hands the page (the C++ test Texts.PageSettingsCarryThePagesWords holds
+// this file to them).
+const TEXTS = JSON.parse(fs.readFileSync(new URL('./page_texts.json', import.meta.url), 'utf8'));
+
 // `node --test` passes no arguments to the file, hence the environment.
 const BASE = process.argv[2] || process.env.WEB_TEST_URL;
 if (!BASE) throw new Error('usage: WEB_TEST_URL=BASE_URL node --test hands.mjs, or node hands.mjs BASE_URL');
@@ -526,7 +530,7 @@ describe('the page in a player\'s hands', () => {
       await b.page.waitForSelector('#records-alert', { state: 'visible', timeout: TIMEOUT });
       const alert = await b.page.textContent('#records-alert');
       // Local storage still works here: the rows wait there too.
-      assert.equal(alert, storageNotice({ reason: 'blocked', kept: 'stash' }), `the alert says: ${alert}`);
+      assert.equal(alert, storageNotice({ reason: 'blocked', kept: 'stash' }, TEXTS), `the alert says: ${alert}`);
       assert.equal(await b.page.getAttribute('#records-alert', 'role'), 'alert');
       await axeAtBothSizes(b.page, 'the start screen with blocked storage');
       await b.start();

@@ -139,6 +139,8 @@ async function checkManifest(page) {
   const res = await get(href);
   const manifest = JSON.parse(res.body.toString('utf8'));
   assert.equal(manifest.name, '키르담');
+  assert.equal(manifest.short_name, '키르담');
+  assert.equal(manifest.description, '그때그때 묻는 것이 달라집니다. 잘 보고 답해 보세요.');
   assert.equal(manifest.lang, 'ko');
   assert.equal(manifest.display, 'standalone');
   assert.equal(manifest.start_url, './');

@@ -5,6 +5,12 @@ import assert from 'node:assert/strict';
 import {
   blockStyle, blocksView, dialogView, guideParts, isOptionBlock, pageSizes, pressPoint, questionKey,
 } from '../../dual_task/web/payload_view.js';
+import { pageText } from '../../dual_task/web/page_texts.js';
+import { readFileSync } from 'node:fs';
+
+// The words the program hands the page (the C++ test Texts.PageSettingsCarryThePagesWords holds
+// this file to them).
+const TEXTS = JSON.parse(readFileSync(new URL('./page_texts.json', import.meta.url), 'utf8'));
 
 const SETTINGS = { screenWidth: 1440, screenHeight: 900, hudPx: 34, fontPx: 49, optionPaddingX: 14, optionLineHeight: 1.15 };
 const SIZES = pageSizes(SETTINGS);
@@ -143,8 +149,41 @@ test('the dialog of a state, and the question before leaving a game', () => {
       { isGuide: false, guide: [], secondaryLabel: '' }],
   ];
   for (const [what, s, lines, confirming, want] of cases) {
-    const view = dialogView(s, lines, confirming);
+    const view = dialogView(s, lines, confirming, TEXTS);
     const got = Object.fromEntries(Object.keys(want).map((k) => [k, view[k]]));
     assert.deepEqual(got, want, what);
+  }
+});
+
+test('the question before leaving is asked in the words the page is given', () => {
+  const summary = { modalVisible: true, modalKicker: 'K', modalTitle: 'T', modalBody: 'B', modalLines: ['L'],
+    primaryAction: 'next', primaryLabel: 'N', secondaryAction: 'menu', secondaryLabel: 'M' };
+  const words = { leave_title: 'Q?', leave_body: 'Why.', leave_stay: 'Stay', leave_end: 'Leave' };
+  const pick = (v) => [v.title, v.body, v.lines, v.primaryLabel, v.secondaryLabel];
+  assert.deepEqual(pick(dialogView(summary, [], true, words)), ['Q?', 'Why.', [], 'Stay', 'Leave']);
+  // Before the program gives its words, the keys show rather than nothing.
+  assert.deepEqual(pick(dialogView(summary, [], true, null)),
+    ['leave_title', 'leave_body', [], 'leave_stay', 'leave_end']);
+  // The dialog's own words never come from the page's.
+  assert.deepEqual(pick(dialogView(summary, [], false, words)), ['T', 'B', ['L'], 'N', 'M']);
+});
+
+test('a page text is its key\'s text with each hole filled in order, or the key itself', () => {
+  const texts = { two: '{} / {}', plain: 'plain', odd: 7 };
+  const cases = [
+    // texts, key, values, result
+    [texts, 'two', [4, 6], '4 / 6'],
+    [texts, 'two', [4], '4 / {}'],
+    [texts, 'two', [], '{} / {}'],
+    [texts, 'plain', ['x'], 'plain'],
+    [texts, 'two', ['{}', 'b'], '{} / b'],
+    [texts, 'odd', [], 'odd'],
+    [texts, 'missing', [], 'missing'],
+    [null, 'two', [1, 2], 'two'],
+    [undefined, 'plain', [], 'plain'],
+    ['not an object', 'plain', [], 'plain'],
+  ];
+  for (const [t, key, values, want] of cases) {
+    assert.equal(pageText(t, key, ...values), want, `${key} ${JSON.stringify(values)}`);
   }
 });

@@ -5,6 +5,11 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { noticeKey, storageNotice } from '../../dual_task/web/record_notice.js';
 import { tabTarget } from '../../dual_task/web/tab_order.js';
+import { readFileSync } from 'node:fs';
+
+// The words the program hands the page (the C++ test Texts.PageSettingsCarryThePagesWords holds
+// this file to them).
+const TEXTS = JSON.parse(readFileSync(new URL('./page_texts.json', import.meta.url), 'utf8'));
 
 test('the notice names the true reason and where the rows are, and alarms no more than is true', () => {
   const cases = [
@@ -18,7 +23,7 @@ test('the notice names the true reason and where the rows are, and alarms no mor
   ];
   const reasons = ['설정이 기록 저장을 막고', '가득 차서', '잠시 저장하지 못했습니다'];
   for (const [trouble, reason, kept, advice] of cases) {
-    const words = storageNotice(trouble);
+    const words = storageNotice(trouble, TEXTS);
     const what = `${trouble.reason}/${trouble.kept}: "${words}"`;
     assert.ok(words.includes(reason), `${what} does not give its reason`);
     assert.equal(reasons.filter((r) => words.includes(r)).length, 1, `${what} gives more than one reason`);
@@ -35,9 +40,26 @@ test('the notice names the true reason and where the rows are, and alarms no mor
 });
 
 test('no trouble, or one the page does not know, says nothing', () => {
-  for (const trouble of [null, undefined, true, 'blocked', {}, { reason: 'odd', kept: 'stash' }]) {
-    assert.equal(storageNotice(trouble), '', JSON.stringify(trouble));
+  for (const trouble of [null, undefined, true, 'blocked', {}, { reason: 'odd', kept: 'stash' },
+    { reason: 'toString', kept: 'stash' }]) {
+    assert.equal(storageNotice(trouble, TEXTS), '', JSON.stringify(trouble));
   }
+});
+
+test('the notice is made of the words it is given, each whole, in the order of its sentences', () => {
+  const words = { storage_blocked: 'B.', storage_full: 'F.', storage_passing: 'P.', storage_in_stash: 'S.',
+    storage_in_tab: 'T.', storage_only_in_tab: 'O.', storage_can_download: 'C.', storage_download_first: 'D.' };
+  const cases = [
+    [{ reason: 'blocked', kept: 'stash' }, 'B. S. C.'],
+    [{ reason: 'blocked', kept: 'memory' }, 'B. O. D.'],
+    [{ reason: 'full', kept: 'stash' }, 'F. S. C.'],
+    [{ reason: 'full', kept: 'memory' }, 'F. O. D.'],
+    [{ reason: 'passing', kept: 'stash' }, 'P. S.'],
+    [{ reason: 'passing', kept: 'memory' }, 'P. T.'],
+  ];
+  for (const [trouble, want] of cases) assert.equal(storageNotice(trouble, words), want, JSON.stringify(trouble));
+  // Before the program gives its words, each shows as its key rather than vanishing.
+  assert.equal(storageNotice({ reason: 'passing', kept: 'memory' }, null), 'storage_passing storage_in_tab');
 });
 
 test('a closed notice is known by its reason and place, so another trouble shows again', () => {

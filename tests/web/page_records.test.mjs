@@ -2,10 +2,15 @@
 // which name, and what the page says. node --test tests/web/*.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { downloadPlan, NO_RECORDS } from '../../dual_task/web/record_files.js';
+import { readFileSync } from 'node:fs';
+import { downloadPlan } from '../../dual_task/web/record_files.js';
 
 const bytes = (s) => new TextEncoder().encode(s);
-const SETTINGS = { sessionsFile: 'game_sessions.csv', trialsFile: 'game_trials.csv' };
+// The words the program hands the page (the C++ test Texts.PageSettingsCarryThePagesWords holds
+// this file to them).
+const TEXTS = JSON.parse(readFileSync(new URL('./page_texts.json', import.meta.url), 'utf8'));
+const SETTINGS = { sessionsFile: 'game_sessions.csv', trialsFile: 'game_trials.csv', texts: TEXTS };
+const NO_RECORDS = '아직 저장된 기록이 없습니다. 게임을 하고 나면 볼 수 있습니다.';
 
 test('a download saves the named record file under its Korean name and counts its rows', () => {
   const sessions = bytes('game,status\r\ng,finished\r\ng,stopped\r\n');
@@ -28,4 +33,17 @@ test('a download saves the named record file under its Korean name and counts it
     assert.equal(plan.save && plan.save.name, name, what);
     if (name) assert.equal(plan.save.bytes, files[SETTINGS[`${which}File`]], `${what}: the stored bytes`);
   }
+});
+
+test('the saved names and the words come from the program\'s settings', () => {
+  const sessions = bytes('h\nrow\n');
+  const settings = { sessionsFile: 'a.csv', trialsFile: 'b.csv',
+    texts: { sessions_download: 'S.csv', sessions_row_word: 'row', records_downloaded: '{}: {} x{}', records_none: 'none' } };
+  const plan = downloadPlan('sessions', settings, { 'a.csv': sessions });
+  assert.deepEqual(plan, { save: { bytes: sessions, name: 'S.csv' }, status: 'S.csv: row x1' });
+  assert.deepEqual(downloadPlan('trials', settings, {}), { save: null, status: 'none' });
+  // Without the program's words each shows as its key, and the file is still saved.
+  const bare = downloadPlan('trials', { trialsFile: 'b.csv' }, { 'b.csv': bytes('h\n') });
+  assert.deepEqual(bare, { save: { bytes: bytes('h\n'), name: 'trials_download' },
+    status: 'records_downloaded' });
 });
