@@ -18,11 +18,37 @@ std::map<std::pair<std::string, int>, SurfacePtr>& _IMAGE_CACHE() {
   return cache;
 }
 
+namespace {
+std::map<std::string, PicturePainter>& picture_painters() {
+  static std::map<std::string, PicturePainter> painters;
+  return painters;
+}
+}  // namespace
+
+void register_picture_painter(const std::string& name, PicturePainter painter) {
+  picture_painters()[name] = std::move(painter);
+  // Sizes drawn before belong to the painter replaced.
+  auto& cache = _IMAGE_CACHE();
+  for (auto it = cache.begin(); it != cache.end();) {
+    it = it->first.first == name ? cache.erase(it) : std::next(it);
+  }
+}
+
 SDL_Surface* load_icon(const std::string& name, int max_size) {
   auto& cache = _IMAGE_CACHE();
   const auto key = std::make_pair(name, max_size);
   if (const auto it = cache.find(key); it != cache.end()) return it->second.get();
   SurfacePtr& entry = cache[key];  // a null entry marks a failed load
+  if (const auto painter = picture_painters().find(name); painter != picture_painters().end()) {
+    if (max_size <= 0) return nullptr;
+    SurfacePtr drawn = painter->second(max_size);
+    if (!drawn || drawn->w <= 0 || drawn->h <= 0 || drawn->w > max_size || drawn->h > max_size) {
+      return nullptr;
+    }
+    SDL_SetSurfaceBlendMode(drawn.get(), SDL_BLENDMODE_BLEND);
+    entry = std::move(drawn);
+    return entry.get();
+  }
   const std::string path = get_resource_path(
       (std::filesystem::path("assets") / "icons" / std::filesystem::u8path(name)).u8string());
   SurfacePtr loaded(IMG_Load(path.c_str()));
@@ -306,11 +332,18 @@ void ChoiceGame::_key_pressed(const SDL_KeyboardEvent& event) {
     state = GameState::License;
   } else if (const auto direction = arrow_direction(key)) {
     const bool options_shown = state == GameState::Playing && !level_study_active() && !study_phase;
-    if (options_shown) {
+    const bool sideways = *direction == Direction::Left || *direction == Direction::Right;
+    if (options_shown && settings.ARROWS_ANSWER_BY_SIDE && sideways) {
+      if (!option_rects.empty()) {
+        _activate(*direction == Direction::Left ? 0 : static_cast<int>(option_rects.size()) - 1);
+      }
+    } else if (options_shown) {
       keyboard_focus_index = move_rect_focus(option_rects, keyboard_focus_index, *direction);
     }
   } else if (key == SDLK_SPACE || key == SDLK_RETURN) {
-    _activate(keyboard_focus_index);
+    // Where the arrows answer, no option holds the focus: Space would answer one side unasked.
+    const bool options_shown = state == GameState::Playing && !level_study_active() && !study_phase;
+    if (!(settings.ARROWS_ANSWER_BY_SIDE && options_shown)) _activate(keyboard_focus_index);
   }
 }
 
@@ -462,19 +495,21 @@ void ChoiceGame::_prepare_trial() {
   state = GameState::Playing;
 }
 
-OptionLayout layout_options(int n, const ScreenSettings& screen, int option_columns) {
+OptionLayout layout_options(int n, const ScreenSettings& screen, int option_columns,
+                            int board_height, int option_height_max) {
   const int W = screen.SCREEN_WIDTH, H = screen.SCREEN_HEIGHT;
   const int board_width = std::min(1120, W - 80);
   const int board_x = (W - board_width) / 2;
   OptionLayout layout;
-  layout.board = Rect{board_x, 130, board_width, 280};
+  layout.board = Rect{board_x, 130, board_width, board_height};
   layout.prompt = layout.board.inflate(-56, -56);
   const int columns = std::max(1, option_columns);
   const int rows = std::max(1, (n + columns - 1) / columns);
   const int gap = 24;
   const int button_width = (board_width - gap * (columns - 1)) / columns;
   const int available = H - layout.board.bottom() - 64;
-  const int button_height = std::max(88, std::min(126, (available - gap * (rows - 1)) / rows));
+  const int button_height =
+      std::max(88, std::min(option_height_max, (available - gap * (rows - 1)) / rows));
   const int top = layout.board.bottom() + 26;
   for (int i = 0; i < n; ++i) {
     const int row = i / columns, column = i % columns;
@@ -485,7 +520,8 @@ OptionLayout layout_options(int n, const ScreenSettings& screen, int option_colu
 }
 
 void ChoiceGame::_layout(int n) {
-  OptionLayout layout = layout_options(n, settings.screen, settings.OPTION_COLUMNS);
+  OptionLayout layout = layout_options(n, settings.screen, settings.OPTION_COLUMNS,
+                                       settings.BOARD_HEIGHT, settings.OPTION_HEIGHT_MAX);
   board_rect = layout.board;
   prompt_rect = layout.prompt;
   option_rects = std::move(layout.options);

@@ -59,13 +59,21 @@ using ContentBlock = StyleEntries;
 SDL_Surface* load_icon(const std::string& name, int max_size);
 std::map<std::pair<std::string, int>, SurfacePtr>& _IMAGE_CACHE();
 
+// A picture drawn by code at the size asked for (a square of `max_size` at most), so that it is
+// as sharp at every size as the screen it lands on. A painter registered under a name answers
+// load_icon for that name in place of a file; it gives null when it cannot draw.
+using PicturePainter = std::function<SurfacePtr(int max_size)>;
+void register_picture_painter(const std::string& name, PicturePainter painter);
+
 // The board, the prompt area inside it and the option buttons for `option_count` options in
-// `columns` columns on a logical screen.
+// `columns` columns on a logical screen, the board `board_height` tall and no button taller
+// than `option_height_max`.
 struct OptionLayout {
   Rect board, prompt;
   std::vector<Rect> options;
 };
-OptionLayout layout_options(int option_count, const ScreenSettings& screen, int columns);
+OptionLayout layout_options(int option_count, const ScreenSettings& screen, int columns,
+                            int board_height = 280, int option_height_max = 126);
 
 class ChoiceGame;
 
