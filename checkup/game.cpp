@@ -44,6 +44,7 @@ dual_task::GameSettings checkup_settings() {
   s.COLORS = CHECKUP_COLORS;
   s.FPS = CHECKUP_FPS;
   s.FEEDBACK_DURATION = CHECKUP_FEEDBACK_FRAMES;
+  s.BLANK_DURATION = CHECKUP_BLANK_FRAMES;
   s.ARROWS_ANSWER_BY_SIDE = true;
   // Room for a large object under its cue and two large options above the feedback line.
   s.BOARD_HEIGHT = 340;

@@ -11,10 +11,11 @@
 
 namespace checkup {
 
-// 0.5 s of brief feedback at 60 frames a second, then the next question: the same calm interval
-// after every answer.
+// 0.5 s of brief feedback and 0.3 s of an empty board at 60 frames a second, then the next
+// question: the same calm interval after every answer.
 inline constexpr int CHECKUP_FPS = 60;
 inline constexpr int CHECKUP_FEEDBACK_FRAMES = 30;
+inline constexpr int CHECKUP_BLANK_FRAMES = 18;
 
 dual_task::GameSettings checkup_settings();
 

@@ -195,9 +195,9 @@ bool ChoiceGame::PictureKey::operator==(const PictureKey& o) const {
          info.question == o.info.question && info.total_questions == o.info.total_questions &&
          info.score == o.info.score && study_phase == o.study_phase &&
          study_index == o.study_index && focus == o.focus && feedback_shown == o.feedback_shown &&
-         feedback_text == o.feedback_text && feedback_color == o.feedback_color &&
-         summary_lines == o.summary_lines && total_score == o.total_score &&
-         total_trials == o.total_trials && scroll == o.scroll;
+         blank == o.blank && feedback_text == o.feedback_text &&
+         feedback_color == o.feedback_color && summary_lines == o.summary_lines &&
+         total_score == o.total_score && total_trials == o.total_trials && scroll == o.scroll;
 }
 
 ChoiceGame::PictureKey ChoiceGame::_picture_key() const {
@@ -215,6 +215,7 @@ ChoiceGame::PictureKey ChoiceGame::_picture_key() const {
       key.study_index = study_index;
       key.focus = keyboard_focus_index;
       key.feedback_shown = feedback_timer > 0;
+      key.blank = blank_timer > 0;
       if (key.feedback_shown) {
         key.feedback_text = feedback_text;
         key.feedback_color = feedback_color;
@@ -239,13 +240,12 @@ bool ChoiceGame::_picture_changed() const {
 }
 
 bool ChoiceGame::can_sleep() const {
-  return feedback_timer <= 0 && !_picture_changed() &&
+  return feedback_timer <= 0 && blank_timer <= 0 && !_picture_changed() &&
          SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE;
 }
 
 void ChoiceGame::focus_option(int index) {
-  const bool options_shown = state == GameState::Playing && !level_study_active() && !study_phase;
-  if (options_shown && index >= 0 && index < static_cast<int>(option_rects.size())) {
+  if (options_shown() && index >= 0 && index < static_cast<int>(option_rects.size())) {
     keyboard_focus_index = index;
   }
 }
@@ -331,19 +331,17 @@ void ChoiceGame::_key_pressed(const SDL_KeyboardEvent& event) {
   } else if (key == SDLK_i && state == GameState::Menu) {
     state = GameState::License;
   } else if (const auto direction = arrow_direction(key)) {
-    const bool options_shown = state == GameState::Playing && !level_study_active() && !study_phase;
     const bool sideways = *direction == Direction::Left || *direction == Direction::Right;
-    if (options_shown && settings.ARROWS_ANSWER_BY_SIDE && sideways) {
+    if (options_shown() && settings.ARROWS_ANSWER_BY_SIDE && sideways) {
       if (!option_rects.empty()) {
         _activate(*direction == Direction::Left ? 0 : static_cast<int>(option_rects.size()) - 1);
       }
-    } else if (options_shown) {
+    } else if (options_shown()) {
       keyboard_focus_index = move_rect_focus(option_rects, keyboard_focus_index, *direction);
     }
   } else if (key == SDLK_SPACE || key == SDLK_RETURN) {
     // Where the arrows answer, no option holds the focus: Space would answer one side unasked.
-    const bool options_shown = state == GameState::Playing && !level_study_active() && !study_phase;
-    if (!(settings.ARROWS_ANSWER_BY_SIDE && options_shown)) _activate(keyboard_focus_index);
+    if (!(settings.ARROWS_ANSWER_BY_SIDE && options_shown())) _activate(keyboard_focus_index);
   }
 }
 
@@ -375,6 +373,8 @@ void ChoiceGame::_activate(std::optional<int> option) {
         _advance_study();
       } else if (study_phase) {
         study_phase = false;
+      } else if (blank_timer > 0) {
+        // Nothing to answer until the question shows.
       } else if (option && !stamped_before(trial_shown_at_ms, input_timestamp_)) {
         _handle_choice(*option);
       }
@@ -419,7 +419,7 @@ void ChoiceGame::_frame_presented(Uint32 handed_at_ms) {
   ++presented_frames;
   // The question counts as shown from when its options went to the screen. Taken before the
   // present, not after it: a present that stalls would otherwise shorten the recorded time.
-  if (state == GameState::Playing && !study_phase && !level_study_active() && !trial_shown_at_ms) {
+  if (options_shown() && !trial_shown_at_ms) {
     trial_shown_at_ms = handed_at_ms;
   }
 }
@@ -458,6 +458,8 @@ void ChoiceGame::update() {
 }
 
 void ChoiceGame::_own_update() {
+  // Counted before the feedback, so that a blank begun this frame lasts its whole length.
+  if (blank_timer > 0) --blank_timer;
   if (feedback_timer > 0) {
     --feedback_timer;
     if (feedback_timer == 0 && state == GameState::Feedback) _advance_after_feedback();
@@ -492,6 +494,7 @@ void ChoiceGame::_prepare_trial() {
   study_phase = !trial.study_text.empty();
   trial_shown_at_ms.reset();
   trial_focus_lost = window_away_;
+  blank_timer = 0;
   state = GameState::Playing;
 }
 
@@ -528,7 +531,7 @@ void ChoiceGame::_layout(int n) {
 }
 
 void ChoiceGame::_handle_choice(int index) {
-  if (state != GameState::Playing || study_phase || level_study_active()) return;
+  if (!options_shown()) return;
   if (index < 0 || index >= static_cast<int>(option_rects.size())) return;
   const bool correct = level_manager->check_answer(index);
   ++total_trials;
@@ -567,6 +570,7 @@ void ChoiceGame::_advance_after_feedback() {
   }
   if (level_manager->next_trial()) {
     _prepare_trial();
+    blank_timer = web ? std::min(settings.BLANK_DURATION, settings.FPS) : settings.BLANK_DURATION;
     return;
   }
   const LevelInfo info = level_manager->get_level_info();
@@ -616,6 +620,7 @@ void ChoiceGame::reset_start_fields() {
   summary_lines.clear();
   feedback_text.clear();
   feedback_timer = 0;
+  blank_timer = 0;
 }
 
 void ChoiceGame::open_guide_from_top() {
@@ -638,6 +643,7 @@ void ChoiceGame::return_to_menu(const std::optional<std::string>& finish_status)
   license_scroll_offset = 0;
   feedback_text.clear();
   feedback_timer = 0;
+  blank_timer = 0;
   summary_lines.clear();
   state = GameState::Menu;
 }
@@ -648,6 +654,7 @@ void ChoiceGame::abandon_session() {
   session_logger->abandon();
   feedback_text.clear();
   feedback_timer = 0;
+  blank_timer = 0;
   state = GameState::Menu;
 }
 

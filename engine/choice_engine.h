@@ -134,6 +134,8 @@ class ChoiceGame {
 
   GameState state = GameState::Menu;
   int feedback_timer = 0;
+  // Frames left of the empty board before the current question shows (BLANK_DURATION).
+  int blank_timer = 0;
   std::string feedback_text;
   Color feedback_color = settings.COLORS.SUCCESS;
   std::vector<Rect> option_rects;
@@ -172,6 +174,11 @@ class ChoiceGame {
   void focus_option(int index);
   // The screen operations the frame is drawn with: the overlay's, else the renderer's.
   ScreenOps& screen_ops() { return overlay_ ? overlay_->screen_ops() : *ui_renderer; }
+
+  // The current question's options are on screen and can be answered.
+  bool options_shown() const {
+    return state == GameState::Playing && !level_study_active() && !study_phase && blank_timer <= 0;
+  }
 
   bool level_study_active() const {
     return !study_screens.empty() && study_index < static_cast<int>(study_screens.size());
@@ -266,6 +273,7 @@ class ChoiceGame {
     int study_index = 0;
     int focus = 0;
     bool feedback_shown = false;
+    bool blank = false;
     std::string feedback_text;
     Color feedback_color;
     std::vector<std::string> summary_lines;

@@ -138,6 +138,14 @@ void ChoiceGame::_draw_gameplay() {
                             lang.get_text(study_phase ? "study_now" : "pick_answer"),
                             {lang.get_text("score") + " " + std::to_string(info.score)});
   draw_panel(canvas_, *board_rect, settings.COLORS.WHITE, settings.COLORS.PANEL_BORDER, 24, 2);
+  if (blank_timer > 0) {
+    // Between two questions the board and the option buttons stay, empty: the layout holds still
+    // while the change of question shows.
+    for (const Rect& r : option_rects) {
+      draw_panel(canvas_, r, settings.COLORS.WHITE, settings.COLORS.PANEL_BORDER, 18, 3);
+    }
+    return;
+  }
 
   const ScreenSettings& s = settings.screen;
   const UIRenderer& ui = *ui_renderer;

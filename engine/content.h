@@ -32,6 +32,9 @@ struct GameSettings {
   // a timed answer never includes moving a focus (a game of two options side by side). No option
   // then shows a focus, and Space or Return answers none.
   bool ARROWS_ANSWER_BY_SIDE = false;
+  // Frames of an empty board after the feedback, before the next question of a level shows: the
+  // new question then appears as a change even when its picture equals the last one.
+  int BLANK_DURATION = 0;
   // The board's height and the tallest an option button grows: picture games take more room.
   int BOARD_HEIGHT = 280;
   int OPTION_HEIGHT_MAX = 126;

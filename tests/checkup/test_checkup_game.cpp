@@ -38,13 +38,9 @@ void press_key(ChoiceGame& game, SDL_Keycode sym, Uint32 timestamp) {
   game.handle_event(e);
 }
 
-bool question_shown(const ChoiceGame& game) {
-  return game.state == GameState::Playing && !game.level_study_active() && !game.study_phase;
-}
-
-// Runs the feedback out without drawing.
+// Runs the feedback and the empty board after it out without drawing.
 void settle(ChoiceGame& game) {
-  while (game.state == GameState::Feedback) tick(game);
+  while (game.state == GameState::Feedback || game.blank_timer > 0) tick(game);
 }
 
 struct Rgba {
@@ -141,7 +137,7 @@ TEST(CheckupKeys, ArrowsAnswerTheirSideOnlyWhereTheGameAsks) {
     press_key(game, SDLK_SPACE, SDL_GetTicks());
     while (game.level_study_active()) press_key(game, SDLK_SPACE, SDL_GetTicks());
     frame(game);
-    ASSERT_TRUE(question_shown(game));
+    ASSERT_TRUE(game.options_shown());
     const int right_answer = correct_index(game);
     press_key(game, c.sym, *game.trial_shown_at_ms + 700);
     if (c.answers) {
@@ -149,7 +145,7 @@ TEST(CheckupKeys, ArrowsAnswerTheirSideOnlyWhereTheGameAsks) {
       EXPECT_EQ(game.total_score, c.chosen == right_answer ? 1 : 0);
       EXPECT_EQ(game.total_trials, 1);
     } else {
-      EXPECT_TRUE(question_shown(game));
+      EXPECT_TRUE(game.options_shown());
       EXPECT_EQ(game.total_trials, 0);
       EXPECT_EQ(game.keyboard_focus_index, c.chosen);
     }
@@ -174,6 +170,36 @@ TEST(CheckupKeys, ArrowsAnswerOnlyAShownQuestion) {
   EXPECT_EQ(game->total_trials, 1);
 }
 
+// After every answer the same interval: the feedback's frames, then an empty board that no key
+// answers, then the next question, whose time counts from its own first frame.
+TEST(CheckupKeys, EveryAnswerIsFollowedByTheSameCalmInterval) {
+  TempDir logs;
+  drain();
+  auto game = make_checkup(logs.path());
+  press_key(*game, SDLK_SPACE, SDL_GetTicks());
+  while (game->level_study_active()) press_key(*game, SDLK_SPACE, SDL_GetTicks());
+  for (int answer = 0; answer < 3; ++answer) {
+    SCOPED_TRACE(answer);
+    frame(*game);
+    ASSERT_TRUE(game->options_shown());
+    press_key(*game, SDLK_LEFT, *game->trial_shown_at_ms + 600);
+    ASSERT_EQ(game->state, GameState::Feedback);
+    int frames_away = 0, blank_frames = 0;
+    while (!game->options_shown() && frames_away < 500) {
+      frame(*game);
+      ++frames_away;
+      if (game->blank_timer > 0) {
+        ++blank_frames;
+        EXPECT_FALSE(game->trial_shown_at_ms.has_value());
+        press_key(*game, SDLK_RIGHT, SDL_GetTicks());  // answers nothing
+        EXPECT_EQ(game->total_trials, answer + 1);
+      }
+    }
+    EXPECT_EQ(frames_away, checkup::CHECKUP_FEEDBACK_FRAMES + checkup::CHECKUP_BLANK_FRAMES);
+    EXPECT_EQ(blank_frames, checkup::CHECKUP_BLANK_FRAMES);
+  }
+}
+
 namespace {
 
 // A simulated player with known medians: single-rule, repeat and switch times set apart, a
@@ -195,7 +221,7 @@ Played play_through(CheckupGame& game, const std::function<int(const checkup::Qu
       press_key(game, SDLK_SPACE, SDL_GetTicks());
       continue;
     }
-    if (!question_shown(game)) {
+    if (!game.options_shown()) {
       ADD_FAILURE() << "stuck in " << state_name(game.state);
       break;
     }

@@ -35,7 +35,7 @@ void answer_right(checkup::CheckupGame& game) {
   game.draw();
   const bool left = game.levels->current_question().correct == checkup::Side::Left;
   press_key(game, left ? SDLK_LEFT : SDLK_RIGHT);
-  while (game.state == GameState::Feedback) tick(game);
+  while (game.state == GameState::Feedback || game.blank_timer > 0) tick(game);
 }
 
 // Every screen to compare, made by playing a seeded check-up.
@@ -69,6 +69,8 @@ void make_screens(const std::function<void(const std::string&, SDL_Surface*)>& t
   game.draw();
   take("checkup_feedback", game.screen);
   while (game.state == GameState::Feedback) tick(game);
+  game.draw();
+  take("checkup_blank", game.screen);
   // The rest between the two halves of the mixed block.
   game.start_level(6);
   game.draw();
@@ -115,5 +117,5 @@ TEST(CheckupScreens, EveryScreenMatchesItsImage) {
                     << golden << "; this drawing is in " << actual;
     }
   });
-  EXPECT_EQ(made, 8);
+  EXPECT_EQ(made, 9);
 }
