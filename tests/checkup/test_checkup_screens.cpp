@@ -78,7 +78,8 @@ void make_screens(const std::function<void(const std::string&, SDL_Surface*)>& t
   // The last block played out, then the summary.
   game.start_level(8);
   past_study(game);
-  while (game.state == GameState::Playing) answer_right(game);
+  for (int i = 0; i < 100 && game.state == GameState::Playing; ++i) answer_right(game);
+  EXPECT_EQ(game.state, GameState::GameComplete);
   game.draw();
   take("checkup_summary", game.screen);
 }
