@@ -368,3 +368,40 @@ TEST(CheckupPlayed, TheRecordsGiveThePlannedCostsBack) {
   EXPECT_EQ(figures.answered, scored);
   EXPECT_EQ(figures.correct, scored_right);
 }
+
+// The record hardening holds for the check-up's file too: a trial file that cannot be written
+// leaves play and the session row alone, its rows wait, and they land in order once it can be.
+TEST(CheckupPlayed, AnUnwritableTrialFileLosesNoRow) {
+  TempDir logs;
+  drain();
+  auto game = make_checkup(logs.path());
+  const fs::path trials = logs.path() / checkup::TRIALS_FILE_NAME;
+  fs::create_directories(trials);  // a folder where the file should be
+  press_key(*game, SDLK_SPACE, SDL_GetTicks());
+  while (game->level_study_active()) press_key(*game, SDLK_SPACE, SDL_GetTicks());
+  std::vector<std::string> sides;
+  for (int i = 0; i < 3; ++i) {
+    frame(*game);
+    ASSERT_TRUE(game->options_shown());
+    press_key(*game, i == 1 ? SDLK_RIGHT : SDLK_LEFT, *game->trial_shown_at_ms + 900);
+    EXPECT_EQ(game->state, GameState::Feedback);
+    sides.push_back(i == 1 ? "right" : "left");
+    settle(*game);
+  }
+  EXPECT_TRUE(game->session_log_error.has_value());
+  EXPECT_EQ(game->session_logger->writer().pending().size(), 3u);
+  game->_finish_session("stopped");
+  const auto sessions = read_csv(logs.path() / "velmora_41_rule_checkup_sessions.csv");
+  ASSERT_EQ(sessions.size(), 2u);
+  EXPECT_EQ(sessions[1][SessionColumn::Status], "stopped");
+
+  fs::remove(trials);
+  EXPECT_TRUE(game->session_logger->writer().retry());
+  const auto rows = read_csv(trials);
+  ASSERT_EQ(rows.size(), 4u);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i][checkup::TrialColumn::TrialIndex], std::to_string(i));
+    EXPECT_EQ(rows[i][checkup::TrialColumn::ChosenSide], sides[i - 1]);
+    EXPECT_EQ(rows[i][checkup::TrialColumn::RtMs], "900");
+  }
+}
