@@ -152,6 +152,48 @@ TEST(CheckupKeys, ArrowsAnswerTheirSideOnlyWhereTheGameAsks) {
   }
 }
 
+// A click or a touch on an option answers it at once, recorded with its kind of input.
+TEST(CheckupKeys, AClickOrATouchOnAnOptionAnswersIt) {
+  struct PressCase {
+    const char* input;
+    int option;
+  };
+  for (const PressCase& c : {PressCase{"mouse", 1}, PressCase{"touch", 0}}) {
+    SCOPED_TRACE(c.input);
+    TempDir logs;
+    drain();
+    auto game = make_checkup(logs.path());
+    press_key(*game, SDLK_SPACE, SDL_GetTicks());
+    while (game->level_study_active()) press_key(*game, SDLK_SPACE, SDL_GetTicks());
+    frame(*game);
+    ASSERT_TRUE(game->options_shown());
+    const Rect r = game->option_rects[static_cast<std::size_t>(c.option)];
+    SDL_Event e{};
+    const Uint32 at_ms = *game->trial_shown_at_ms + 1100;
+    if (std::string(c.input) == "mouse") {
+      e.type = SDL_MOUSEBUTTONDOWN;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = r.centerx();
+      e.button.y = r.centery();
+      e.button.timestamp = at_ms;
+    } else {
+      e.type = SDL_FINGERDOWN;
+      e.tfinger.touchId = 1;
+      e.tfinger.x = static_cast<float>(r.centerx()) / static_cast<float>(game->screen->w);
+      e.tfinger.y = static_cast<float>(r.centery()) / static_cast<float>(game->screen->h);
+      e.tfinger.timestamp = at_ms;
+    }
+    game->handle_event(e);
+    ASSERT_EQ(game->state, GameState::Feedback);
+    game->_finish_session("stopped");
+    const auto rows = read_csv(logs.path() / checkup::TRIALS_FILE_NAME);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][checkup::TrialColumn::ChosenSide], c.option == 0 ? "left" : "right");
+    EXPECT_EQ(rows[1][checkup::TrialColumn::Input], c.input);
+    EXPECT_EQ(rows[1][checkup::TrialColumn::RtMs], "1100");
+  }
+}
+
 // An arrow on a study screen or during the feedback answers nothing.
 TEST(CheckupKeys, ArrowsAnswerOnlyAShownQuestion) {
   TempDir logs;
