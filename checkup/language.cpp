@@ -1,6 +1,7 @@
 #include "language.h"
 
 #include "attributes.h"
+#include "pictures.h"
 
 namespace checkup {
 
@@ -78,11 +79,11 @@ std::vector<dual_task::StudyScreen> block_screens(const Block& block, bool first
                  {"이제 '색깔'과 '모양'이 섞여 나옵니다.", "문항마다 위의 낱말을 보고 고르세요.",
                   "연습은 점수에 넣지 않습니다."}));
     } else if (block.rule == Rule::Colour) {
-      screens.push_back(screen("색깔로 고르기", "checkup_cue_colour",
+      screens.push_back(screen("색깔로 고르기", cue_sign_key(Rule::Colour),
                                {"위에 '색깔'이 나오면", "가운데 그림과 색깔이 같은 쪽을 고르세요.",
                                 "모양은 상관없습니다.", keys}));
     } else {
-      screens.push_back(screen("모양으로 고르기", "checkup_cue_shape",
+      screens.push_back(screen("모양으로 고르기", cue_sign_key(Rule::Shape),
                                {"위에 '모양'이 나오면", "가운데 그림과 모양이 같은 쪽을 고르세요.",
                                 "색깔은 상관없습니다.", keys}));
     }
@@ -99,7 +100,8 @@ std::vector<dual_task::StudyScreen> block_screens(const Block& block, bool first
   screens.push_back(screen(block.kind == BlockKind::Mixed ? "섞어서 고르기"
                            : block.rule == Rule::Colour   ? "색깔로 고르기"
                                                           : "모양으로 고르기",
-                           "", std::move(lines)));
+                           block.kind == BlockKind::Mixed ? "" : cue_sign_key(*block.rule),
+                           std::move(lines)));
   return screens;
 }
 

@@ -152,12 +152,13 @@ SurfacePtr draw_cue_sign(Rule r, int size) {
     });
   }
   // Shape in general: a triangle and a square drawn as outlines only, no colour to go by.
+  // Both inside the square by more than half the stroke, with a gap between them.
   const std::vector<Point> triangle{
-      {size * 0.26, size * 0.14}, {size * 0.50, size * 0.82}, {size * 0.02, size * 0.82}};
-  const std::vector<Point> square{{size * 0.58, size * 0.30},
-                                  {size * 0.98, size * 0.30},
-                                  {size * 0.98, size * 0.82},
-                                  {size * 0.58, size * 0.82}};
+      {size * 0.25, size * 0.20}, {size * 0.46, size * 0.80}, {size * 0.05, size * 0.80}};
+  const std::vector<Point> square{{size * 0.55, size * 0.40},
+                                  {size * 0.95, size * 0.40},
+                                  {size * 0.95, size * 0.80},
+                                  {size * 0.55, size * 0.80}};
   return render(size, [=](Point q) {
     const double d =
         std::min(std::abs(polygon_distance(q, triangle)), std::abs(polygon_distance(q, square)));

@@ -56,7 +56,7 @@ void make_screens(const std::function<void(const std::string&, SDL_Surface*)>& t
   past_study(game);
   game.draw();
   take("checkup_question_practice", game.screen);
-  // The first scored block: its word on the rule, then a question with the shape cue.
+  // A scored block of one rule: its word on the rule, then a question with the shape cue.
   game.start_level(4);
   game.draw();
   take("checkup_block_start", game.screen);
