@@ -64,6 +64,12 @@ const dual_task::TextCatalogue& checkup_texts() {
   return texts;
 }
 
+std::string practice_feedback(Rule rule, bool correct) {
+  const std::string word = rule_word(rule);
+  if (correct) return "맞았습니다. " + word + "이 같은 쪽입니다.";
+  return "'" + word + "'이면 " + word + "이 같은 쪽입니다.";
+}
+
 std::vector<dual_task::StudyScreen> block_screens(const Block& block, bool first_scored) {
   const std::string keys = "왼쪽은 ← 키, 오른쪽은 → 키. 그림을 눌러도 됩니다.";
   std::vector<dual_task::StudyScreen> screens;

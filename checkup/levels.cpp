@@ -32,6 +32,12 @@ dual_task::Trial CheckupLevels::trial_for(const Question& q) {
   t.option_images = {picture_key(q.options[0]), picture_key(q.options[1])};
   t.cue = rule_word(q.rule);
   t.cue_image = cue_sign_key(q.rule);
+  if (!q.scored) {
+    // Practice says why an answer is right, and gives the time to read it.
+    t.correct_feedback = practice_feedback(q.rule, true);
+    t.wrong_feedback = practice_feedback(q.rule, false);
+    t.feedback_frames = PRACTICE_FEEDBACK_FRAMES;
+  }
   return t;
 }
 

@@ -10,6 +10,9 @@
 
 namespace checkup {
 
+// 1.5 s at 60 frames a second: a practice answer's feedback explains, so it stays longer.
+inline constexpr int PRACTICE_FEEDBACK_FRAMES = 90;
+
 class CheckupLevels : public dual_task::LevelManagerBase {
  public:
   // The game draws its plan from the system's random source; tests give a seeded engine.

@@ -544,6 +544,12 @@ void ChoiceGame::_handle_choice(int index) {
     _set_feedback("wrong", settings.COLORS.ERROR);
   }
   session_logger->set_metric("score", total_score);
+  const Trial& trial = level_manager->get_current_trial();
+  const std::string& own_text = correct ? trial.correct_feedback : trial.wrong_feedback;
+  if (!own_text.empty()) feedback_text = own_text;
+  if (trial.feedback_frames > 0) {
+    feedback_timer = web ? std::min(trial.feedback_frames, settings.FPS) : trial.feedback_frames;
+  }
 
   AnswerFacts facts;
   facts.chosen_index = index;

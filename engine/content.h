@@ -52,6 +52,11 @@ struct Trial {
   // assets/icons, at its left); shown only with a picture prompt.
   std::string cue = {};
   std::string cue_image = {};
+  // This question's own feedback in place of the catalogue's "correct" and "wrong", and its length
+  // in frames (0: FEEDBACK_DURATION): practice that explains the answer.
+  std::string correct_feedback = {};
+  std::string wrong_feedback = {};
+  int feedback_frames = 0;
 };
 
 struct StudyScreen {

@@ -212,32 +212,74 @@ TEST(CheckupKeys, ArrowsAnswerOnlyAShownQuestion) {
   EXPECT_EQ(game->total_trials, 1);
 }
 
-// After every answer the same interval: the feedback's frames, then an empty board that no key
-// answers, then the next question, whose time counts from its own first frame.
+namespace {
+// Frames from an answer until the next question shows, checking that the empty board between
+// answers nothing and starts no time; `blank` gets the frames of the empty board.
+int frames_to_next_question(ChoiceGame& game, int& blank) {
+  int frames_away = 0;
+  blank = 0;
+  while (!game.options_shown() && frames_away < 500) {
+    frame(game);
+    ++frames_away;
+    if (game.blank_timer > 0) {
+      ++blank;
+      EXPECT_FALSE(game.trial_shown_at_ms.has_value());
+      const int answered = game.total_trials;
+      press_key(game, SDLK_RIGHT, SDL_GetTicks());  // answers nothing
+      EXPECT_EQ(game.total_trials, answered);
+    }
+  }
+  return frames_away;
+}
+}  // namespace
+
+// After every scored answer the same interval: the feedback's frames, then an empty board that
+// no key answers, then the next question, whose time counts from its own first frame.
 TEST(CheckupKeys, EveryAnswerIsFollowedByTheSameCalmInterval) {
   TempDir logs;
   drain();
   auto game = make_checkup(logs.path());
   press_key(*game, SDLK_SPACE, SDL_GetTicks());
+  game->start_level(3);  // the first scored block
+  ASSERT_TRUE(game->levels->current_question().scored);
   while (game->level_study_active()) press_key(*game, SDLK_SPACE, SDL_GetTicks());
   for (int answer = 0; answer < 3; ++answer) {
     SCOPED_TRACE(answer);
     frame(*game);
     ASSERT_TRUE(game->options_shown());
-    press_key(*game, SDLK_LEFT, *game->trial_shown_at_ms + 600);
+    press_key(*game, answer == 1 ? SDLK_RIGHT : SDLK_LEFT, *game->trial_shown_at_ms + 600);
     ASSERT_EQ(game->state, GameState::Feedback);
-    int frames_away = 0, blank_frames = 0;
-    while (!game->options_shown() && frames_away < 500) {
-      frame(*game);
-      ++frames_away;
-      if (game->blank_timer > 0) {
-        ++blank_frames;
-        EXPECT_FALSE(game->trial_shown_at_ms.has_value());
-        press_key(*game, SDLK_RIGHT, SDL_GetTicks());  // answers nothing
-        EXPECT_EQ(game->total_trials, answer + 1);
-      }
-    }
-    EXPECT_EQ(frames_away, checkup::CHECKUP_FEEDBACK_FRAMES + checkup::CHECKUP_BLANK_FRAMES);
+    EXPECT_TRUE(game->feedback_text == "맞았습니다." || game->feedback_text == "다른 쪽입니다.")
+        << game->feedback_text;
+    int blank_frames = 0;
+    EXPECT_EQ(frames_to_next_question(*game, blank_frames),
+              checkup::CHECKUP_FEEDBACK_FRAMES + checkup::CHECKUP_BLANK_FRAMES);
+    EXPECT_EQ(blank_frames, checkup::CHECKUP_BLANK_FRAMES);
+  }
+}
+
+// A practice answer's feedback says what the rule looks at, right or wrong, and stays long
+// enough to be read before the same empty board.
+TEST(CheckupKeys, PracticeFeedbackExplainsTheRule) {
+  TempDir logs;
+  drain();
+  auto game = make_checkup(logs.path());
+  press_key(*game, SDLK_SPACE, SDL_GetTicks());
+  while (game->level_study_active()) press_key(*game, SDLK_SPACE, SDL_GetTicks());
+  for (const bool right : {true, false}) {
+    SCOPED_TRACE(right ? "right" : "wrong");
+    frame(*game);
+    const checkup::Question& q = game->levels->current_question();
+    ASSERT_FALSE(q.scored);
+    ASSERT_EQ(q.rule, checkup::Rule::Colour);
+    const bool left = (q.correct == checkup::Side::Left) == right;
+    press_key(*game, left ? SDLK_LEFT : SDLK_RIGHT, *game->trial_shown_at_ms + 800);
+    ASSERT_EQ(game->state, GameState::Feedback);
+    EXPECT_EQ(game->feedback_text,
+              right ? "맞았습니다. 색깔이 같은 쪽입니다." : "'색깔'이면 색깔이 같은 쪽입니다.");
+    int blank_frames = 0;
+    EXPECT_EQ(frames_to_next_question(*game, blank_frames),
+              checkup::PRACTICE_FEEDBACK_FRAMES + checkup::CHECKUP_BLANK_FRAMES);
     EXPECT_EQ(blank_frames, checkup::CHECKUP_BLANK_FRAMES);
   }
 }

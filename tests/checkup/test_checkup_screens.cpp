@@ -56,6 +56,13 @@ void make_screens(const std::function<void(const std::string&, SDL_Surface*)>& t
   past_study(game);
   game.draw();
   take("checkup_question_practice", game.screen);
+  // A wrong practice answer: the feedback that explains.
+  const bool right_is_left = game.levels->current_question().correct == checkup::Side::Left;
+  press_key(game, right_is_left ? SDLK_RIGHT : SDLK_LEFT);
+  tick(game);
+  game.draw();
+  take("checkup_feedback_practice", game.screen);
+  while (game.state == GameState::Feedback || game.blank_timer > 0) tick(game);
   // A scored block of one rule: its word on the rule, then a question with the shape cue.
   game.start_level(4);
   game.draw();
@@ -118,5 +125,5 @@ TEST(CheckupScreens, EveryScreenMatchesItsImage) {
                     << golden << "; this drawing is in " << actual;
     }
   });
-  EXPECT_EQ(made, 9);
+  EXPECT_EQ(made, 10);
 }
