@@ -19,11 +19,37 @@ std::map<std::pair<std::string, int>, SurfacePtr>& _IMAGE_CACHE() {
   return cache;
 }
 
+namespace {
+std::map<std::string, PicturePainter>& picture_painters() {
+  static std::map<std::string, PicturePainter> painters;
+  return painters;
+}
+}  // namespace
+
+void register_picture_painter(const std::string& name, PicturePainter painter) {
+  picture_painters()[name] = std::move(painter);
+  // Sizes drawn before belong to the painter replaced.
+  auto& cache = _IMAGE_CACHE();
+  for (auto it = cache.begin(); it != cache.end();) {
+    it = it->first.first == name ? cache.erase(it) : std::next(it);
+  }
+}
+
 SDL_Surface* load_icon(const std::string& name, int max_size) {
   auto& cache = _IMAGE_CACHE();
   const auto key = std::make_pair(name, max_size);
   if (const auto it = cache.find(key); it != cache.end()) return it->second.get();
   SurfacePtr& entry = cache[key];  // a null entry marks a failed load
+  if (const auto painter = picture_painters().find(name); painter != picture_painters().end()) {
+    if (max_size <= 0) return nullptr;
+    SurfacePtr drawn = painter->second(max_size);
+    if (!drawn || drawn->w <= 0 || drawn->h <= 0 || drawn->w > max_size || drawn->h > max_size) {
+      return nullptr;
+    }
+    SDL_SetSurfaceBlendMode(drawn.get(), SDL_BLENDMODE_BLEND);
+    entry = std::move(drawn);
+    return entry.get();
+  }
   const std::string path = get_resource_path(
       (std::filesystem::path("assets") / "icons" / std::filesystem::u8path(name)).u8string());
   SurfacePtr loaded(IMG_Load(path.c_str()));
@@ -175,9 +201,9 @@ bool ChoiceGame::PictureKey::operator==(const PictureKey& o) const {
          info.question == o.info.question && info.total_questions == o.info.total_questions &&
          info.score == o.info.score && study_phase == o.study_phase &&
          study_index == o.study_index && focus == o.focus && feedback_shown == o.feedback_shown &&
-         feedback_text == o.feedback_text && feedback_color == o.feedback_color &&
-         summary_lines == o.summary_lines && total_score == o.total_score &&
-         total_trials == o.total_trials && scroll == o.scroll;
+         blank == o.blank && feedback_text == o.feedback_text &&
+         feedback_color == o.feedback_color && summary_lines == o.summary_lines &&
+         total_score == o.total_score && total_trials == o.total_trials && scroll == o.scroll;
 }
 
 ChoiceGame::PictureKey ChoiceGame::_picture_key() const {
@@ -195,6 +221,7 @@ ChoiceGame::PictureKey ChoiceGame::_picture_key() const {
       key.study_index = study_index;
       key.focus = keyboard_focus_index;
       key.feedback_shown = feedback_timer > 0;
+      key.blank = blank_timer > 0;
       if (key.feedback_shown) {
         key.feedback_text = feedback_text;
         key.feedback_color = feedback_color;
@@ -219,13 +246,12 @@ bool ChoiceGame::_picture_changed() const {
 }
 
 bool ChoiceGame::can_sleep() const {
-  return feedback_timer <= 0 && !_picture_changed() &&
+  return feedback_timer <= 0 && blank_timer <= 0 && !_picture_changed() &&
          SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE;
 }
 
 void ChoiceGame::focus_option(int index) {
-  const bool options_shown = state == GameState::Playing && !level_study_active() && !study_phase;
-  if (options_shown && index >= 0 && index < static_cast<int>(option_rects.size())) {
+  if (options_shown() && index >= 0 && index < static_cast<int>(option_rects.size())) {
     keyboard_focus_index = index;
   }
 }
@@ -311,12 +337,17 @@ void ChoiceGame::_key_pressed(const SDL_KeyboardEvent& event) {
   } else if (key == SDLK_i && state == GameState::Menu) {
     state = GameState::License;
   } else if (const auto direction = arrow_direction(key)) {
-    const bool options_shown = state == GameState::Playing && !level_study_active() && !study_phase;
-    if (options_shown) {
+    const bool sideways = *direction == Direction::Left || *direction == Direction::Right;
+    if (options_shown() && settings.ARROWS_ANSWER_BY_SIDE && sideways) {
+      if (!option_rects.empty()) {
+        _activate(*direction == Direction::Left ? 0 : static_cast<int>(option_rects.size()) - 1);
+      }
+    } else if (options_shown()) {
       keyboard_focus_index = move_rect_focus(option_rects, keyboard_focus_index, *direction);
     }
   } else if (key == SDLK_SPACE || key == SDLK_RETURN) {
-    _activate(keyboard_focus_index);
+    // Where the arrows answer, no option holds the focus: Space would answer one side unasked.
+    if (!(settings.ARROWS_ANSWER_BY_SIDE && options_shown())) _activate(keyboard_focus_index);
   }
 }
 
@@ -348,6 +379,8 @@ void ChoiceGame::_activate(std::optional<int> option) {
         _advance_study();
       } else if (study_phase) {
         study_phase = false;
+      } else if (blank_timer > 0) {
+        // Nothing to answer until the question shows.
       } else if (option && !stamped_before(trial_shown_at_ms, input_timestamp_)) {
         _handle_choice(*option);
       }
@@ -392,7 +425,7 @@ void ChoiceGame::_frame_presented(Uint32 handed_at_ms) {
   ++presented_frames;
   // The question counts as shown from when its options went to the screen. Taken before the
   // present, not after it: a present that stalls would otherwise shorten the recorded time.
-  if (state == GameState::Playing && !study_phase && !level_study_active() && !trial_shown_at_ms) {
+  if (options_shown() && !trial_shown_at_ms) {
     trial_shown_at_ms = handed_at_ms;
   }
 }
@@ -432,6 +465,8 @@ void ChoiceGame::update() {
 
 void ChoiceGame::_own_update() {
   _collect_record_outcomes();
+  // Counted before the feedback, so that a blank begun this frame lasts its whole length.
+  if (blank_timer > 0) --blank_timer;
   if (feedback_timer > 0) {
     --feedback_timer;
     if (feedback_timer == 0 && state == GameState::Feedback) _advance_after_feedback();
@@ -466,22 +501,25 @@ void ChoiceGame::_prepare_trial() {
   study_phase = !trial.study_text.empty();
   trial_shown_at_ms.reset();
   trial_focus_lost = window_away_;
+  blank_timer = 0;
   state = GameState::Playing;
 }
 
-OptionLayout layout_options(int n, const ScreenSettings& screen, int option_columns) {
+OptionLayout layout_options(int n, const ScreenSettings& screen, int option_columns,
+                            int board_height, int option_height_max) {
   const int W = screen.SCREEN_WIDTH, H = screen.SCREEN_HEIGHT;
   const int board_width = std::min(1120, W - 80);
   const int board_x = (W - board_width) / 2;
   OptionLayout layout;
-  layout.board = Rect{board_x, 130, board_width, 280};
+  layout.board = Rect{board_x, 130, board_width, board_height};
   layout.prompt = layout.board.inflate(-56, -56);
   const int columns = std::max(1, option_columns);
   const int rows = std::max(1, (n + columns - 1) / columns);
   const int gap = 24;
   const int button_width = (board_width - gap * (columns - 1)) / columns;
   const int available = H - layout.board.bottom() - 64;
-  const int button_height = std::max(88, std::min(126, (available - gap * (rows - 1)) / rows));
+  const int button_height =
+      std::max(88, std::min(option_height_max, (available - gap * (rows - 1)) / rows));
   const int top = layout.board.bottom() + 26;
   for (int i = 0; i < n; ++i) {
     const int row = i / columns, column = i % columns;
@@ -492,14 +530,15 @@ OptionLayout layout_options(int n, const ScreenSettings& screen, int option_colu
 }
 
 void ChoiceGame::_layout(int n) {
-  OptionLayout layout = layout_options(n, settings.screen, settings.OPTION_COLUMNS);
+  OptionLayout layout = layout_options(n, settings.screen, settings.OPTION_COLUMNS,
+                                       settings.BOARD_HEIGHT, settings.OPTION_HEIGHT_MAX);
   board_rect = layout.board;
   prompt_rect = layout.prompt;
   option_rects = std::move(layout.options);
 }
 
 void ChoiceGame::_handle_choice(int index) {
-  if (state != GameState::Playing || study_phase || level_study_active()) return;
+  if (!options_shown()) return;
   if (index < 0 || index >= static_cast<int>(option_rects.size())) return;
   const bool correct = level_manager->check_answer(index);
   ++total_trials;
@@ -512,6 +551,12 @@ void ChoiceGame::_handle_choice(int index) {
     _set_feedback("wrong", settings.COLORS.ERROR);
   }
   session_logger->set_metric("score", total_score);
+  const Trial& trial = level_manager->get_current_trial();
+  const std::string& own_text = correct ? trial.correct_feedback : trial.wrong_feedback;
+  if (!own_text.empty()) feedback_text = own_text;
+  if (trial.feedback_frames > 0) {
+    feedback_timer = web ? std::min(trial.feedback_frames, settings.FPS) : trial.feedback_frames;
+  }
 
   AnswerFacts facts;
   facts.chosen_index = index;
@@ -538,6 +583,7 @@ void ChoiceGame::_advance_after_feedback() {
   }
   if (level_manager->next_trial()) {
     _prepare_trial();
+    blank_timer = web ? std::min(settings.BLANK_DURATION, settings.FPS) : settings.BLANK_DURATION;
     return;
   }
   const LevelInfo info = level_manager->get_level_info();
@@ -615,6 +661,7 @@ void ChoiceGame::reset_start_fields() {
   summary_lines.clear();
   feedback_text.clear();
   feedback_timer = 0;
+  blank_timer = 0;
 }
 
 void ChoiceGame::open_guide_from_top() {
@@ -637,6 +684,7 @@ void ChoiceGame::return_to_menu(const std::optional<std::string>& finish_status)
   license_scroll_offset = 0;
   feedback_text.clear();
   feedback_timer = 0;
+  blank_timer = 0;
   summary_lines.clear();
   state = GameState::Menu;
 }
@@ -647,6 +695,7 @@ void ChoiceGame::abandon_session() {
   session_logger->abandon();
   feedback_text.clear();
   feedback_timer = 0;
+  blank_timer = 0;
   state = GameState::Menu;
 }
 

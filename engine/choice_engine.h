@@ -64,13 +64,21 @@ using ContentBlock = StyleEntries;
 SDL_Surface* load_icon(const std::string& name, int max_size);
 std::map<std::pair<std::string, int>, SurfacePtr>& _IMAGE_CACHE();
 
+// A picture drawn by code at the size asked for (a square of `max_size` at most), so that it is
+// as sharp at every size as the screen it lands on. A painter registered under a name answers
+// load_icon for that name in place of a file; it gives null when it cannot draw.
+using PicturePainter = std::function<SurfacePtr(int max_size)>;
+void register_picture_painter(const std::string& name, PicturePainter painter);
+
 // The board, the prompt area inside it and the option buttons for `option_count` options in
-// `columns` columns on a logical screen.
+// `columns` columns on a logical screen, the board `board_height` tall and no button taller
+// than `option_height_max`.
 struct OptionLayout {
   Rect board, prompt;
   std::vector<Rect> options;
 };
-OptionLayout layout_options(int option_count, const ScreenSettings& screen, int columns);
+OptionLayout layout_options(int option_count, const ScreenSettings& screen, int columns,
+                            int board_height = 280, int option_height_max = 126);
 
 class ChoiceGame;
 
@@ -131,6 +139,8 @@ class ChoiceGame {
 
   GameState state = GameState::Menu;
   int feedback_timer = 0;
+  // Frames left of the empty board before the current question shows (BLANK_DURATION).
+  int blank_timer = 0;
   std::string feedback_text;
   Color feedback_color = settings.COLORS.SUCCESS;
   std::vector<Rect> option_rects;
@@ -173,6 +183,11 @@ class ChoiceGame {
   void focus_option(int index);
   // The screen operations the frame is drawn with: the overlay's, else the renderer's.
   ScreenOps& screen_ops() { return overlay_ ? overlay_->screen_ops() : *ui_renderer; }
+
+  // The current question's options are on screen and can be answered.
+  bool options_shown() const {
+    return state == GameState::Playing && !level_study_active() && !study_phase && blank_timer <= 0;
+  }
 
   bool level_study_active() const {
     return !study_screens.empty() && study_index < static_cast<int>(study_screens.size());
@@ -277,6 +292,7 @@ class ChoiceGame {
     int study_index = 0;
     int focus = 0;
     bool feedback_shown = false;
+    bool blank = false;
     std::string feedback_text;
     Color feedback_color;
     std::vector<std::string> summary_lines;

@@ -140,13 +140,37 @@ void ChoiceGame::_draw_gameplay() {
                             lang.get_text(study_phase ? "study_now" : "pick_answer"),
                             {lang.get_text("score") + " " + std::to_string(info.score)});
   draw_panel(canvas_, *board_rect, settings.COLORS.WHITE, settings.COLORS.PANEL_BORDER, 24, 2);
+  if (blank_timer > 0) {
+    // Between two questions the board and the option buttons stay, empty: the layout holds still
+    // while the change of question shows.
+    for (const Rect& r : option_rects) {
+      draw_panel(canvas_, r, settings.COLORS.WHITE, settings.COLORS.PANEL_BORDER, 18, 3);
+    }
+    return;
+  }
 
   const ScreenSettings& s = settings.screen;
   const UIRenderer& ui = *ui_renderer;
   if (!trial.image.empty()) {
-    SDL_Surface* picture = load_icon(trial.image, std::min(300, board_rect->h - 24));
+    // A cue takes the board's top; the picture is centred in what is left below it.
+    Rect picture_area = *board_rect;
+    if (!trial.cue.empty()) {
+      const int cue_h = static_cast<int>(s.FONT_SIZE_LARGE * 1.3);
+      const Rect cue{board_rect->x, board_rect->y + 10, board_rect->w, cue_h};
+      const int word_w = s.FONT_SIZE_LARGE * 3;
+      const Rect word{cue.centerx() - half(word_w), cue.y, word_w, cue.h};
+      if (!trial.cue_image.empty()) {
+        if (SDL_Surface* sign = load_icon(trial.cue_image, cue_h - 8)) {
+          blit(canvas_, sign, word.x - sign->w, cue.centery() - half(sign->h));
+        }
+      }
+      _draw_center_text(word, trial.cue, ui.font_large, s.FONT_SIZE_LARGE, 800);
+      picture_area =
+          Rect{board_rect->x, cue.bottom(), board_rect->w, board_rect->bottom() - cue.bottom()};
+    }
+    SDL_Surface* picture = load_icon(trial.image, std::min(300, picture_area.h - 24));
     if (picture) {
-      blit_centered(canvas_, picture, board_rect->centerx(), board_rect->centery());
+      blit_centered(canvas_, picture, picture_area.centerx(), picture_area.centery());
     } else {
       text_sink_->prompt_without_picture(*prompt_rect, trial.prompt);
     }
@@ -189,7 +213,8 @@ void ChoiceGame::_draw_options(const Trial& trial) {
     }
     text_sink_->option_button(r, label);
   }
-  if (!option_rects.empty()) {
+  // Where the arrows answer by side there is no focus to move, so none is shown.
+  if (!option_rects.empty() && !settings.ARROWS_ANSWER_BY_SIDE) {
     const int focus =
         std::clamp(keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1);
     draw_rect_focus(canvas_, option_rects[static_cast<std::size_t>(focus)], settings.COLORS.ACCENT);

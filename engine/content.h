@@ -29,6 +29,16 @@ struct GameSettings {
   int FPS = 60;
   // Frames the feedback line stays after an answer; the browser build caps it at FPS.
   int FEEDBACK_DURATION = 60;
+  // ← and → answer the leftmost and the rightmost option at once instead of moving the focus, so
+  // a timed answer never includes moving a focus (a game of two options side by side). No option
+  // then shows a focus, and Space or Return answers none.
+  bool ARROWS_ANSWER_BY_SIDE = false;
+  // Frames of an empty board after the feedback, before the next question of a level shows: the
+  // new question then appears as a change even when its picture equals the last one.
+  int BLANK_DURATION = 0;
+  // The board's height and the tallest an option button grows: picture games take more room.
+  int BOARD_HEIGHT = 280;
+  int OPTION_HEIGHT_MAX = 126;
 };
 
 // One question. The optional presentation fields are empty when unused.
@@ -39,6 +49,15 @@ struct Trial {
   std::string image;                       // picture prompt under assets/icons
   std::string study_text;                  // line acknowledged before the options show
   std::vector<std::string> option_images;  // picture options, one per option
+  // A word above a picture prompt saying what counts (with its own sign, a picture under
+  // assets/icons, at its left); shown only with a picture prompt.
+  std::string cue = {};
+  std::string cue_image = {};
+  // This question's own feedback in place of the catalogue's "correct" and "wrong", and its length
+  // in frames (0: FEEDBACK_DURATION): practice that explains the answer.
+  std::string correct_feedback = {};
+  std::string wrong_feedback = {};
+  int feedback_frames = 0;
 };
 
 struct StudyScreen {

@@ -58,9 +58,9 @@ TEST(GoldenImages, EveryScreenMatchesItsImage) {
   EXPECT_GE(made.size(), 13u);
   // Every image of a native screen belongs to one that is still drawn. The browser page's own
   // images (web_), the report page, the Windows program under wine and the desktop window on a
-  // virtual display (desktop_) are taken by other tools.
+  // virtual display (desktop_) are taken by other tools; the check-up's (checkup_) by its own test.
   auto taken_elsewhere = [](const std::string& stem) {
-    for (const char* prefix : {"web_", "report", "windows_", "desktop_"}) {
+    for (const char* prefix : {"web_", "report", "windows_", "desktop_", "checkup_"}) {
       if (stem.rfind(prefix, 0) == 0) return true;
     }
     return false;

@@ -1,0 +1,50 @@
+// The check-up's per-trial record: one CSV row for every answered question, beside its session
+// file, written through the session logger's writer (the same locking, syncing and handling of a
+// failed write as the first game's record).
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "shared_session_logger.h"
+#include "engine/choice_engine.h"
+#include "levels.h"
+#include "record_schema.h"
+
+namespace checkup {
+
+extern const std::string TRIAL_HEADER;
+
+struct TrialRecordRow {
+  std::string session_started_at;
+  int trial_index = 0;
+  int block = 0;  // from 1, practice blocks included
+  Question question;
+  std::string chosen_side;  // empty when the choice named no option
+  bool correct = false;
+  long long rt_ms = 0;
+  std::string input;
+  bool focus_lost = false;
+  std::string platform;
+  std::string session_id;
+};
+
+// One CR LF-terminated CSV line in the order of TRIAL_COLUMNS.
+std::string trial_csv_row(const TrialRecordRow& row);
+
+class TrialRecorder {
+ public:
+  explicit TrialRecorder(SessionLogger& log) : log_(log) {}
+  std::filesystem::path file_path() const;
+  // Appends the row of the question just answered; nothing without an open session. Throws
+  // SessionLogError when the row has to wait (it is tried again before later rows).
+  void record(const CheckupLevels& levels, const dual_task::AnswerFacts& facts);
+
+ private:
+  SessionLogger& log_;
+  std::uint64_t session_ = 0;
+  std::string session_id_;
+  int trial_index_ = 0;
+};
+
+}  // namespace checkup
