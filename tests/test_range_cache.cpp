@@ -75,9 +75,10 @@ std::string start_of(const fs::path& dir, std::size_t n) {
 }
 
 // Gives one usable switch question of levels 1-7 of the session starting at `started` another
-// time; its range then changes.
-void change_switch_time(const fs::path& dir, const std::string& started) {
+// time; its range then changes. False when the session has no such question.
+bool change_switch_time(const fs::path& dir, const std::string& started) {
   std::vector<std::string> lines = lines_of(read_file(dir / TRIALS));
+  bool changed = false;
   for (std::string& line : lines) {
     if (line.rfind(started + ",", 0) != 0) continue;
     std::vector<std::string> f;
@@ -91,9 +92,23 @@ void change_switch_time(const fs::path& dir, const std::string& started) {
     f[16] = std::to_string(std::stoi(f[16]) + 2500);
     line.clear();
     for (const std::string& field : f) line += (line.empty() ? "" : ",") + field;
+    changed = true;
     break;
   }
   write_text(dir / TRIALS, text_of(lines));
+  return changed;
+}
+
+// Changes a switch time of the first session from the 40th on that has a switch cost (the sample's
+// draws differ between standard libraries, so which sessions have one does too); gives its start.
+std::string change_a_costed_session(const fs::path& dir) {
+  const dual_task::ReportData data = dual_task::load_report_data(dir);
+  for (std::size_t n = 40; n < data.sessions.size(); ++n) {
+    const dual_task::SessionSummary& s = data.sessions[n];
+    if (s.switch_cost.cost_ms && change_switch_time(dir, s.started_at)) return s.started_at;
+  }
+  ADD_FAILURE() << "no session of the sample has a switch cost to change";
+  return {};
 }
 
 // The page of `dir` with no cache at all: the cache file is put aside while it is made, so that
@@ -164,12 +179,8 @@ const CacheCase CACHE_CASES[] = {
     {"nothing changed", nothing, [](const fs::path&) { return std::set<std::string>{}; }, false,
      false},
     {"a trial row changed", nothing,
-     [](const fs::path& dir) {
-       const std::string s = start_of(dir, 40);
-       change_switch_time(dir, s);
-       return std::set<std::string>{s};
-     },
-     false, false},
+     [](const fs::path& dir) { return std::set<std::string>{change_a_costed_session(dir)}; }, false,
+     false},
     {"a session appended to the files", nothing,
      [](const fs::path& dir) {
        const report_sample::Files game = later_game();
