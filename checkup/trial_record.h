@@ -36,8 +36,9 @@ class TrialRecorder {
  public:
   explicit TrialRecorder(SessionLogger& log) : log_(log) {}
   std::filesystem::path file_path() const;
-  // Appends the row of the question just answered; nothing without an open session. Throws
-  // SessionLogError when the row has to wait (it is tried again before later rows).
+  // Appends the row of the question just answered through the logger (its record queue in the
+  // game); nothing without an open session. Without a sink on the logger, throws SessionLogError
+  // when the row has to wait (it is tried again before later rows).
   void record(const CheckupLevels& levels, const dual_task::AnswerFacts& facts);
 
  private:
