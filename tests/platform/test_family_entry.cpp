@@ -1,17 +1,14 @@
 // What both games' entries share: the stop without a display, the lines that name the records
 // that could not be written, and the one records folder.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "dual_task/language.h"
 #include "engine/entry_support.h"
+#include "run_without_display.h"
 #include "test_support.h"
 #include "ui_kit/family_texts.h"
 
@@ -20,55 +17,15 @@ using namespace test_support;
 
 namespace {
 
-struct ProgramRun {
-  bool exited = false;
-  int status = -1;
-  std::string err;
-};
-
-// Runs a program with no display at all; one that went on unseen is ended after 30 s.
-ProgramRun run_without_display(const std::string& exe) {
-  int err[2];
-  if (pipe(err) != 0) return {};
-  const pid_t child = fork();
-  if (child < 0) return {};
-  if (child == 0) {
-    dup2(err[1], STDERR_FILENO);
-    close(err[0]);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    alarm(30);  // kept across exec: a program that does not stop is ended by it
-    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(err[1]);
-  ProgramRun run;
-  char buffer[512];
-  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) {
-    run.err.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(err[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.exited = WIFEXITED(status);
-  run.status = run.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-  return run;
-}
-
-TEST(FamilyEntry, EveryGameStopsAndSaysSoWithoutADisplay) {
-  const std::string programs[] = {std::string(GAME_DIR) + "/dual_task",
-                                  std::string(CHECKUP_DIR) + "/checkup"};
-  for (const std::string& exe : programs) {
-    const ProgramRun run = run_without_display(exe);
-    ASSERT_TRUE(run.exited) << exe << " ended by signal " << run.status << ": " << run.err;
-    EXPECT_EQ(run.status, 0) << exe;
-    const auto line = run.err.find("no display found: ");
-    ASSERT_NE(line, std::string::npos) << exe << ": " << run.err;
-    EXPECT_NE(run.err.find("video driver", line), std::string::npos) << exe << ": " << run.err;
-  }
+// As the first game does (Program.NoDisplayIsReportedAndEndsCleanly): the check-up ran on
+// unseen before.
+TEST(FamilyEntry, TheCheckupStopsAndSaysSoWithoutADisplay) {
+  const ProgramRun run = run_without_display(std::string(CHECKUP_DIR) + "/checkup");
+  ASSERT_TRUE(run.exited) << "ended by signal " << run.status << ": " << run.err;
+  EXPECT_EQ(run.status, 0);
+  const auto line = run.err.find("no display found: ");
+  ASSERT_NE(line, std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("video driver", line), std::string::npos) << run.err;
 }
 
 // The first game's records folder, where a platform keeps one per game, is the folder its
