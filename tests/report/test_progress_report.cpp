@@ -292,8 +292,8 @@ TEST_F(ReportFiles, ReportFromFilesWithMalformedAndForeignRows) {
   const std::string html = dual_task::render_progress_report(data);
   EXPECT_NE(html.find("<strong id=\"malformed-count\">8</strong>"), std::string::npos);
   // The parts in the unit of the difference, so that they add up to it.
-  EXPECT_NE(html.find("1~7단계에서 규칙이 바뀐 문제에 보통 <strong>500밀리초</strong> 더 "
-                      "걸렸습니다 (같은 규칙 750밀리초, 바뀐 규칙 1,250밀리초)."),
+  EXPECT_NE(html.find("1~7단계에서 규칙이 바뀐 문제에 보통 <strong>0.50초</strong> 더 "
+                      "걸렸습니다 (같은 규칙 0.75초, 바뀐 규칙 1.25초)."),
             std::string::npos);
   EXPECT_NE(html.find("notes&lt;script&gt;alert(1).csv"), std::string::npos);
   EXPECT_EQ(html.find("<script"), std::string::npos);
@@ -1071,7 +1071,7 @@ TEST_F(ReportFiles, SwitchCostComparesWithinTheBlocksOfThreeLevels) {
   EXPECT_DOUBLE_EQ(*c.three_rule_median_ms, 1700);
 
   const std::string html = dual_task::render_progress_report(data);
-  EXPECT_NE(html.find("걸린 시간이 같았습니다 (같은 규칙 740밀리초, 바뀐 규칙 740밀리초)."),
+  EXPECT_NE(html.find("걸린 시간이 같았습니다 (같은 규칙 0.74초, 바뀐 규칙 0.74초)."),
             std::string::npos);
   EXPECT_NE(html.find("규칙이 번갈아 바뀌는 8~14단계에서는 보통 1.4초 (대략 1.4~1.4초 사이, "
                       "35문제), 세 가지를 묻는 15~20단계에서는 보통 1.7초 (대략 1.7~1.7초 사이, "
@@ -1189,10 +1189,10 @@ TEST(Figures, SmallSwitchCostReadsInMilliseconds) {
   EXPECT_NE(std::find(axis.begin(), axis.end(), "40"), axis.end());
   EXPECT_NE(std::find(axis.begin(), axis.end(), "단위: 밀리초"), axis.end());
   EXPECT_NE(html.find("전환 비용: 처음 40밀리초 → 마지막 40밀리초"), std::string::npos);
-  EXPECT_NE(html.find("보통 <strong>40밀리초</strong> 더 걸렸습니다 (같은 규칙 700밀리초, 바뀐 "
-                      "규칙 740밀리초)."),
+  EXPECT_NE(html.find("보통 <strong>0.04초</strong> 더 걸렸습니다 (같은 규칙 0.70초, 바뀐 "
+                      "규칙 0.74초)."),
             std::string::npos);
-  EXPECT_NE(html.find("<td class=\"num\">40밀리초</td>"), std::string::npos);
+  EXPECT_NE(html.find("data-label=\"전환 비용\">0.04초</td>"), std::string::npos);
   EXPECT_NE(html.find("정답률은 <strong>88%</strong>"), std::string::npos);  // 87.5 %
   EXPECT_EQ(html.find("0.0초"), std::string::npos);
 }
@@ -1432,7 +1432,7 @@ TEST(KnownTruth, OneGameRangeIsWiderThanAPooledMonth) {
   EXPECT_NE(page.find("바뀐 규칙 " + std::to_string(month.switch_rts.size()) + "문제, 같은 규칙 " +
                       std::to_string(month.repeat_rts.size()) + "문제"),
             std::string::npos);
-  EXPECT_NE(page.find("이번 한 번의 연습만 보면"), std::string::npos);
+  EXPECT_NE(page.find("이번 한 번의 연습으로 본 전환 비용"), std::string::npos);
   EXPECT_EQ(page.find("컨디션"), std::string::npos);
 
   // A range that takes in zero: the game cannot tell.
