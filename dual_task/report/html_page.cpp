@@ -56,8 +56,8 @@ a { color: #5A4178; font-weight: bold; }
   table.cards td, table.cards th { border: none; padding: 4px 0; text-align: left;
     white-space: normal; }
   table.cards th { background: none; font-size: 30px; }
-  table.cards td[data-label]::before { content: attr(data-label); display: block; font-size: 24px;
-    font-weight: bold; color: #5A4178; }
+  table.cards td[data-label]::before { content: attr(data-label); margin-right: 14px;
+    font-size: 24px; font-weight: bold; color: #5A4178; }
 }
 @media print {
   body { background: #fff; }

@@ -22,15 +22,11 @@ namespace {
 using report::para;
 namespace text = report::text;
 
-// The page's opening: what it is, and how many sessions it covers.
+// The page's opening: what it is (and that it is no diagnosis), or that nothing is recorded yet.
 void append_intro(std::string& out, const std::vector<SessionSummary>& sessions) {
   out += std::string("<h1>") + text::PAGE_TITLE + "</h1>";
   para(out, text::INTRO_LEAD, "lead");
-  if (sessions.empty()) {
-    para(out, text::NO_RECORDS_YET, "big");
-  } else {
-    para(out, text::sessions_so_far(sessions));
-  }
+  if (sessions.empty()) para(out, text::NO_RECORDS_YET, "big");
 }
 
 // A notice near the top when some of the records were left out, so the numbers below are not
@@ -79,7 +75,8 @@ text::RecentPractice recent_practice(const std::vector<const SessionSummary*>& w
 }
 
 // The first screen, for the player: a sentence or two in plain words and seconds, before any
-// range or count. `more` is one further sentence of the same kind (another game's), if any.
+// range or count, then how many sessions the page covers. `more` is one further sentence of the
+// same kind (another game's), if any.
 void append_first_screen(std::string& out, const std::vector<SessionSummary>& sessions,
                          const std::string& more) {
   const std::vector<const SessionSummary*> window = window_sessions(sessions, sessions.size() - 1);
@@ -90,6 +87,7 @@ void append_first_screen(std::string& out, const std::vector<SessionSummary>& se
     para(out, moved);
   }
   if (!more.empty()) para(out, more, "more");
+  para(out, text::sessions_so_far(sessions));
   out += "</section>";
 }
 
