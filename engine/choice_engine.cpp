@@ -592,8 +592,10 @@ void ChoiceGame::_advance_after_feedback() {
   if (level_manager->is_last_level()) {
     state = GameState::GameComplete;
     _finish_session("completed");
-  } else {
+  } else if (settings.LEVEL_SUMMARY) {
     state = GameState::LevelComplete;
+  } else {
+    _go_next_level();
   }
 }
 
