@@ -288,7 +288,7 @@ const char* const INDEX_EXPLAINED =
     "점검이 몇 번뿐이면 실제로 달라졌어도 화살표가 없을 수 있습니다.";
 
 std::string checkup_count(std::size_t n) {
-  return count(static_cast<long long>(n)) + "번";
+  return "점검 " + count(static_cast<long long>(n)) + "번";
 }
 
 std::string eight_weeks(const Change& c) {

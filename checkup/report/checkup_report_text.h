@@ -59,8 +59,7 @@ inline constexpr const char* TABLE_HEADING = "모든 점검";
 inline constexpr const char* TABLE_NAME = "모든 점검 표";
 extern const char* const TABLE_EXPLANATION;
 inline constexpr const char* COLUMN_DATE = "날짜";
-inline constexpr const char* COLUMN_RESULT = "결과";
-inline constexpr const char* COLUMN_SCORE = "종합 점수";
+inline constexpr const char* COLUMN_SCORE = "종합 점수 (10점 만점)";
 inline constexpr const char* COLUMN_ACCURACY = "정답률";
 std::string status_words(const CheckupSession& s);
 // A cost as a table cell's text: its range, then its value and counts.
@@ -86,12 +85,12 @@ inline constexpr const char* INDEX_HEADING = "규칙 점검 (사람별)";
 extern const char* const INDEX_EXPLAINED;
 inline constexpr const char* INDEX_TABLE_NAME = "사람별 규칙 점검 표";
 inline constexpr const char* COLUMN_NAME = "이름";
-inline constexpr const char* COLUMN_LAST = "마지막 점검";
-inline constexpr const char* COLUMN_COUNT = "점검 횟수";
+inline constexpr const char* COLUMN_LAST = "마지막 점검 (횟수)";
 inline constexpr const char* COLUMN_LAST_SCORE = "종합 점수 (마지막 점검)";
 inline constexpr const char* COLUMN_MIXING = "섞일 때 드는 시간 (지난 4주)";
 inline constexpr const char* COLUMN_SWITCH = "바뀔 때 드는 시간 (지난 4주)";
 inline constexpr const char* NO_CHECKUPS = "점검 기록이 없습니다.";
+// "점검 6번", under the last check-up's date.
 std::string checkup_count(std::size_t n);
 // The arrow of the eight weeks in words: "지난 8주: ↓ 줄었음".
 std::string eight_weeks(const Change& c);

@@ -47,27 +47,28 @@ void append_last(std::string& out, const CheckupResult& last) {
 void append_table(std::string& out, const CheckupSummary& s) {
   heading3(out, text::TABLE_HEADING);
   para(out, text::TABLE_EXPLANATION);
+  // Four columns, each check-up's result under its date and its accuracy under its score, so
+  // that the table fits a printed page.
   out += std::string("<div class=\"table-scroll\" role=\"region\" aria-label=\"") +
          text::TABLE_NAME + "\" tabindex=\"0\"><table class=\"checkups\"><thead><tr>";
-  for (const char* column : {text::COLUMN_DATE, text::COLUMN_RESULT, text::COLUMN_SCORE,
-                             text::MIXING_NAME, text::SWITCH_NAME, text::COLUMN_ACCURACY}) {
+  for (const char* column :
+       {text::COLUMN_DATE, text::COLUMN_SCORE, text::MIXING_NAME, text::SWITCH_NAME}) {
     out += std::string("<th scope=\"col\">") + column + "</th>";
   }
   out += "</tr></thead><tbody>";
   for (auto it = s.checkups.rbegin(); it != s.checkups.rend(); ++it) {
     const CheckupFigures& f = it->figures;
-    out += "<tr><td>" + esc(dual_task::report::table_date(it->session->started_at)) + "</td><td>" +
-           text::status_words(*it->session) + "</td><td class=\"num\">" +
-           (f.score ? text::score_text(*f.score) : dual_task::report::text::NO_FIGURE) +
-           "</td><td class=\"num\">" + text::cost_cell(f.mixing) + "</td><td class=\"num\">" +
-           text::cost_cell(f.switch_cost) + "</td><td class=\"num\">";
+    out += "<tr><td>" + esc(dual_task::report::table_date(it->session->started_at)) +
+           "<br><span class=\"trend\">" + text::status_words(*it->session) +
+           "</span></td><td class=\"num\">" +
+           (f.score ? text::score_text(*f.score) : dual_task::report::text::NO_FIGURE);
     if (f.accuracy) {
-      out += dual_task::report::percent(*f.accuracy) + "% (" + std::to_string(f.correct) + "/" +
-             std::to_string(f.answered) + ")";
-    } else {
-      out += dual_task::report::text::NO_FIGURE;
+      out += "<br><span class=\"trend\">" + std::string(text::COLUMN_ACCURACY) + " " +
+             dual_task::report::percent(*f.accuracy) + "% (" + std::to_string(f.correct) + "/" +
+             std::to_string(f.answered) + ")</span>";
     }
-    out += "</td></tr>";
+    out += "</td><td class=\"num\">" + text::cost_cell(f.mixing) + "</td><td class=\"num\">" +
+           text::cost_cell(f.switch_cost) + "</td></tr>";
   }
   out += "</tbody></table></div>";
 }
@@ -168,8 +169,10 @@ void append_family_index(std::string& out, const CentreData& centre) {
   para(out, text::INDEX_EXPLAINED);
   out += std::string("<div class=\"table-scroll\" role=\"region\" aria-label=\"") +
          text::INDEX_TABLE_NAME + "\" tabindex=\"0\"><table class=\"checkup-people\"><thead><tr>";
-  for (const char* column : {text::COLUMN_NAME, text::COLUMN_LAST, text::COLUMN_COUNT,
-                             text::COLUMN_LAST_SCORE, text::COLUMN_MIXING, text::COLUMN_SWITCH}) {
+  // Five columns, the count of check-ups under the last one's date, so that it fits a printed
+  // page.
+  for (const char* column : {text::COLUMN_NAME, text::COLUMN_LAST, text::COLUMN_LAST_SCORE,
+                             text::COLUMN_MIXING, text::COLUMN_SWITCH}) {
     out += std::string("<th scope=\"col\">") + column + "</th>";
   }
   out += "</tr></thead><tbody>";
@@ -178,12 +181,12 @@ void append_family_index(std::string& out, const CentreData& centre) {
     const CheckupPart* part = part_of(person);
     const checkup::report::CheckupResult* last = part ? part->summary().last() : nullptr;
     if (!last) {
-      out += std::string("<td colspan=\"5\">") + text::NO_CHECKUPS + "</td></tr>";
+      out += std::string("<td colspan=\"4\">") + text::NO_CHECKUPS + "</td></tr>";
       continue;
     }
     const checkup::report::CheckupSummary& s = part->summary();
-    out += "<td>" + esc(table_date(last->session->started_at)) + "</td><td class=\"num\">" +
-           text::checkup_count(s.checkups.size()) + "</td><td class=\"num\">" +
+    out += "<td>" + esc(table_date(last->session->started_at)) + "<br><span class=\"trend\">" +
+           text::checkup_count(s.checkups.size()) + "</span></td><td class=\"num\">" +
            (last->figures.score ? text::score_text(*last->figures.score) : std::string(NO_FIGURE)) +
            "</td><td class=\"num\">" + text::index_cost(s.mixing) + "</td><td class=\"num\">" +
            text::index_cost(s.switch_cost) + "</td></tr>";
