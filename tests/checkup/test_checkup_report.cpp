@@ -457,3 +457,42 @@ TEST(CheckupReport, IndexShowsTheCheckups) {
       dual_task::render_centre_index(dual_task::load_centre_data(plain.path()));
   EXPECT_EQ(without.find("checkup-people"), std::string::npos);
 }
+
+// A time taken while the window had lost the focus is not the player's: it leaves the times
+// (not the error counts); and a folder holding only check-ups still gets the check-up's section,
+// the practice game's figures saying there are none yet.
+TEST(CheckupReport, FocusLostTimesAndCheckupsAlone) {
+  TempDir dir;
+  checkup_sample::write(dir.path(), {}, 1, 6);
+  const checkup::report::CheckupRecords before = checkup::report::load_checkup_records(dir.path());
+  const checkup::CheckupFigures f0 = checkup::checkup_figures(before.sessions.at(0).answers);
+  // Every switch answer's window lost: no switch time is left, the errors stay counted.
+  std::string trials = read(dir.path() / checkup::TRIALS_FILE_NAME), out;
+  for (std::size_t at = 0, end; (end = trials.find("\r\n", at)) != std::string::npos;
+       at = end + 2) {
+    std::string row = trials.substr(at, end - at);
+    if (row.find(",mixed,") != std::string::npos && row.find(",switch,") != std::string::npos) {
+      row.replace(row.find(",key,0,"), 7, ",key,1,");
+    }
+    out += row + "\r\n";
+  }
+  write(dir.path() / checkup::TRIALS_FILE_NAME, out);
+  const checkup::report::CheckupRecords after = checkup::report::load_checkup_records(dir.path());
+  EXPECT_EQ(after.malformed_rows, 0);
+  const checkup::CheckupFigures f1 = checkup::checkup_figures(after.sessions.at(0).answers);
+  const auto sw = static_cast<std::size_t>(checkup::Condition::Switch);
+  EXPECT_GT(f0.conditions[sw].usable, 30);
+  EXPECT_EQ(f1.conditions[sw].usable, 0);
+  EXPECT_FALSE(f1.switch_cost.cost_ms);
+  EXPECT_EQ(f1.conditions[sw].answered, f0.conditions[sw].answered);
+  EXPECT_EQ(f1.conditions[sw].wrong, f0.conditions[sw].wrong);
+  EXPECT_EQ(f1.mixing.cost_ms, f0.mixing.cost_ms);
+
+  const dual_task::ReportData data = dual_task::load_report_data(dir.path());
+  EXPECT_TRUE(data.sessions.empty());
+  const std::string page = dual_task::render_progress_report(data);
+  EXPECT_NE(page.find(dual_task::report::text::NO_RECORDS_YET), std::string::npos);
+  const std::string section = section_of(page);
+  EXPECT_NE(section.find("자료가 모자라 계산하지 않았습니다"),
+            std::string::npos);  // the switch cost
+}

@@ -113,6 +113,19 @@ try {
       assert.ok(box > 600, `the check-up section is shown: ${box} px high`);
     }
     log(`check-up part: ${rows.length} rows`);
+    // CHECKUP_SHOT / CHECKUP_PHONE_SHOT: pictures of the part's top, 1280 and 390 px wide.
+    for (const [width, shot] of [[1280, process.env.CHECKUP_SHOT], [390, process.env.CHECKUP_PHONE_SHOT]]) {
+      if (!shot || isIndex) continue;
+      await page.setViewportSize({ width, height: 900 });
+      const box = await page.$eval('#checkup', (el) => {
+        const r = el.getBoundingClientRect();
+        return { x: r.x + window.scrollX, y: r.y + window.scrollY, width: r.width, height: r.height };
+      });
+      await page.screenshot({ path: shot, fullPage: true,
+        clip: { ...box, height: Math.min(box.height, 2400) } });
+      log(`check-up screenshot ${shot} at ${width} px`);
+    }
+    await page.setViewportSize({ width: 1280, height: 900 });
   }
 
   if (!isIndex) {
