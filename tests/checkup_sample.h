@@ -61,7 +61,7 @@ inline std::string timestamp(int day, int minutes = 0) {
   const int year = 2026 + day / 365;
   int d = day % 365, month = 0;
   while (d >= month_days[month]) d -= month_days[month++];
-  char buffer[32];
+  char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:00", year, month + 1, d + 1,
                 10 + minutes / 60, minutes % 60);
   return buffer;
