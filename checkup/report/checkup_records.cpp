@@ -17,6 +17,7 @@
 #include "dual_task/report/report_text.h"
 #include "dual_task/report/row_checks.h"
 #include "shared_session_logger.h"
+#include "shared_trial_records.h"
 
 namespace fs = std::filesystem;
 
