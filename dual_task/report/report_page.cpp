@@ -269,9 +269,10 @@ std::string render_progress_report(const ReportData& data) {
   append_intro(out, sessions);
   append_left_out_notice(out, data);
   if (!sessions.empty()) {
-    // The check-up's one-sentence summary, when its records are there, joins the first screen
-    // as its `more`; its own section follows the carer's.
-    append_first_screen(out, sessions, std::string());
+    // Another game's one-sentence summary (the check-up's), when its records are there, joins
+    // the first screen; its own section follows this game's.
+    append_first_screen(out, sessions,
+                        data.family_part ? data.family_part->opening_sentence() : std::string());
     append_recent(out, sessions, data.ranges.get());
     append_last_session(out, sessions.back());
     const report::Slots slots = report::make_slots(sessions);
