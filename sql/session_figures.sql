@@ -181,9 +181,10 @@ trial_lines AS (
   WHERE k.is_trials = 1 AND k.is_sessions = 0
 ),
 
-trial_checked AS (
+-- The start times of trial rows, each checked once: a history has a hundred rows per start.
+trial_starts AS (
   SELECT
-    l.*,
+    session_started_at,
     CASE WHEN length(session_started_at) = 19
               AND translate(session_started_at, '0123456789', '') = '--T::'
               AND substr(session_started_at, 5, 1) = '-' AND substr(session_started_at, 8, 1) = '-'
@@ -195,28 +196,30 @@ trial_checked AS (
               AND CAST(substr(session_started_at, 12, 2) AS INTEGER) <= 23
               AND CAST(substr(session_started_at, 15, 2) AS INTEGER) <= 59
               AND CAST(substr(session_started_at, 18, 2) AS INTEGER) <= 59
-         ELSE FALSE END AS session_started_at_time,
-    CASE WHEN length(trial_index) BETWEEN 1 AND 18 AND trial_index <> '-' AND translate(
-      CASE WHEN substr(trial_index, 1, 1) = '-' THEN substr(trial_index, 2) ELSE trial_index END,
-      '0123456789', '') = ''
+         ELSE FALSE END AS session_started_at_time
+  FROM (SELECT DISTINCT session_started_at FROM trial_lines) AS d
+),
+
+-- Whole numbers as for the session file; those that must be 1 or more are never negative, so
+-- only their digits are checked.
+trial_checked AS (
+  SELECT
+    l.*,
+    s.session_started_at_time,
+    CASE WHEN length(trial_index) BETWEEN 1 AND 18 AND translate(trial_index, '0123456789', '') = ''
       THEN CAST(trial_index AS BIGINT) END AS trial_index_int,
-    CASE WHEN length(level) BETWEEN 1 AND 18 AND level <> '-' AND translate(
-      CASE WHEN substr(level, 1, 1) = '-' THEN substr(level, 2) ELSE level END,
-      '0123456789', '') = ''
+    CASE WHEN length(level) BETWEEN 1 AND 18 AND translate(level, '0123456789', '') = ''
       THEN CAST(level AS BIGINT) END AS level_int,
-    CASE WHEN length(trial) BETWEEN 1 AND 18 AND trial <> '-' AND translate(
-      CASE WHEN substr(trial, 1, 1) = '-' THEN substr(trial, 2) ELSE trial END,
-      '0123456789', '') = ''
+    CASE WHEN length(trial) BETWEEN 1 AND 18 AND translate(trial, '0123456789', '') = ''
       THEN CAST(trial AS BIGINT) END AS trial_int,
-    CASE WHEN length(run_position) BETWEEN 1 AND 18 AND run_position <> '-' AND translate(
-      CASE WHEN substr(run_position, 1, 1) = '-' THEN substr(run_position, 2) ELSE run_position END,
-      '0123456789', '') = ''
+    CASE WHEN length(run_position) BETWEEN 1 AND 18 AND translate(run_position, '0123456789', '') = ''
       THEN CAST(run_position AS BIGINT) END AS run_position_int,
     CASE WHEN length(rt_ms) BETWEEN 1 AND 18 AND rt_ms <> '-' AND translate(
       CASE WHEN substr(rt_ms, 1, 1) = '-' THEN substr(rt_ms, 2) ELSE rt_ms END,
       '0123456789', '') = ''
       THEN CAST(rt_ms AS BIGINT) END AS rt_ms_int
   FROM trial_lines AS l
+  JOIN trial_starts AS s ON s.session_started_at = l.session_started_at
 ),
 
 -- Usable session rows of this game: exactly 12 fields, each checked one valid.
@@ -488,34 +491,60 @@ session_list AS (
 ),
 
 -- The headline of the last four weeks: every usable switch and repeat time of levels 1-7 of the
--- sessions up to each session's start, within the 28 days that end on its date.
+-- sessions up to each session's start, within the 28 days that end on its date. Each start is
+-- joined with its 28 days one by one (an equality, not a range: a range against every time of
+-- the player would cost the square of the history), on whole numbers for the starts and kinds.
 session_starts AS (
-  SELECT DISTINCT player, started_at FROM session_list
+  SELECT player, started_at, CAST(substr(started_at, 1, 10) AS DATE) AS day,
+         ROW_NUMBER() OVER (ORDER BY player, started_at) AS start_no
+  FROM (SELECT DISTINCT player, started_at FROM session_list) AS d
+),
+
+window_days (back) AS (
+  VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8), (9), (10), (11), (12), (13), (14), (15),
+         (16), (17), (18), (19), (20), (21), (22), (23), (24), (25), (26), (27)
+),
+
+pool_times AS (
+  SELECT player, started_at, CAST(substr(started_at, 1, 10) AS DATE) AS day,
+         CASE WHEN kind = 'switch' THEN 1 ELSE 0 END AS is_switch, rt_ms
+  FROM timed
+  WHERE kind IN ('repeat', 'switch')
+),
+
+-- Each start with each day of its window.
+start_days AS MATERIALIZED (
+  SELECT d.start_no, d.player, d.started_at, d.day - w.back AS day
+  FROM session_starts AS d
+  CROSS JOIN window_days AS w
 ),
 
 pooled_ranked AS (
-  SELECT d.player, d.started_at, t.kind, t.rt_ms,
-         ROW_NUMBER() OVER (PARTITION BY d.player, d.started_at, t.kind ORDER BY t.rt_ms)
-           AS position,
-         COUNT(*) OVER (PARTITION BY d.player, d.started_at, t.kind) AS n
-  FROM session_starts AS d
-  JOIN timed AS t
-    ON t.player = d.player AND t.kind IN ('repeat', 'switch')
-       AND t.started_at <= d.started_at
-       AND CAST(substr(t.started_at, 1, 10) AS DATE)
-           >= CAST(substr(d.started_at, 1, 10) AS DATE) - 27
+  SELECT d.start_no, t.is_switch, t.rt_ms,
+         ROW_NUMBER() OVER (PARTITION BY d.start_no, t.is_switch ORDER BY t.rt_ms) AS position,
+         COUNT(*) OVER (PARTITION BY d.start_no, t.is_switch) AS n
+  FROM start_days AS d
+  JOIN pool_times AS t
+    ON t.player = d.player AND t.day = d.day AND t.started_at <= d.started_at
+),
+
+pooled_numbers AS (
+  SELECT start_no,
+         COALESCE(MAX(CASE WHEN is_switch = 0 THEN n END), 0) AS pooled_repeat_trials,
+         COALESCE(MAX(CASE WHEN is_switch = 1 THEN n END), 0) AS pooled_switch_trials,
+         AVG(CASE WHEN is_switch = 1 AND n >= 5 AND 2 * position BETWEEN n AND n + 2
+                  THEN CAST(rt_ms AS DOUBLE) END)
+           - AVG(CASE WHEN is_switch = 0 AND n >= 5 AND 2 * position BETWEEN n AND n + 2
+                      THEN CAST(rt_ms AS DOUBLE) END) AS pooled_cost_ms
+  FROM pooled_ranked
+  GROUP BY start_no
 ),
 
 pooled AS (
-  SELECT player, started_at,
-         COALESCE(MAX(CASE WHEN kind = 'repeat' THEN n END), 0) AS pooled_repeat_trials,
-         COALESCE(MAX(CASE WHEN kind = 'switch' THEN n END), 0) AS pooled_switch_trials,
-         AVG(CASE WHEN kind = 'switch' AND n >= 5 AND 2 * position BETWEEN n AND n + 2
-                  THEN CAST(rt_ms AS DOUBLE) END)
-           - AVG(CASE WHEN kind = 'repeat' AND n >= 5 AND 2 * position BETWEEN n AND n + 2
-                      THEN CAST(rt_ms AS DOUBLE) END) AS pooled_cost_ms
-  FROM pooled_ranked
-  GROUP BY player, started_at
+  SELECT d.player, d.started_at, p.pooled_repeat_trials, p.pooled_switch_trials,
+         p.pooled_cost_ms
+  FROM session_starts AS d
+  JOIN pooled_numbers AS p ON p.start_no = d.start_no
 ),
 
 figures AS (

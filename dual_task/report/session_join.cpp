@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "figures.h"
+#include "long_history.h"
 #include "range_cache.h"
 
 namespace dual_task::report {
@@ -32,11 +33,8 @@ std::uint64_t row_digest(std::string_view line) {
   return h;
 }
 
-namespace {
+namespace {}  // namespace
 
-// Sorts the group's rows by question number. Of rows repeating a question with the same fields
-// one is kept (the rest are copies: a file gathered twice). A question with rows that differ
-// keeps none of them: which one is right cannot be told, and a mix would be neither.
 void settle_group(TrialGroup& g, ReportData& data) {
   struct Key {
     int trial_index;
@@ -51,18 +49,16 @@ void settle_group(TrialGroup& g, ReportData& data) {
   std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
     return a.trial_index != b.trial_index ? a.trial_index < b.trial_index : a.digest < b.digest;
   });
-  const std::vector<AnsweredTrial> read = g.rows;
-  g.digests = {};
-  std::vector<AnsweredTrial>& trials = g.rows;  // the rows' memory holds no more than they did
-  trials.clear();
+  std::vector<AnsweredTrial> trials;
+  trials.reserve(keys.size());
   for (std::size_t i = 0; i < keys.size();) {
     std::size_t j = i, versions = 0;
     for (; j < keys.size() && keys[j].trial_index == keys[i].trial_index; ++j) {
       if (j == i || keys[j].digest != keys[j - 1].digest) ++versions;
     }
-    data.duplicate_rows += static_cast<long long>(j - i - versions);
+    g.duplicates += static_cast<long long>(j - i - versions);
     if (versions == 1) {
-      const AnsweredTrial& t = read[keys[i].row];
+      const AnsweredTrial& t = g.rows[keys[i].row];
       trials.push_back(t);
       g.trials_digest = mix_digest(g.trials_digest, keys[i].digest);
       (t.correct ? g.right : g.wrong)++;
@@ -71,10 +67,19 @@ void settle_group(TrialGroup& g, ReportData& data) {
     }
     i = j;
   }
+  data.duplicate_rows += g.duplicates;
   data.conflicting_rows += g.conflicting;
-  g.trials = std::move(trials);
-  g.rows = {};
+  // Assigning {} would keep the capacity.
+  std::vector<AnsweredTrial>().swap(g.rows);
+  std::vector<std::uint64_t>().swap(g.digests);
+  g.trial_count = trials.size();
+  g.figures = std::make_unique<SessionSummary>();
+  summarize_trials(trials, *g.figures);
+  fit_question_times(*g.figures);
+  g.settled = true;
 }
+
+namespace {
 
 // For the session rows of one start time, in the order they were read, the trial group each
 // one gets (an index into `groups`), from `candidates`: the groups with that start time in order
@@ -99,18 +104,20 @@ std::vector<std::optional<std::size_t>> pair_groups(const std::vector<const Sess
     }
   };
   pass([](const SessionRowData& row, const TrialGroup& g) {
-    return !g.trials.empty() && g.right == row.correct && g.wrong == row.wrong;
+    return g.trial_count > 0 && g.right == row.correct && g.wrong == row.wrong;
   });
   pass([](const SessionRowData& row, const TrialGroup& g) {
-    return !g.trials.empty() && g.right <= row.correct && g.wrong <= row.wrong;
+    return g.trial_count > 0 && g.right <= row.correct && g.wrong <= row.wrong;
   });
-  pass([](const SessionRowData&, const TrialGroup& g) { return g.trials.empty(); });
+  pass([](const SessionRowData&, const TrialGroup& g) { return g.trial_count == 0; });
   return match;
 }
 
 // A session from its row, with the trials of the group paired with it, if any.
 SessionSummary session_of_row(const SessionRowData& row, TrialGroup* group) {
-  SessionSummary s;
+  // The trials' figures are taken over, not copied: each group is paired once.
+  SessionSummary s = group && group->figures ? std::move(*group->figures) : SessionSummary();
+  if (group) group->figures.reset();
   s.started_at = row.started_at;
   s.has_session_row = true;
   s.status = row.status;
@@ -120,7 +127,6 @@ SessionSummary session_of_row(const SessionRowData& row, TrialGroup* group) {
   s.accuracy = rate(row.correct, row.correct + row.wrong);
   if (group) {
     s.utc_offset_minutes = session_id_offset(group->session_id);
-    summarize_trials(group->trials, s);
     s.conflicting_rows = static_cast<int>(group->conflicting);
     s.trials_digest = group->trials_digest;
   }
@@ -129,13 +135,13 @@ SessionSummary session_of_row(const SessionRowData& row, TrialGroup* group) {
 
 // A session whose row is missing (lost, or not yet written), from its trials alone.
 SessionSummary session_of_trials(TrialGroup& group) {
-  SessionSummary s;
+  SessionSummary s = group.figures ? std::move(*group.figures) : SessionSummary();
+  group.figures.reset();
   s.started_at = group.started_at;
   s.utc_offset_minutes = session_id_offset(group.session_id);
   s.correct = group.right;
   s.wrong = group.wrong;
   s.accuracy = rate(s.correct, s.correct + s.wrong);
-  summarize_trials(group.trials, s);
   s.conflicting_rows = static_cast<int>(group.conflicting);
   s.trials_digest = group.trials_digest;
   return s;
@@ -221,18 +227,34 @@ std::vector<std::size_t> order_by_moment(const std::vector<SessionSummary>& sess
 
 void join_sessions(std::vector<SessionRowData>& rows, std::vector<TrialGroup>& groups,
                    ReportData& data) {
-  for (TrialGroup& g : groups) settle_group(g, data);
+  for (TrialGroup& g : groups) {
+    if (!g.settled) settle_group(g, data);
+  }
+  // Room for every session at once: what is not used is never touched.
+  data.sessions.reserve(data.sessions.size() + rows.size() + groups.size());
   const std::vector<bool> taken = add_row_sessions(rows, groups, data);
   // Trials whose session row is missing still make a session.
   for (std::size_t g = 0; g < groups.size(); ++g) {
-    if (!taken[g] && !groups[g].trials.empty())
+    if (!taken[g] && groups[g].trial_count > 0)
       data.sessions.push_back(session_of_trials(groups[g]));
   }
-  std::vector<SessionSummary> sorted;
-  sorted.reserve(data.sessions.size());
-  for (std::size_t i : order_by_moment(data.sessions))
-    sorted.push_back(std::move(data.sessions[i]));
-  data.sessions = std::move(sorted);
+  // Put in order where they lie, by following each cycle of the order: a copy of every
+  // session would double what a long history takes.
+  const std::vector<std::size_t> order = order_by_moment(data.sessions);
+  std::vector<bool> placed(order.size());
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (placed[start]) continue;
+    SessionSummary held = std::move(data.sessions[start]);
+    std::size_t at = start;
+    for (;;) {
+      placed[at] = true;
+      const std::size_t from = order[at];
+      if (from == start) break;
+      data.sessions[at] = std::move(data.sessions[from]);
+      at = from;
+    }
+    data.sessions[at] = std::move(held);
+  }
 }
 
 }  // namespace dual_task::report
