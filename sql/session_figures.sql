@@ -257,6 +257,13 @@ sessions AS (
   ) AS d
 ),
 
+-- The platform names of trial rows, each checked once: a handful of names in a million rows.
+platforms AS (
+  SELECT platform
+  FROM (SELECT DISTINCT platform FROM trial_lines) AS d
+  WHERE platform <> '' AND translate(platform, 'abcdefghijklmnopqrstuvwxyz0123456789_', '') = ''
+),
+
 -- Usable trial rows: 20 or 21 fields, each checked one valid; an exact copy counts once.
 trial_versions AS (
   SELECT DISTINCT player, session_started_at, trial_index, level, trial, schedule, rule,
@@ -266,7 +273,7 @@ trial_versions AS (
   FROM trial_checked
   WHERE platform IS NOT NULL
     AND (session_id IS NOT NULL OR has_id_column = 0)
-    AND platform <> '' AND translate(platform, 'abcdefghijklmnopqrstuvwxyz0123456789_', '') = ''
+    AND platform IN (SELECT platform FROM platforms)
     AND (session_id IS NULL
          OR (length(session_id) <= 100 AND substr(session_id, 1, 19) = session_started_at
              AND substr(session_id, 20, 1) = '.'
