@@ -20,7 +20,9 @@ if (!folder) {
   process.exit(2);
 }
 const sql = readFileSync(sqlFile, 'utf8');
-const db = await DuckDBInstance.create(':memory:', { threads: '1' });
+const options = { threads: '1' };
+if (process.env.MEMORY_LIMIT) options.memory_limit = process.env.MEMORY_LIMIT;
+const db = await DuckDBInstance.create(':memory:', options);
 const connection = await db.connect();
 await connection.run(`SET VARIABLE record_files = '${resolve(folder).replaceAll("'", "''")}/**/*.csv'`);
 const start = process.hrtime.bigint();

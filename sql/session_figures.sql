@@ -182,7 +182,7 @@ trial_lines AS (
 ),
 
 -- The start times of trial rows, each checked once: a history has a hundred rows per start.
-trial_starts AS (
+trial_starts AS MATERIALIZED (
   SELECT
     session_started_at,
     CASE WHEN length(session_started_at) = 19
@@ -258,9 +258,14 @@ sessions AS (
 ),
 
 -- The platform names of trial rows, each checked once: a handful of names in a million rows.
+-- (Made first, so that the check is not moved down to every row.)
+platform_names AS MATERIALIZED (
+  SELECT DISTINCT platform FROM trial_lines
+),
+
 platforms AS (
   SELECT platform
-  FROM (SELECT DISTINCT platform FROM trial_lines) AS d
+  FROM platform_names
   WHERE platform <> '' AND translate(platform, 'abcdefghijklmnopqrstuvwxyz0123456789_', '') = ''
 ),
 
