@@ -20,12 +20,20 @@ ReportData load_report_data(const fs::path& dir, int folder_depth) {
   data.dir = dir;
   data.store = this_build_record_store();
   report::Loader loader(data);
-  for (const fs::path& file : report::csv_files(dir, folder_depth, data.unreadable_files)) {
+  const std::vector<fs::path> files = report::csv_files(dir, folder_depth, data.unreadable_files);
+  std::uintmax_t bytes = 0;
+  for (const fs::path& file : files) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (!error) bytes += size;
+  }
+  loader.expect_trial_bytes(bytes);
+  for (const fs::path& file : files) {
     loader.read_file(file, file.lexically_relative(dir).generic_u8string());
   }
   loader.finish();
   std::sort(data.unreadable_files.begin(), data.unreadable_files.end());
-  report::join_sessions(loader.sessions, loader.groups, data);
+  report::join_sessions(loader.sessions, loader.groups, loader.figures, data);
   return data;
 }
 

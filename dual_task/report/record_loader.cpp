@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 #include "long_history.h"
 #include "range_cache.h"
@@ -242,17 +243,34 @@ void Loader::end_run() {
   TrialGroup& g = groups[open_run_];
   open_run_ = NO_RUN;
   if (hold_rows_ || g.settled) return;
-  settle_group(g, data_);
+  const std::size_t index = static_cast<std::size_t>(&g - groups.data());
+  settle_group(g, figures[index], data_);
   if (g.trial_count > 0) ++groups_with_trials_;
   if (g.started_at > latest_) latest_ = g.started_at;
-  drop_old_times(g);
+  // Groups come mostly in the order they were played: the oldest holding times come first.
+  holding_times_.push_back(index);
+  while (!holding_times_.empty() && drop_old_times(holding_times_.front())) {
+    holding_times_.pop_front();
+  }
 }
 
-void Loader::drop_old_times(TrialGroup& g) {
+bool Loader::drop_old_times(std::size_t group) {
   // Each group with a question makes a session of its own, so the history is long already.
-  if (!long_history(groups_with_trials_) || !g.figures) return;
-  if (day_number(latest_) - day_number(g.started_at) > KEEP_TIMES_DAYS) {
-    drop_question_times(*g.figures);
+  if (!long_history(groups_with_trials_) || !groups[group].settled) return false;
+  if (day_number(latest_) - day_number(groups[group].started_at) <= KEEP_TIMES_DAYS) return false;
+  drop_question_times(figures[group]);
+  return true;
+}
+
+void Loader::expect_trial_bytes(std::uintmax_t bytes) {
+  const std::uintmax_t games = bytes / (120 * 100) + 16;
+  // Only a guess: never more than memory could hold for a file of a few gigabytes.
+  const std::size_t room = static_cast<std::size_t>(std::min<std::uintmax_t>(games, 1u << 20));
+  try {
+    groups.reserve(room);
+    figures.reserve(room);
+  } catch (const std::bad_alloc&) {
+    // Room is only saved time: the lists grow as they are filled.
   }
 }
 
@@ -268,6 +286,7 @@ void Loader::finish() {
     data_.conflicting_rows -= g.conflicting;
     const std::string started_at = std::move(g.started_at), session_id = std::move(g.session_id);
     g = TrialGroup();
+    figures[i] = SessionSummary();
     g.started_at = started_at;
     g.session_id = session_id;
     g.reopened = true;
@@ -286,17 +305,19 @@ void Loader::finish() {
     line_limit_ = -1;
   }
   for (std::size_t i : again) {
-    settle_group(groups[i], data_);
+    settle_group(groups[i], figures[i], data_);
     groups[i].reopened = false;
   }
   regathered_ = again.size();
   groups_with_trials_ = 0;
-  for (TrialGroup& g : groups) {
-    if (!g.settled) settle_group(g, data_);
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    TrialGroup& g = groups[i];
+    if (!g.settled) settle_group(g, figures[i], data_);
     if (g.trial_count > 0) ++groups_with_trials_;
     if (g.started_at > latest_) latest_ = g.started_at;
   }
-  for (TrialGroup& g : groups) drop_old_times(g);
+  for (std::size_t i = 0; i < groups.size(); ++i) drop_old_times(i);
+  holding_times_.clear();
 }
 
 namespace {
@@ -334,6 +355,7 @@ TrialGroup& Loader::group_of(std::string_view started_at, std::string_view sessi
                      : std::min<std::size_t>(
                            std::max(groups.back().trial_count, groups.back().rows.size()), 1024);
   groups.emplace_back();
+  figures.emplace_back();
   groups.back().started_at = started_at;
   groups.back().session_id = session_id;
   groups.back().rows.reserve(hint);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -35,8 +36,14 @@ class Loader {
   // far as they were read, and settled from all its rows.
   void finish();
 
+  // Room for the groups of trial files of this many bytes in all, told before they are read: a
+  // long history then never grows its lists by copying them (a guess: a game of 120 rows of
+  // 100 bytes; more games than that only cost a copy).
+  void expect_trial_bytes(std::uintmax_t bytes);
+
   std::vector<SessionRowData> sessions;
-  std::vector<TrialGroup> groups;  // in order of their first row
+  std::vector<TrialGroup> groups;       // in order of their first row
+  std::vector<SessionSummary> figures;  // of each group, by its place in `groups`
   // Groups that were gathered again by finish(): a measure of what the input cost.
   std::size_t regathered() const { return regathered_; }
 
@@ -63,8 +70,8 @@ class Loader {
   // Settles the run of rows being read, if any.
   void end_run();
   // In a long history, lets go of the question times of a settled group that is too old to need
-  // them.
-  void drop_old_times(TrialGroup& g);
+  // them; whether it did.
+  bool drop_old_times(std::size_t group);
 
   // A trial file as it was read, for gathering groups again.
   struct TrialFile {
@@ -99,8 +106,9 @@ class Loader {
   long long lines_read_ = 0;
   long long line_limit_ = -1;  // when gathering: the lines of the file read the first time
   std::size_t regathered_ = 0;
-  std::size_t groups_with_trials_ = 0;  // settled with at least one question
-  std::string latest_;                  // the latest start of a settled group
+  std::size_t groups_with_trials_ = 0;     // settled with at least one question
+  std::string latest_;                     // the latest start of a settled group
+  std::deque<std::size_t> holding_times_;  // settled groups still holding their question times
   std::vector<TrialFile> trial_files_;
 };
 

@@ -35,7 +35,7 @@ std::uint64_t row_digest(std::string_view line) {
 
 namespace {}  // namespace
 
-void settle_group(TrialGroup& g, ReportData& data) {
+void settle_group(TrialGroup& g, SessionSummary& figures, ReportData& data) {
   struct Key {
     int trial_index;
     std::uint64_t digest;
@@ -73,9 +73,9 @@ void settle_group(TrialGroup& g, ReportData& data) {
   std::vector<AnsweredTrial>().swap(g.rows);
   std::vector<std::uint64_t>().swap(g.digests);
   g.trial_count = trials.size();
-  g.figures = std::make_unique<SessionSummary>();
-  summarize_trials(trials, *g.figures);
-  fit_question_times(*g.figures);
+  figures = SessionSummary();
+  summarize_trials(trials, figures);
+  fit_question_times(figures);
   g.settled = true;
 }
 
@@ -113,11 +113,9 @@ std::vector<std::optional<std::size_t>> pair_groups(const std::vector<const Sess
   return match;
 }
 
-// A session from its row, with the trials of the group paired with it, if any.
-SessionSummary session_of_row(const SessionRowData& row, TrialGroup* group) {
-  // The trials' figures are taken over, not copied: each group is paired once.
-  SessionSummary s = group && group->figures ? std::move(*group->figures) : SessionSummary();
-  if (group) group->figures.reset();
+// A session's figures from its row, in `s`, which holds the figures of the trials of the group
+// paired with it, if any, or nothing.
+void take_row(SessionSummary& s, const SessionRowData& row, const TrialGroup* group) {
   s.started_at = row.started_at;
   s.has_session_row = true;
   s.status = row.status;
@@ -130,13 +128,11 @@ SessionSummary session_of_row(const SessionRowData& row, TrialGroup* group) {
     s.conflicting_rows = static_cast<int>(group->conflicting);
     s.trials_digest = group->trials_digest;
   }
-  return s;
 }
 
-// A session whose row is missing (lost, or not yet written), from its trials alone.
-SessionSummary session_of_trials(TrialGroup& group) {
-  SessionSummary s = group.figures ? std::move(*group.figures) : SessionSummary();
-  group.figures.reset();
+// A session whose row is missing (lost, or not yet written), from its trials alone, in `s`,
+// which holds their figures.
+void take_trials(SessionSummary& s, const TrialGroup& group) {
   s.started_at = group.started_at;
   s.utc_offset_minutes = session_id_offset(group.session_id);
   s.correct = group.right;
@@ -144,37 +140,46 @@ SessionSummary session_of_trials(TrialGroup& group) {
   s.accuracy = rate(s.correct, s.correct + s.wrong);
   s.conflicting_rows = static_cast<int>(group.conflicting);
   s.trials_digest = group.trials_digest;
-  return s;
 }
 
-// Adds a session for each session row, oldest first, each paired with one of the trial groups of
-// its start time where one fits. Returns which groups were paired.
-std::vector<bool> add_row_sessions(std::vector<SessionRowData>& rows,
-                                   std::vector<TrialGroup>& groups, ReportData& data) {
-  std::vector<bool> taken(groups.size());
-  std::unordered_map<std::string, std::vector<std::size_t>> groups_at;  // by start time
-  for (std::size_t g = 0; g < groups.size(); ++g) groups_at[groups[g].started_at].push_back(g);
+// For each session row, oldest first (rows of one start time in the order they were read), the
+// trial group it takes, where one of its start time fits.
+std::vector<std::optional<std::size_t>> pair_rows(std::vector<SessionRowData>& rows,
+                                                  const std::vector<TrialGroup>& groups,
+                                                  std::vector<bool>& taken) {
+  // The groups by start time, each start's in order of their first row.
+  std::vector<std::size_t> by_start(groups.size());
+  for (std::size_t g = 0; g < groups.size(); ++g) by_start[g] = g;
+  std::stable_sort(by_start.begin(), by_start.end(), [&](std::size_t a, std::size_t b) {
+    return groups[a].started_at < groups[b].started_at;
+  });
   // Sorting keeps the rows of one start time in the order they were read.
   std::stable_sort(rows.begin(), rows.end(), [](const SessionRowData& a, const SessionRowData& b) {
     return a.started_at < b.started_at;
   });
+  std::vector<std::optional<std::size_t>> match(rows.size());
+  auto next_group = by_start.begin();
   for (std::size_t first = 0; first < rows.size();) {
     // Several rows may share a start time: games started within one second, or on two devices.
+    const std::string& start = rows[first].started_at;
     std::vector<const SessionRowData*> same;
-    for (std::size_t r = first; r < rows.size() && rows[r].started_at == rows[first].started_at;
-         ++r) {
+    for (std::size_t r = first; r < rows.size() && rows[r].started_at == start; ++r) {
       same.push_back(&rows[r]);
     }
-    const auto candidates = groups_at.find(rows[first].started_at);
-    const std::vector<std::optional<std::size_t>> match =
-        candidates == groups_at.end() ? std::vector<std::optional<std::size_t>>(same.size())
-                                      : pair_groups(same, candidates->second, groups, taken);
-    for (std::size_t k = 0; k < same.size(); ++k) {
-      data.sessions.push_back(session_of_row(*same[k], match[k] ? &groups[*match[k]] : nullptr));
+    next_group = std::lower_bound(
+        next_group, by_start.end(), start,
+        [&](std::size_t g, const std::string& t) { return groups[g].started_at < t; });
+    auto end = next_group;
+    while (end != by_start.end() && groups[*end].started_at == start) ++end;
+    if (end != next_group) {
+      const std::vector<std::size_t> candidates(next_group, end);
+      const std::vector<std::optional<std::size_t>> found =
+          pair_groups(same, candidates, groups, taken);
+      std::copy(found.begin(), found.end(), match.begin() + static_cast<long>(first));
     }
     first += same.size();
   }
-  return taken;
+  return match;
 }
 
 // A session's local start time as seconds since 1970 on the local calendar.
@@ -192,20 +197,20 @@ long long local_seconds(const SessionSummary& s) {
 // offset was) takes the offset of the session nearest to it in local time, and with none known
 // anywhere local time is taken as it stands. Nothing depends on the zone of the computer that
 // makes the page.
-std::vector<std::size_t> order_by_moment(const std::vector<SessionSummary>& sessions) {
+std::vector<std::size_t> order_by_moment(const std::vector<const SessionSummary*>& sessions) {
   std::vector<long long> local(sessions.size());
   std::vector<std::pair<long long, int>> known;  // local start, offset in minutes
   for (std::size_t i = 0; i < sessions.size(); ++i) {
-    local[i] = local_seconds(sessions[i]);
-    if (sessions[i].utc_offset_minutes)
-      known.emplace_back(local[i], *sessions[i].utc_offset_minutes);
+    local[i] = local_seconds(*sessions[i]);
+    if (sessions[i]->utc_offset_minutes)
+      known.emplace_back(local[i], *sessions[i]->utc_offset_minutes);
   }
   std::sort(known.begin(), known.end());
   std::vector<std::pair<long long, std::size_t>> keys;
   for (std::size_t i = 0; i < sessions.size(); ++i) {
     int offset = 0;
-    if (sessions[i].utc_offset_minutes) {
-      offset = *sessions[i].utc_offset_minutes;
+    if (sessions[i]->utc_offset_minutes) {
+      offset = *sessions[i]->utc_offset_minutes;
     } else if (!known.empty()) {
       auto after = std::lower_bound(known.begin(), known.end(), std::make_pair(local[i], INT_MIN));
       if (after == known.end() || (after != known.begin() &&
@@ -226,35 +231,80 @@ std::vector<std::size_t> order_by_moment(const std::vector<SessionSummary>& sess
 }  // namespace
 
 void join_sessions(std::vector<SessionRowData>& rows, std::vector<TrialGroup>& groups,
-                   ReportData& data) {
-  for (TrialGroup& g : groups) {
-    if (!g.settled) settle_group(g, data);
+                   std::vector<SessionSummary>& figures, ReportData& data) {
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (!groups[g].settled) settle_group(groups[g], figures[g], data);
   }
-  // Room for every session at once: what is not used is never touched.
-  data.sessions.reserve(data.sessions.size() + rows.size() + groups.size());
-  const std::vector<bool> taken = add_row_sessions(rows, groups, data);
+  std::vector<bool> taken(groups.size());
+  const std::vector<std::optional<std::size_t>> match = pair_rows(rows, groups, taken);
+  // A group's session is made where its figures lie; a row without a group gets a place after
+  // them. `made` lists the places in the order the sessions are put together: the rows, oldest
+  // first, then the groups no row took, which have trials. That order stays between sessions
+  // that began at the same moment.
+  std::size_t unpaired_rows = 0;
+  for (const auto& m : match) unpaired_rows += m ? 0 : 1;
+  if (figures.capacity() < figures.size() + unpaired_rows) {
+    figures.reserve(figures.size() + unpaired_rows);
+  }
+  std::vector<std::size_t> made;
+  made.reserve(rows.size() + groups.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (match[r]) {
+      take_row(figures[*match[r]], rows[r], &groups[*match[r]]);
+      made.push_back(*match[r]);
+    } else {
+      figures.emplace_back();
+      take_row(figures.back(), rows[r], nullptr);
+      made.push_back(figures.size() - 1);
+    }
+  }
   // Trials whose session row is missing still make a session.
   for (std::size_t g = 0; g < groups.size(); ++g) {
-    if (!taken[g] && groups[g].trial_count > 0)
-      data.sessions.push_back(session_of_trials(groups[g]));
+    if (!taken[g] && groups[g].trial_count > 0) {
+      take_trials(figures[g], groups[g]);
+      made.push_back(g);
+    }
   }
-  // Put in order where they lie, by following each cycle of the order: a copy of every
-  // session would double what a long history takes.
-  const std::vector<std::size_t> order = order_by_moment(data.sessions);
-  std::vector<bool> placed(order.size());
-  for (std::size_t start = 0; start < order.size(); ++start) {
+  std::vector<const SessionSummary*> in_order;
+  in_order.reserve(made.size());
+  for (std::size_t place : made) in_order.push_back(&figures[place]);
+  const std::vector<std::size_t> by_moment = order_by_moment(in_order);
+  in_order = {};
+  // The place each position takes its session from; the places of no session come last, to be
+  // cut off. Then every session is moved where it belongs by following each cycle of that order.
+  std::vector<std::size_t> from;
+  from.reserve(figures.size());
+  std::vector<bool> used(figures.size());
+  for (std::size_t k : by_moment) {
+    from.push_back(made[k]);
+    used[made[k]] = true;
+  }
+  const std::size_t count = from.size();
+  for (std::size_t place = 0; place < figures.size(); ++place) {
+    if (!used[place]) from.push_back(place);
+  }
+  made = {};
+  std::vector<bool> placed(from.size());
+  for (std::size_t start = 0; start < from.size(); ++start) {
     if (placed[start]) continue;
-    SessionSummary held = std::move(data.sessions[start]);
+    SessionSummary held = std::move(figures[start]);
     std::size_t at = start;
     for (;;) {
       placed[at] = true;
-      const std::size_t from = order[at];
-      if (from == start) break;
-      data.sessions[at] = std::move(data.sessions[from]);
-      at = from;
+      const std::size_t next = from[at];
+      if (next == start) break;
+      figures[at] = std::move(figures[next]);
+      at = next;
     }
-    data.sessions[at] = std::move(held);
+    figures[at] = std::move(held);
   }
+  figures.resize(count);
+  if (data.sessions.empty()) {
+    data.sessions = std::move(figures);
+  } else {
+    for (SessionSummary& s : figures) data.sessions.push_back(std::move(s));
+  }
+  figures = {};
 }
 
 }  // namespace dual_task::report

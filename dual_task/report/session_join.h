@@ -35,24 +35,25 @@ struct TrialGroup {
   std::uint64_t trials_digest = 0;  // of the rows of the kept questions, in their order
   long long right = 0;
   long long wrong = 0;
-  std::unique_ptr<SessionSummary> figures;  // the trials' figures, until the join takes them
 };
 
 // Sorts the group's rows by question number and keeps one row per question: of rows repeating a
 // question with the same fields one is kept (the rest are copies: a file gathered twice); a
 // question with rows that differ keeps none of them. The kept questions' figures go into
-// `figures` and the rows are let go. The counts of copies and conflicting rows are added to
-// `data`.
-void settle_group(TrialGroup& g, ReportData& data);
+// `figures` (summarize_trials) and the rows are let go. The counts of copies and conflicting rows
+// are added to `data`.
+void settle_group(TrialGroup& g, SessionSummary& figures, ReportData& data);
 
 // A 64-bit digest of a row's line (csv_line), eight bytes at a time, then its length. Each step is
 // one-to-one in the digest so far, so rows of the same length that differ in one place never
 // share a digest; two other different rows of one question sharing one is too unlikely to matter.
 std::uint64_t row_digest(std::string_view line);
 
-// The sessions of the session rows and trial groups read, into `data.sessions` in the order they
-// were played, with the counts of copies and of conflicting rows left out.
+// The sessions of the session rows and trial groups read, into `data.sessions` (empty before)
+// in the order they were played, with the counts of copies and of conflicting rows left out.
+// `figures` holds each group's figures, by the group's place; a group's session is made in
+// their memory, which `data.sessions` takes over, so that a long history is never held twice.
 void join_sessions(std::vector<SessionRowData>& rows, std::vector<TrialGroup>& groups,
-                   ReportData& data);
+                   std::vector<SessionSummary>& figures, ReportData& data);
 
 }  // namespace dual_task::report

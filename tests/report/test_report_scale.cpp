@@ -68,7 +68,7 @@ ReportData load(const std::vector<fs::path>& files, bool hold_rows, std::size_t*
   for (const fs::path& file : files) loader.read_file(file, file.filename().u8string());
   loader.finish();
   if (regathered) *regathered = loader.regathered();
-  dual_task::report::join_sessions(loader.sessions, loader.groups, data);
+  dual_task::report::join_sessions(loader.sessions, loader.groups, loader.figures, data);
   return data;
 }
 
