@@ -13,7 +13,10 @@
 -- Only the first CTE, `record_lines`, is DuckDB's own (read_csv, getvariable). In Spark SQL or
 -- Trino make it a table or view over the bucket with the same columns: player, file and the
 -- line's fields f0..f20 as text, a missing field NULL and an empty one ''. The rest is plain
--- SQL: CTEs, window functions, CASE, translate, substr and no engine's median function.
+-- SQL: CTEs, window functions, CASE, translate, substr and no engine's median function. One CTE,
+-- `start_days`, is marked AS MATERIALIZED: a hint that keeps DuckDB joining the four weeks day by
+-- day (without it its planner may join each start with the player's every time); an engine
+-- without the hint can drop the word.
 --
 -- What is read, as in the report:
 --   * Session and trial files are told apart by their header line, whatever their names; rows
@@ -182,7 +185,7 @@ trial_lines AS (
 ),
 
 -- The start times of trial rows, each checked once: a history has a hundred rows per start.
-trial_starts AS MATERIALIZED (
+trial_starts AS (
   SELECT
     session_started_at,
     CASE WHEN length(session_started_at) = 19
