@@ -52,11 +52,15 @@ void Loader::read_file(const std::filesystem::path& path, const std::string& nam
   // Rows read before a failure are kept; the file is named as one that could not be read.
   if (!reader.error().empty()) data_.unreadable_files.push_back(name + ": " + reader.error());
   // Counts of this file's session rows become the bar for the files after it.
-  for (const auto& [key, count] : file_session_counts_) {
-    int& most = earlier_session_counts_[key];
-    most = std::max(most, count);
+  if (earlier_session_counts_.empty()) {
+    earlier_session_counts_.swap(file_session_counts_);  // not a copy of a long history's rows
+  } else {
+    for (const auto& [key, count] : file_session_counts_) {
+      int& most = earlier_session_counts_[key];
+      most = std::max(most, count);
+    }
   }
-  file_session_counts_.clear();
+  file_session_counts_ = {};
 }
 
 HeaderShape Loader::header_kind(std::string_view line) {
@@ -317,7 +321,12 @@ void Loader::finish() {
     if (g.started_at > latest_) latest_ = g.started_at;
   }
   for (std::size_t i = 0; i < groups.size(); ++i) drop_old_times(i);
-  holding_times_.clear();
+  // What only the reading needed goes before the sessions are put together.
+  holding_times_ = {};
+  group_index_ = {};
+  file_session_counts_ = {};
+  earlier_session_counts_ = {};
+  trial_files_ = {};
 }
 
 namespace {
