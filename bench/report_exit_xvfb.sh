@@ -45,7 +45,8 @@ for _ in $(seq 100); do
   [ -s "$WORK/display" ] && [ -z "$(tail -c1 "$WORK/display")" ] && break
   sleep 0.1
 done
-export DISPLAY=":$(head -n1 "$WORK/display")"
+DISPLAY=":$(head -n1 "$WORK/display")"
+export DISPLAY
 echo "history: $SESSIONS sessions; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 now() { date +%s.%N; }
