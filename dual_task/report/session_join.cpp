@@ -27,7 +27,8 @@ std::uint64_t row_digest(std::string_view line) {
     mix(word);
   }
   std::uint64_t tail = 0;
-  std::memcpy(&tail, line.data() + i, line.size() - i);
+  if (i < line.size())
+    std::memcpy(&tail, line.data() + i, line.size() - i);  // an empty view may have no data
   mix(tail);
   mix(line.size());
   return h;
