@@ -204,24 +204,28 @@ trial_starts AS (
 ),
 
 -- Whole numbers as for the session file; those that must be 1 or more are never negative, so
--- only their digits are checked.
+-- only their digits are checked. A row is used only when all five are whole, so their digits
+-- are checked together, in one step per row.
 trial_checked AS (
   SELECT
     l.*,
     s.session_started_at_time,
-    CASE WHEN length(trial_index) BETWEEN 1 AND 18 AND translate(trial_index, '0123456789', '') = ''
-      THEN CAST(trial_index AS BIGINT) END AS trial_index_int,
-    CASE WHEN length(level) BETWEEN 1 AND 18 AND translate(level, '0123456789', '') = ''
-      THEN CAST(level AS BIGINT) END AS level_int,
-    CASE WHEN length(trial) BETWEEN 1 AND 18 AND translate(trial, '0123456789', '') = ''
-      THEN CAST(trial AS BIGINT) END AS trial_int,
-    CASE WHEN length(run_position) BETWEEN 1 AND 18 AND translate(run_position, '0123456789', '') = ''
-      THEN CAST(run_position AS BIGINT) END AS run_position_int,
-    CASE WHEN length(rt_ms) BETWEEN 1 AND 18 AND rt_ms <> '-' AND translate(
-      CASE WHEN substr(rt_ms, 1, 1) = '-' THEN substr(rt_ms, 2) ELSE rt_ms END,
-      '0123456789', '') = ''
-      THEN CAST(rt_ms AS BIGINT) END AS rt_ms_int
-  FROM trial_lines AS l
+    CASE WHEN whole THEN CAST(trial_index AS BIGINT) END AS trial_index_int,
+    CASE WHEN whole THEN CAST(level AS BIGINT) END AS level_int,
+    CASE WHEN whole THEN CAST(trial AS BIGINT) END AS trial_int,
+    CASE WHEN whole THEN CAST(run_position AS BIGINT) END AS run_position_int,
+    CASE WHEN whole THEN CAST(rt_ms AS BIGINT) END AS rt_ms_int
+  FROM (
+    SELECT l.*,
+           length(trial_index) BETWEEN 1 AND 18 AND length(level) BETWEEN 1 AND 18
+             AND length(trial) BETWEEN 1 AND 18 AND length(run_position) BETWEEN 1 AND 18
+             AND length(rt_ms) BETWEEN 1 AND 18 AND rt_ms <> '-'
+             AND translate(trial_index || level || trial || run_position
+                             || CASE WHEN substr(rt_ms, 1, 1) = '-' THEN substr(rt_ms, 2)
+                                     ELSE rt_ms END,
+                           '0123456789', '') = '' AS whole
+    FROM trial_lines AS l
+  ) AS l
   JOIN trial_starts AS s ON s.session_started_at = l.session_started_at
 ),
 
@@ -260,16 +264,15 @@ sessions AS (
   ) AS d
 ),
 
--- The platform names of trial rows, each checked once: a handful of names in a million rows.
--- (Made first, so that the check is not moved down to every row.)
-platform_names AS MATERIALIZED (
-  SELECT DISTINCT platform FROM trial_lines
-),
-
+-- The platform names of trial rows, each checked once: a handful of names in a million rows
+-- (the check is of each group's name, MIN of one name, so that it is not moved down to every
+-- row).
 platforms AS (
-  SELECT platform
-  FROM platform_names
-  WHERE platform <> '' AND translate(platform, 'abcdefghijklmnopqrstuvwxyz0123456789_', '') = ''
+  SELECT MIN(platform) AS platform
+  FROM trial_lines
+  GROUP BY platform
+  HAVING MIN(platform) <> ''
+     AND translate(MIN(platform), 'abcdefghijklmnopqrstuvwxyz0123456789_', '') = ''
 ),
 
 -- Usable trial rows: 20 or 21 fields, each checked one valid; an exact copy counts once.
