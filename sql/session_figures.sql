@@ -184,23 +184,26 @@ trial_lines AS (
   WHERE k.is_trials = 1 AND k.is_sessions = 0
 ),
 
--- The start times of trial rows, each checked once: a history has a hundred rows per start.
+-- The start times of trial rows that are whole, each checked once: a history has a hundred rows
+-- per start (the check is of each group's start, MIN of one, so that it is not moved down to
+-- every row).
 trial_starts AS (
-  SELECT
-    session_started_at,
-    CASE WHEN length(session_started_at) = 19
-              AND translate(session_started_at, '0123456789', '') = '--T::'
-              AND substr(session_started_at, 5, 1) = '-' AND substr(session_started_at, 8, 1) = '-'
-              AND substr(session_started_at, 11, 1) = 'T'
-              AND substr(session_started_at, 14, 1) = ':'
-              AND substr(session_started_at, 17, 1) = ':'
-         THEN CAST(substr(session_started_at, 6, 2) AS INTEGER) BETWEEN 1 AND 12
-              AND CAST(substr(session_started_at, 9, 2) AS INTEGER) BETWEEN 1 AND 31
-              AND CAST(substr(session_started_at, 12, 2) AS INTEGER) <= 23
-              AND CAST(substr(session_started_at, 15, 2) AS INTEGER) <= 59
-              AND CAST(substr(session_started_at, 18, 2) AS INTEGER) <= 59
-         ELSE FALSE END AS session_started_at_time
-  FROM (SELECT DISTINCT session_started_at FROM trial_lines) AS d
+  SELECT MIN(session_started_at) AS session_started_at
+  FROM trial_lines
+  GROUP BY session_started_at
+  HAVING CASE WHEN length(MIN(session_started_at)) = 19
+                   AND translate(MIN(session_started_at), '0123456789', '') = '--T::'
+                   AND substr(MIN(session_started_at), 5, 1) = '-'
+                   AND substr(MIN(session_started_at), 8, 1) = '-'
+                   AND substr(MIN(session_started_at), 11, 1) = 'T'
+                   AND substr(MIN(session_started_at), 14, 1) = ':'
+                   AND substr(MIN(session_started_at), 17, 1) = ':'
+              THEN CAST(substr(MIN(session_started_at), 6, 2) AS INTEGER) BETWEEN 1 AND 12
+                   AND CAST(substr(MIN(session_started_at), 9, 2) AS INTEGER) BETWEEN 1 AND 31
+                   AND CAST(substr(MIN(session_started_at), 12, 2) AS INTEGER) <= 23
+                   AND CAST(substr(MIN(session_started_at), 15, 2) AS INTEGER) <= 59
+                   AND CAST(substr(MIN(session_started_at), 18, 2) AS INTEGER) <= 59
+              ELSE FALSE END
 ),
 
 -- Whole numbers as for the session file; those that must be 1 or more are never negative, so
@@ -209,7 +212,6 @@ trial_starts AS (
 trial_checked AS (
   SELECT
     l.*,
-    s.session_started_at_time,
     CASE WHEN whole THEN CAST(trial_index AS BIGINT) END AS trial_index_int,
     CASE WHEN whole THEN CAST(level AS BIGINT) END AS level_int,
     CASE WHEN whole THEN CAST(trial AS BIGINT) END AS trial_int,
@@ -226,7 +228,6 @@ trial_checked AS (
                            '0123456789', '') = '' AS whole
     FROM trial_lines AS l
   ) AS l
-  JOIN trial_starts AS s ON s.session_started_at = l.session_started_at
 ),
 
 -- Usable session rows of this game: exactly 12 fields, each checked one valid.
@@ -304,7 +305,7 @@ trial_versions AS (
                       AND translate(substr(session_id, 25, 8), '0123456789abcdef', '') = ''
                       AND substr(session_id, 34, 1) <> '0'
                       AND translate(substr(session_id, 34), '0123456789', '') = ''))))
-    AND session_started_at_time
+    AND session_started_at IN (SELECT session_started_at FROM trial_starts)
     AND trial_index_int BETWEEN 1 AND 1000000
     AND level_int BETWEEN 1 AND 20
     AND trial_int BETWEEN 1 AND 6
