@@ -83,7 +83,9 @@ record_lines AS (
     COALESCE(regexp_extract(filename, COALESCE(getvariable('player_pattern'), '^()'), 1), '')
       AS player,
     filename AS file,
-    f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19, f20
+    f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19, f20,
+    hash(f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19,
+         f20) AS line_hash
   FROM read_csv(
     getvariable('record_files'),
     header = false, auto_detect = false, delim = ',', quote = '"', escape = '"',
@@ -178,7 +180,7 @@ trial_lines AS (
     f5 AS rule, f6 AS previous_rule, f7 AS transition, f8 AS run_position, f9 AS size,
     f10 AS color, f11 AS shape, f12 AS options, f13 AS correct_option, f14 AS chosen_option,
     f15 AS correct, f16 AS rt_ms, f17 AS input, f18 AS focus_lost, f19 AS platform,
-    f20 AS session_id
+    f20 AS session_id, line_hash
   FROM record_lines AS l
   JOIN file_kinds AS k ON k.player = l.player AND k.file = l.file
   WHERE k.is_trials = 1 AND k.is_sessions = 0
@@ -276,12 +278,11 @@ platforms AS (
      AND translate(MIN(platform), 'abcdefghijklmnopqrstuvwxyz0123456789_', '') = ''
 ),
 
--- Usable trial rows: 20 or 21 fields, each checked one valid; an exact copy counts once.
+-- Usable trial rows: 20 or 21 fields, each checked one valid; an exact copy counts once (told
+-- by the hash of all its fields, with the fields the figures use).
 trial_versions AS (
-  SELECT DISTINCT player, session_started_at, trial_index, level, trial, schedule, rule,
-                  previous_rule, transition, run_position, size, color, shape, options,
-                  correct_option, chosen_option, correct, rt_ms, input, focus_lost, platform,
-                  session_id, trial_index_int, level_int, rt_ms_int
+  SELECT DISTINCT player, session_started_at, session_id, trial_index_int, level_int, rule,
+                  transition, correct, rt_ms_int, focus_lost, line_hash
   FROM trial_checked
   WHERE platform IS NOT NULL
     AND (session_id IS NOT NULL OR has_id_column = 0)
