@@ -10,9 +10,11 @@
 -- player the file belongs to; without it every file belongs to one player (named ''). Sessions
 -- are never joined across players.
 --
--- Only the first CTE, `record_lines`, is DuckDB's own (read_csv, getvariable). In Spark SQL or
--- Trino make it a table or view over the bucket with the same columns: player, file and the
--- line's fields f0..f20 as text, a missing field NULL and an empty one ''. The rest is plain
+-- Only the first CTE, `record_lines`, is DuckDB's own (read_csv, getvariable, hash). In Spark
+-- SQL or Trino make it a table or view over the bucket with the same columns: player, file, the
+-- line's fields f0..f20 as text, a missing field NULL and an empty one '', and line_hash, a
+-- 64-bit hash of the 21 fields that tells a missing field from an empty one (xxhash64 there),
+-- by which an exact copy of a trial row is told from a different row. The rest is plain
 -- SQL: CTEs, window functions, CASE, translate, substr and no engine's median function. One CTE,
 -- `start_days`, is marked AS MATERIALIZED: a hint that keeps DuckDB joining the four weeks day by
 -- day (without it its planner may join each start with the player's every time); an engine
@@ -177,8 +179,9 @@ trial_lines AS (
   SELECT
     l.player, l.file, k.has_id_column,
     f0 AS session_started_at, f1 AS trial_index, f2 AS level, f3 AS trial, f4 AS schedule,
-    f5 AS rule, f6 AS previous_rule, f7 AS transition, f8 AS run_position, f9 AS size,
-    f10 AS color, f11 AS shape, f12 AS options, f13 AS correct_option, f14 AS chosen_option,
+    f5 AS rule, f6 AS previous_rule, f7 AS transition, f8 AS run_position,
+    -- size, color, shape, options and the options chosen and right (f9-f14) are checked by no
+    -- rule; they count only in line_hash.
     f15 AS correct, f16 AS rt_ms, f17 AS input, f18 AS focus_lost, f19 AS platform,
     f20 AS session_id, line_hash
   FROM record_lines AS l
