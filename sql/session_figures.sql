@@ -13,8 +13,9 @@
 -- Only the first CTE, `record_lines`, is DuckDB's own (read_csv, getvariable, hash). In Spark
 -- SQL or Trino make it a table or view over the bucket with the same columns: player, file, the
 -- line's fields f0..f20 as text, a missing field NULL and an empty one '', and line_hash, a
--- 64-bit hash of the 21 fields that tells a missing field from an empty one (xxhash64 there),
--- by which an exact copy of a trial row is told from a different row. The rest is plain
+-- 64-bit hash of the 21 fields that tells a missing field from an empty one (xxhash64 of them
+-- there, a NULL given as a text no field holds), by which an exact copy of a trial row is told
+-- from a different row. The rest is plain
 -- SQL: CTEs, window functions, CASE, translate, substr and no engine's median function. One CTE,
 -- `start_days`, is marked AS MATERIALIZED: a hint that keeps DuckDB joining the four weeks day by
 -- day (without it its planner may join each start with the player's every time); an engine
