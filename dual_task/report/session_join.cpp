@@ -266,6 +266,9 @@ void join_sessions(std::vector<SessionRowData>& rows, std::vector<TrialGroup>& g
       made.push_back(g);
     }
   }
+  // The rows and groups are done with: what they held goes before the sessions are ordered.
+  rows = {};
+  groups = {};
   std::vector<const SessionSummary*> in_order;
   in_order.reserve(made.size());
   for (std::size_t place : made) in_order.push_back(&figures[place]);

@@ -53,6 +53,7 @@ std::uint64_t row_digest(std::string_view line);
 // in the order they were played, with the counts of copies and of conflicting rows left out.
 // `figures` holds each group's figures, by the group's place; a group's session is made in
 // their memory, which `data.sessions` takes over, so that a long history is never held twice.
+// `rows`, `groups` and `figures` are left empty.
 void join_sessions(std::vector<SessionRowData>& rows, std::vector<TrialGroup>& groups,
                    std::vector<SessionSummary>& figures, ReportData& data);
 
