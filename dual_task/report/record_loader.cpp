@@ -299,11 +299,14 @@ void Loader::finish() {
     gathering_ = true;
     for (const TrialFile& file : trial_files_) {
       LineReader reader(file.path);
-      if (!reader.error().empty()) continue;  // named when it was first read
       shape_ = file.shape;
       header_has_id_ = file.has_id;
       line_limit_ = file.lines;
-      read_rows(reader, file.name, file.header_lines, FileKind::Trials);
+      if (reader.error().empty()) read_rows(reader, file.name, file.header_lines, FileKind::Trials);
+      // A file that went away, or failed, since it was read first: its sessions' rows are missing
+      // from what is gathered again, which the page must say.
+      if (!reader.error().empty())
+        data_.unreadable_files.push_back(file.name + ": " + reader.error());
     }
     gathering_ = false;
     line_limit_ = -1;

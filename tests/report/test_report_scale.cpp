@@ -200,6 +200,25 @@ TEST(RowsSettledAsRead, GiveTheSessionsOfHoldingEveryRow) {
   }
 }
 
+TEST(RowsSettledAsRead, AFileGoneBeforeItsRowsAreGatheredAgainIsNamed) {
+  const report_sample::Files sample = report_sample::make(3, 2);
+  TempDir dir;
+  write_text(dir.path() / SESSIONS, sample.sessions);
+  write_text(dir.path() / TRIALS, sample.trials);
+  write_text(dir.path() / "copy" / TRIALS, sample.trials);  // every session's rows come twice
+  ReportData data;
+  dual_task::report::Loader loader(data);
+  loader.read_file(dir.path() / SESSIONS, SESSIONS);
+  loader.read_file(dir.path() / TRIALS, TRIALS);
+  loader.read_file(dir.path() / "copy" / TRIALS, "copy/" + TRIALS);
+  fs::remove(dir.path() / "copy" / TRIALS);
+  loader.finish();
+  EXPECT_EQ(loader.regathered(), 3u);
+  ASSERT_EQ(data.unreadable_files.size(), 1u);
+  EXPECT_EQ(data.unreadable_files[0].rfind("copy/" + TRIALS + ": ", 0), 0u)
+      << data.unreadable_files[0];
+}
+
 // ---------------------------------------------------------------------------------------------
 // A long history's table
 
