@@ -111,8 +111,9 @@ export function blockStyle(b, column, sizes) {
 }
 
 // Logical pixels of a picture for each rem it takes in the column: a question's object of 300
-// comes out about 11 rem across (170 px at the browser's usual print), a sign beside a word 3.
-const COLUMN_PICTURE_PX_PER_REM = 28;
+// comes out about 13.6 rem across (218 px at the browser's usual print, or less on a narrow
+// window), a sign beside a word 3.5.
+const COLUMN_PICTURE_PX_PER_REM = 22;
 
 // A picture block's inline style (not an option's: those are styled as options): on the board
 // at its scaled rectangle, its picture filling it; in the column a square in rem after its size

@@ -120,7 +120,11 @@ export function createRenderer(win, doc, el, ctx, parts) {
     if (!ready) becomeReady();
 
     const screen = s.menuVisible === true ? "menu" : s.modalVisible === true ? "dialog" : "play";
-    if (screen !== screenOn) announce("");
+    if (screen !== screenOn) {
+      announce("");
+      // A new screen: a ring shown by Tab on the last one says nothing here (page.css).
+      doc.documentElement.classList.remove("tabbing");
+    }
     screenOn = screen;
 
     const menuVisible = s.menuVisible === true;
