@@ -68,6 +68,9 @@ class PageTextSink : public BoardTextSink {
                bool option) override {
     StyleEntries style{{"image", image}, {"bgColor", white()}};
     if (option) {
+      // Its card covers the canvas's own button, so it has the button's border too.
+      const Color& border = colors_.PANEL_BORDER;
+      style.emplace_back("borderColor", std::vector<int>{border.r, border.g, border.b});
       // Marked as an option's block, as option_button's are.
       style.emplace_back("paddingX", OPTION_BLOCK_PADDING_X);
       style.emplace_back("paddingY", OPTION_BLOCK_PADDING_Y);

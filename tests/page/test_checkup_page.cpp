@@ -127,6 +127,9 @@ TEST(CheckupPage, PayloadCarriesEveryPictureWithItsName) {
     EXPECT_EQ(options[i]["y"], r.y);
     EXPECT_EQ(options[i]["w"], r.w);
     EXPECT_EQ(options[i]["h"], r.h);
+    // Its card covers the canvas's button, border and all.
+    EXPECT_TRUE(options[i].contains("borderColor"));
+    EXPECT_TRUE(options[i].contains("bgColor"));
   }
 }
 
