@@ -109,7 +109,8 @@ class BoardTextSink {
   virtual void prompt_without_picture(const Rect& rect, const std::string& prompt) = 0;
   // A picture drawn by code at `rect` (an option button's when `option`), which a screen reader
   // names `name` (empty: it only decorates). The canvas has it already; the page draws it again
-  // from the program at the size it shows it, as sharp as its screen.
+  // from the program at the size it shows it, as sharp as its screen. An option whose picture
+  // could not be drawn comes with an empty `image`: the page shows its words instead.
   virtual void picture(const Rect& rect, const std::string& image, const std::string& name,
                        bool option) = 0;
 };

@@ -66,6 +66,20 @@ class PageTextSink : public BoardTextSink {
   void prompt_without_picture(const Rect&, const std::string&) override {}
   void picture(const Rect& rect, const std::string& image, const std::string& name,
                bool option) override {
+    if (image.empty()) {
+      // An option whose picture could not be drawn is a button of words, as on the desktop's
+      // text options; the canvas keeps its empty panel.
+      if (option) {
+        game_._add_web_content_block(rect, name,
+                                     {{"fontSize", game_.settings.screen.FONT_SIZE_MEDIUM},
+                                      {"fontWeight", 800},
+                                      {"color", black()},
+                                      {"paddingX", OPTION_BLOCK_PADDING_X},
+                                      {"paddingY", OPTION_BLOCK_PADDING_Y},
+                                      {"lineHeight", OPTION_BLOCK_LINE_HEIGHT}});
+      }
+      return;
+    }
     StyleEntries style{{"image", image}, {"bgColor", white()}};
     if (option) {
       // Its card covers the canvas's own button, so it has the button's border too.
@@ -228,12 +242,13 @@ void ChoiceGame::_draw_options(const Trial& trial) {
     const std::string label = i < trial.options.size() ? trial.options[i] : std::string();
     if (!trial.option_images.empty()) {
       draw_panel(canvas_, r, settings.COLORS.WHITE, settings.COLORS.PANEL_BORDER, 18, 3);
+      SDL_Surface* picture = nullptr;
       if (i < trial.option_images.size() && !trial.option_images[i].empty()) {
-        if (SDL_Surface* picture = load_icon(trial.option_images[i], std::min(r.w, r.h) - 16)) {
-          blit_centered(canvas_, picture, r.centerx(), r.centery());
-        }
-        text_sink_->picture(r, trial.option_images[i], label, true);
+        picture = load_icon(trial.option_images[i], std::min(r.w, r.h) - 16);
+        if (picture) blit_centered(canvas_, picture, r.centerx(), r.centery());
       }
+      // Without its picture the page shows the option's words.
+      text_sink_->picture(r, picture ? trial.option_images[i] : std::string(), label, true);
       continue;
     }
     text_sink_->option_button(r, label);

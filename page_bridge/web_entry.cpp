@@ -309,10 +309,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_session_taken() {
 }
 // A picture for the page: a malloc'd block, which the page frees, of its width and height (two
 // 32-bit numbers) and then its R, G, B, A bytes; null when there is none.
-extern "C" EMSCRIPTEN_KEEPALIVE unsigned char* dual_task_picture(const char* name, int size) {
+extern "C" EMSCRIPTEN_KEEPALIVE char* dual_task_picture(const char* name, int size) {
   const calls::PicturePixels picture = calls::picture_pixels(name ? name : "", size);
   if (picture.rgba.empty()) return nullptr;
-  auto* out = static_cast<unsigned char*>(std::malloc(8 + picture.rgba.size()));
+  auto* out = static_cast<char*>(std::malloc(8 + picture.rgba.size()));
   if (!out) return nullptr;
   const std::int32_t sides[2] = {picture.width, picture.height};
   std::memcpy(out, sides, sizeof sides);
