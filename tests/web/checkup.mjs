@@ -154,6 +154,16 @@ describe('the check-up\'s page', () => {
     assert.equal(await page.textContent('#family-link'), '돌아가기');
     step('"점검하기" on the first game\'s start screen opened the check-up\'s page');
 
+    // Its guide is the check-up's own, from its program.
+    await page.click('#guide-button');
+    await g.waitPayload((p) => p.modalVisible, 'the guide');
+    const guide = await page.evaluate(() => document.getElementById('dialog-guide').innerText);
+    assert.ok(guide.includes('이 점검은 진단이 아니며, 기준 점수와 비교하지 않습니다.'), `the check-up's guide: ${guide}`);
+    assert.ok(!guide.includes('전환 비용'), 'the first game\'s guide on the check-up\'s page');
+    await page.focus('#dialog-primary');
+    await page.keyboard.press('Escape');
+    await g.waitPayload((p) => p.menuVisible, 'the start screen after the guide');
+
     await page.click('#start-button');
     const answers = [];
     const seenStudy = new Set();
