@@ -74,10 +74,18 @@ export function createPictures(win, doc, draw) {
     paint(canvas);
   }
 
-  // After the layout changed (the board's scale, the column): every picture at its new size.
-  function refresh(root) {
-    for (const canvas of root.querySelectorAll("canvas.picture")) paint(canvas);
+  // The pictures inside `root` are about to go: no longer watched, their pixels let go, so that
+  // a long check-up's questions leave nothing behind.
+  function forget(root) {
+    for (const canvas of root.querySelectorAll("canvas.picture")) {
+      const host = canvas.parentElement;
+      if (observer && host && watched.has(host)) observer.unobserve(host);
+      if (host) watched.delete(host);
+      shown.delete(canvas);
+      canvas.width = 0;
+      canvas.height = 0;
+    }
   }
 
-  return { place, refresh };
+  return { place, forget };
 }

@@ -63,6 +63,7 @@ export function createRenderer(win, doc, el, ctx, parts) {
     // No question: nothing of the last one stays behind, not even as the options' group name.
     el.prompt.textContent = question ? text(question.text) : "";
     if (question) applyStyle(el.prompt, blockStyle(question, ctx.column, ctx.sizes));
+    pictures.forget(el.texts);
     el.texts.textContent = "";
     for (const b of view.texts) {
       const item = doc.createElement("div");
