@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "dual_task/entry.h"
+#include "engine/entry_support.h"
 #include "dual_task/report/progress_report.h"
 #include "game.h"
 #include "language.h"
