@@ -117,10 +117,10 @@ std::vector<std::optional<std::size_t>> pair_groups(const std::vector<const Sess
 // A session's figures from its row, in `s`, which holds the figures of the trials of the group
 // paired with it, if any, or nothing.
 void take_row(SessionSummary& s, SessionRowData& row, const TrialGroup* group) {
-  // The row is used once: its texts move, so that a long history is not held twice.
+  // The row is used once: its start time moves, so that a long history is not held twice.
   s.started_at = std::move(row.started_at);
   s.has_session_row = true;
-  s.status = std::move(row.status);
+  s.status = row.stopped ? "stopped" : "completed";
   s.duration_seconds = row.duration;
   s.correct = row.correct;
   s.wrong = row.wrong;

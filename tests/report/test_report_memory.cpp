@@ -1,6 +1,7 @@
 // The small forms a long history is held in: a figure that may be missing reads as an optional
 // double does, a list of question times copies, moves, grows and lets go as a vector would, and a
-// session's summary and a trial group stay within the room a million sessions can afford.
+// session's summary, a trial group and a session row stay within the room a million sessions can
+// afford.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "report/long_history.h"
 #include "report/progress_report.h"
+#include "report/row_checks.h"
 #include "report/session_join.h"
 
 namespace {
@@ -123,6 +125,7 @@ TEST(ReportMemory, ASessionAndATrialGroupStayWithinTheirRoom) {
   // 64-bit build with libstdc++; other libraries' strings are no larger.)
   EXPECT_LE(sizeof(dual_task::SessionSummary), 320u);
   EXPECT_LE(sizeof(dual_task::report::TrialGroup), 144u);
+  EXPECT_LE(sizeof(dual_task::report::SessionRowData), 64u);
   EXPECT_EQ(sizeof(TimeList), sizeof(void*));
 }
 
