@@ -28,8 +28,8 @@ void print_banner() {
 // unwritten is named with the reason (a record file that is a link says where it points), and so
 // is every row that was written but not synced.
 void report_lost_record(ChoiceGame& game) {
-  RecordWriter& writer = game.session_logger->writer();
-  writer.retry();
+  game.retry_waiting_records();
+  const RecordWriter& writer = game.session_logger()->writer();
   std::vector<std::pair<std::string, std::pair<std::string, int>>> lost;  // path, reason, rows
   for (const RecordWriter::Pending& p : writer.pending()) {
     auto it = std::find_if(lost.begin(), lost.end(),
@@ -65,15 +65,15 @@ void report_lost_record(ChoiceGame& game) {
 }
 
 void finish_and_report(Game& game) {
-  game._finish_session("stopped");
+  game.finish_session("stopped");
   // Every row made so far is tried on the record queue, which then ends: from here on this
   // thread alone touches the writer.
   game.settle_records();
-  const std::size_t waiting = game.session_logger->writer().pending().size();
+  const std::size_t waiting = game.session_logger()->writer().pending().size();
   report_lost_record(game);
   // Rows that only this last try wrote were not in the build asked for at their session's end:
   // one more build, so that the page on disk agrees with the files once the game has closed.
-  if (game.session_logger->writer().pending().size() < waiting) game.request_report();
+  if (game.session_logger()->writer().pending().size() < waiting) game.request_report();
   // The page on disk shows this run's last session before the program ends, and a failure to
   // write it is named below.
   game.wait_for_report();

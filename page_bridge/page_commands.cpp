@@ -13,7 +13,7 @@ namespace dual_task::page_calls {
 namespace {
 
 bool has_session(const PageRun& run) {
-  return run.game && run.game->session_active;
+  return run.game && run.game->session_active();
 }
 
 // The guide's text as the desktop guide shows it, one JSON string per line.
@@ -42,7 +42,7 @@ void press(PageRun& run, int x, int y, bool touch, int age_ms) {
   if (!run.game) return;
   SDL_Event event{};
   if (touch) {
-    const ScreenSettings& s = run.game->settings.screen;
+    const ScreenSettings& s = run.game->settings().screen;
     event.type = SDL_FINGERDOWN;
     event.tfinger.touchId = 1;
     event.tfinger.fingerId = 0;
@@ -71,7 +71,7 @@ void redraw(PageRun& run) {
   SDL_Event event{};
   event.type = SDL_WINDOWEVENT;
   event.window.event = SDL_WINDOWEVENT_EXPOSED;
-  event.window.windowID = SDL_GetWindowID(run.game->window);
+  event.window.windowID = SDL_GetWindowID(run.game->window());
   SDL_PushEvent(&event);
   wake(run);
 }
@@ -118,7 +118,7 @@ std::vector<std::pair<std::string, std::string>> page_texts(const LanguageManage
 
 std::string stopped_row_preview(const PageRun& run) {
   if (!has_session(run)) return {};
-  return dual_task::stopped_row_preview(*run.game->session_logger);
+  return dual_task::stopped_row_preview(*run.game->session_logger());
 }
 
 void session_taken(PageRun& run) {
@@ -128,9 +128,9 @@ void session_taken(PageRun& run) {
 
 bool page_closing(PageRun& run) {
   if (!has_session(run)) return false;
-  run.game->_finish_session("stopped");
+  run.game->finish_session("stopped");
   run.game->wait_for_records();
-  return run.game->record_queue->account().pending.empty();
+  return run.game->record_account().pending.empty();
 }
 
 }  // namespace dual_task::page_calls
