@@ -1,16 +1,16 @@
-// The check-up's desktop program: its window, its records in the family's records folder, and
-// every row that could not be written named at the end.
+// The check-up's desktop program: a stop without a display, its window, its records in the
+// family's records folder, and every row that could not be written named at the end.
 #include <SDL.h>
 
 #include <iostream>
 #include <memory>
 
-#include "dual_task/entry.h"
-#include "dual_task/language.h"
+#include "engine/entry_support.h"
 #include "game.h"
 #include "platform/platform_utils.h"
 #include "platform/records_folder.h"
 #include "platform/stop_requests.h"
+#include "ui_kit/family_texts.h"
 
 namespace {
 
@@ -25,13 +25,13 @@ void finish(checkup::CheckupGame& game) {
 int desktop_main() {
   dual_task::watch_hangup();
   dual_task::prepare_standard_output();
+  if (dual_task::stop_without_display()) return 0;
   std::unique_ptr<checkup::CheckupGame> game;
   try {
     dual_task::EngineOptions options;
     options.fit_window = true;
-    // The family's one records folder: where a platform keeps it under a game's name (macOS),
-    // the first game's, so that both games' files lie side by side as on the other platforms.
-    options.log_dir = dual_task::records_dir(dual_task::GAME_TITLE);
+    // The family's one records folder, so that both games' files lie side by side.
+    options.log_dir = dual_task::records_dir(dual_task::family_text("records_folder"));
     game = std::make_unique<checkup::CheckupGame>(std::move(options));
     dual_task::watch_display_loss([&game] { finish(*game); });
     game->run();

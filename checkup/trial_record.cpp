@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "dual_task/trial_record.h"
 #include "platform/platform_utils.h"
 
 namespace checkup {
@@ -35,9 +34,7 @@ std::string trial_csv_row(const TrialRecordRow& r) {
   fields[C::FocusLost] = flag(r.focus_lost);
   fields[C::Platform] = f(r.platform);
   fields[C::SessionId] = f(r.session_id);
-  std::string line = fields[0];
-  for (std::size_t i = 1; i < fields.size(); ++i) line += "," + fields[i];
-  return line + "\r\n";
+  return dual_task::csv_line(fields);
 }
 
 std::filesystem::path TrialRecorder::file_path() const {
@@ -45,17 +42,11 @@ std::filesystem::path TrialRecorder::file_path() const {
 }
 
 void TrialRecorder::record(const CheckupLevels& levels, const dual_task::AnswerFacts& facts) {
-  const auto started = log_.started_at();
-  if (!log_.active() || !started) return;
-  if (session_ != log_.session_number()) {  // a new session numbers its questions from 1
-    session_ = log_.session_number();
-    // The session key of the family's records, so rows of both games join their sessions alike.
-    session_id_ = dual_task::session_key(*started, dual_task::process_tag(), session_);
-    trial_index_ = 0;
-  }
+  const auto place = numbering_.next(log_);
+  if (!place) return;
   TrialRecordRow row;
-  row.session_started_at = SessionLogger::format_time(*started);
-  row.trial_index = ++trial_index_;
+  row.session_started_at = place->session_started_at;
+  row.trial_index = place->trial_index;
   row.block = levels.current_level() + 1;
   row.question = levels.current_question();
   if (facts.chosen_index == 0 || facts.chosen_index == 1) {
@@ -66,7 +57,7 @@ void TrialRecorder::record(const CheckupLevels& levels, const dual_task::AnswerF
   row.input = facts.input;
   row.focus_lost = facts.focus_lost;
   row.platform = dual_task::platform_identifier();
-  row.session_id = session_id_;
+  row.session_id = place->session_id;
   log_.append(file_path(), TRIAL_HEADER, trial_csv_row(row));
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shared_session_logger.h"
+#include "shared_trial_records.h"
 #include "engine/choice_engine.h"
 #include "levels.h"
 #include "record_schema.h"
@@ -43,9 +44,7 @@ class TrialRecorder {
 
  private:
   SessionLogger& log_;
-  std::uint64_t session_ = 0;
-  std::string session_id_;
-  int trial_index_ = 0;
+  dual_task::TrialNumbering numbering_;
 };
 
 }  // namespace checkup

@@ -2,27 +2,43 @@
 
 # The include folder of a part of the tree: it holds that part alone, so that its files are
 # included as "<part>/<file>" and nothing else of the tree is reachable through it. `PART` is a
-# folder below the source root; `FILES`, when given, are single files of the root instead (the
-# family's root modules), put in a folder named `PART`'s last component.
+# folder below the source root ("dual_task/report" too); `FILES`, when given, are single files
+# of the tree instead (the family's root modules, a game's schema headers), each at its own path
+# in a folder named `PART`. A file no longer listed leaves the folder. (Parts do not nest: the
+# folder of "dual_task/report" is include_parts/dual_task_report.)
 function(family_include_dir OUT PART)
   cmake_parse_arguments(ARG "" "" "FILES" ${ARGN})
-  set(dir ${CMAKE_BINARY_DIR}/include_parts/${PART})
+  string(REPLACE "/" "_" folder ${PART})
+  set(dir ${CMAKE_BINARY_DIR}/include_parts/${folder})
   file(MAKE_DIRECTORY ${dir})
   if(ARG_FILES)
-    foreach(file IN LISTS ARG_FILES)
-      if(NOT EXISTS ${dir}/${file})
-        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${file} ${dir}/${file} SYMBOLIC)
+    file(GLOB_RECURSE present LIST_DIRECTORIES false RELATIVE ${dir} ${dir}/*)
+    foreach(file IN LISTS present)
+      if(NOT file IN_LIST ARG_FILES)
+        file(REMOVE ${dir}/${file})
       endif()
     endforeach()
-  elseif(NOT EXISTS ${dir}/${PART})
-    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${PART} ${dir}/${PART} SYMBOLIC)
+    set(links ${ARG_FILES})
+  else()
+    set(links ${PART})
   endif()
+  foreach(link IN LISTS links)
+    if(NOT EXISTS ${dir}/${link})
+      get_filename_component(parent ${dir}/${link} DIRECTORY)
+      file(MAKE_DIRECTORY ${parent})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${link} ${dir}/${link} SYMBOLIC)
+    endif()
+  endforeach()
   set(${OUT} ${dir} PARENT_SCOPE)
 endfunction()
 
-# Fails the configuration when `TARGET`, or anything it links, puts the source root or a game's
-# folder on the include path: the family's libraries compile without any game.
+# Fails the configuration when `TARGET`, or anything it links, has an include folder that reaches
+# a game's folder (FAMILY_GAME_FOLDERS): the folder itself or one inside it, a folder that holds
+# it (the source root), or an include folder of family_include_dir that holds any of its files.
+# The family's libraries compile without any game. `ALLOW` names the game folders, relative to
+# the source root, that TARGET may reach: a game's own report reads its game's schema.
 function(check_no_game_includes TARGET)
+  cmake_parse_arguments(ARG "" "" "ALLOW" ${ARGN})
   set(seen "")
   set(queue ${TARGET})
   while(queue)
@@ -39,21 +55,17 @@ function(check_no_game_includes TARGET)
       endif()
     endforeach()
     foreach(dir IN LISTS dirs)
-      # The source root would reach every game folder below it.
-      set(reaches_game OFF)
-      if(dir STREQUAL PROJECT_SOURCE_DIR OR dir STREQUAL "${PROJECT_SOURCE_DIR}/")
-        set(reaches_game ON)
-      endif()
       foreach(game IN LISTS FAMILY_GAME_FOLDERS)
+        file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${game})
+        if(name IN_LIST ARG_ALLOW)
+          continue()
+        endif()
         string(FIND "${dir}/" "${game}/" at)
-        if(at EQUAL 0)
-          set(reaches_game ON)
+        if(at EQUAL 0 OR EXISTS ${dir}/${name})
+          message(FATAL_ERROR "${TARGET} reaches ${name}/ through ${current} (${dir}): the "
+                              "family's libraries include no game, a game's part no other game")
         endif()
       endforeach()
-      if(reaches_game)
-        message(FATAL_ERROR "${TARGET} reaches ${dir} through ${current}: the family's "
-                            "libraries include no game")
-      endif()
     endforeach()
     foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
       get_target_property(linked ${current} ${property})

@@ -1,6 +1,7 @@
 #include "dual_task/language.h"
 
 #include "ui_kit/family_texts.h"
+#include "ui_kit/text_catalogue.h"
 
 namespace dual_task {
 
@@ -28,6 +29,8 @@ const std::string LICENSE_TEXT =
     "이 게임은 인지 훈련을 돕는 도구이며, 치매를 진단하거나 치료하지 않습니다.\n"
     "특정 기관의 검사나 프로그램과는 관련이 없습니다.\n"
     "자세한 참고 연구는 함께 들어 있는 RESEARCH_BASIS.md 에 적어 두었습니다.\n";
+const std::string REPORT_NOT_WRITTEN =
+    "기록 보고서를 쓰지 못했습니다 (progress report not written)";
 
 const std::vector<std::pair<std::string, std::string>>& TRANSLATIONS() {
   static const std::vector<std::pair<std::string, std::string>> catalogue{

@@ -5,14 +5,18 @@
 #include <utility>
 #include <vector>
 
-#include "ui_kit/text_catalogue.h"
-
 namespace dual_task {
+
+// Plain declarations, so that the record schema and the report take the words without the
+// toolkit (ui_kit/text_catalogue.h has the catalogue's type).
+struct TextCatalogue;
 
 extern const std::string GAME_TITLE;
 extern const std::string GAME_SUBTITLE;
 extern const std::string PAPER_BASIS;
 extern const std::string LICENSE_TEXT;
+// The line on standard error when the progress report could not be written, before the reason.
+extern const std::string REPORT_NOT_WRITTEN;
 
 // Message catalogue, in its fixed order.
 const std::vector<std::pair<std::string, std::string>>& TRANSLATIONS();

@@ -102,16 +102,4 @@ struct RuleName {
 inline constexpr RuleName RULES[] = {
     {"color", RULE_WORDS[0]}, {"shape", RULE_WORDS[1]}, {"size", RULE_WORDS[2]}};
 
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar: how local times written
-// in the records (and the offsets from UTC beside them) are turned into moments.
-constexpr long long days_from_civil(long long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-static_assert(days_from_civil(1970, 1, 1) == 0 && days_from_civil(2000, 3, 1) == 11017);
-
 }  // namespace dual_task

@@ -2,14 +2,13 @@
 // that the cost of a rule change can be measured and followed over weeks.
 #pragma once
 
-#include <cstdint>
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "shared_session_logger.h"
+#include "shared_trial_records.h"
 #include "engine/choice_engine.h"
 #include "dual_task/levels.h"
 #include "dual_task/record_schema.h"
@@ -28,21 +27,6 @@ struct RuleStep {
   int run_position = 1;       // 1, 2, ... within a run of the same rule
 };
 RuleStep rule_step(const std::vector<std::string>& level_rules, int index);
-
-// A key for the session that no other session shares, even one started in the same second, in
-// this process or another: its local start to the millisecond with the offset of local time from
-// UTC (so sessions sort truly across a clock change and across machines), the session's number
-// within the process and a random tag drawn once per process
-// ("2026-12-16T15:41:21.123+09:00-1-3f9a2c1e"). The tag, of fixed width, comes last, so a key cut
-// short never passes for a whole one. Keys written before the offset was added read
-// "2026-12-16T06:41:21.123-3f9a2c1e-1".
-std::string session_key(SessionLogger::TimePoint started_at, const std::string& process_tag,
-                        std::uint64_t session_number);
-// The offset of local time from UTC at `t`, as "+09:00" or "-05:00".
-std::string utc_offset_text(std::time_t t);
-// Eight lower-case hexadecimal digits from the system's random source, the same for the whole
-// run of the program.
-const std::string& process_tag();
 
 struct TrialRecordRow {
   std::string session_started_at;
@@ -79,9 +63,7 @@ class TrialRecorder {
 
  private:
   SessionLogger& log_;
-  std::uint64_t session_ = 0;  // the logger's number of the session being numbered
-  std::string session_id_;
-  int trial_index_ = 0;
+  TrialNumbering numbering_;
 };
 
 }  // namespace dual_task

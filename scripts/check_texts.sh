@@ -17,8 +17,6 @@ export LC_ALL=C.UTF-8
 allowed=(
   ui_kit/family_texts.cpp
   dual_task/language.cpp dual_task/language.h
-  # The desktop program's messages on standard error, until they join the catalogue.
-  dual_task/entry.cpp
 )
 
 if (($# > 0)); then

@@ -1,5 +1,5 @@
-// Shared fixtures: a temporary directory, a game on the dummy video driver with a seeded level
-// manager, synthetic input events and a reader for the session file.
+// Shared fixtures: a game on the dummy video driver with a seeded level manager, synthetic input
+// events and a reader for a game's record file (the files themselves: test_files.h).
 #pragma once
 
 #include <SDL.h>
@@ -19,53 +19,11 @@
 
 #include "dual_task/game.h"
 #include "dual_task/levels.h"
+#include "test_files.h"
 
 namespace test_support {
 
 namespace fs = std::filesystem;
-
-// The process's local time zone set to a POSIX TZ text ("KST-9", "EST5EDT,M3.2.0,M11.1.0")
-// while it lives.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* tz) {
-    if (const char* old = std::getenv("TZ")) saved_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  ScopedTimeZone(const ScopedTimeZone&) = delete;
-  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
- private:
-  std::optional<std::string> saved_;
-};
-
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() /
-            ("dual_task_test_" + std::to_string(rd()) + "_" + std::to_string(::getpid()));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // Resource lookups go to a directory of the caller's own while this lives. With a font file
 // given, that file is the font every screen is drawn with (it sits where the font chain looks
@@ -196,46 +154,12 @@ inline int correct_index(dual_task::ChoiceGame& game) {
   return game.level_manager()->get_current_trial().correct_index;
 }
 
-// Every record of a CSV file, parsed by libcsv in strict mode.
-inline std::vector<std::vector<std::string>> read_csv(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  const std::string data = buffer.str();
-  struct Sink {
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> row;
-  } sink;
-  csv_parser parser;
-  csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL);
-  auto on_field = [](void* field, size_t len, void* target) {
-    static_cast<Sink*>(target)->row.emplace_back(static_cast<const char*>(field), len);
-  };
-  auto on_row = [](int, void* target) {
-    auto* into = static_cast<Sink*>(target);
-    into->rows.push_back(std::move(into->row));
-    into->row.clear();
-  };
-  const size_t parsed = csv_parse(&parser, data.data(), data.size(), on_field, on_row, &sink);
-  EXPECT_EQ(parsed, data.size()) << csv_strerror(csv_error(&parser));
-  csv_fini(&parser, on_field, on_row, &sink);
-  csv_free(&parser);
-  return sink.rows;
-}
-
 // The records of a game's file, once every record write the game asked for so far has been
 // tried (they are written on a thread of their own).
 inline std::vector<std::vector<std::string>> read_records(dual_task::ChoiceGame& game,
                                                           const fs::path& file) {
   game.wait_for_records();
   return read_csv(file);
-}
-
-inline std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
 }
 
 }  // namespace test_support

@@ -10,6 +10,18 @@ const TextList& family_texts() {
       {"caption", "인지 훈련"},
       // The start-up banner's last line.
       {"banner_platform", "현재 플랫폼: {}"},
+      // The family's records folder where a platform keeps one per game (macOS): the first
+      // game's title, so that every game's files lie side by side as on the other platforms.
+      {"records_folder", "키르담"},
+      // The lines on standard error that name, at the end of a run, the records that could not
+      // be written; the English keeps them readable where the terminal has no Korean font.
+      {"record_not_saved", "세션 기록을 저장하지 못했습니다 (session record not saved)"},
+      {"record_not_synced", "세션 기록을 디스크에 확정하지 못했습니다 (session record not synced)"},
+      {"record_write_retried",
+       "기록을 쓰지 못해 다시 시도했습니다 (record write failed, tried again)"},
+      {"record_file_repaired", "기록 파일을 손보았습니다 (record file repaired)"},
+      {"record_header_unknown",
+       "기록 파일의 첫 줄이 이 게임의 머리글과 다릅니다 (record file header not recognised)"},
       // The engine's summary lines: a level's score and the game's.
       {"level_score_line", "이번 단계 점수 {} / {}"},
       {"total_score_line", "전체 점수 {} / {}"},

@@ -10,6 +10,7 @@
 
 #include "figures.h"
 #include "range_cache.h"
+#include "shared_trial_records.h"
 
 namespace dual_task::report {
 

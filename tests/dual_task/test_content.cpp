@@ -7,6 +7,7 @@
 #include "dual_task/constants.h"
 #include "dual_task/language.h"
 #include "dual_task/levels.h"
+#include "ui_kit/text_catalogue.h"
 
 using namespace dual_task;
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "run_without_display.h"
 #include "test_support.h"
 
 using namespace dual_task;
@@ -262,33 +263,10 @@ TEST(Program, BannerAndCleanExitOnTermination) {
 
 // Started with no display at all, the program says so and ends instead of running unseen.
 TEST(Program, NoDisplayIsReportedAndEndsCleanly) {
-  int err[2];
-  ASSERT_EQ(pipe(err), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    dup2(err[1], STDERR_FILENO);
-    close(err[0]);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    const std::string exe = std::string(GAME_DIR) + "/dual_task";
-    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(err[1]);
-  std::string text;
-  char buffer[512];
-  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) {
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(err[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const ProgramRun run = run_without_display(std::string(GAME_DIR) + "/dual_task");
+  ASSERT_TRUE(run.exited) << "ended by signal " << run.status;
+  EXPECT_EQ(run.status, 0);
+  const std::string& text = run.err;
   const auto line = text.find("no display found: ");
   ASSERT_NE(line, std::string::npos) << text;
   EXPECT_NE(text.find("video driver", line), std::string::npos) << text;

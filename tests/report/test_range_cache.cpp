@@ -114,7 +114,8 @@ std::string change_a_costed_session(const fs::path& dir) {
 // The page of `dir` with no cache at all: the cache file is put aside while it is made, so that
 // its being there cannot change what the folder shows either.
 std::string page_without_cache(const fs::path& dir) {
-  const fs::path aside = dir.parent_path() / "aside.csv";
+  // Beside the folder under its own unique name: a shared name would collide with other runs.
+  const fs::path aside = fs::path(dir.string() + ".aside.csv");
   const bool kept = fs::exists(dir / CACHE);
   if (kept) fs::rename(dir / CACHE, aside);
   std::string page = dual_task::render_progress_report(dual_task::load_report_data(dir));

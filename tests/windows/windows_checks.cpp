@@ -24,7 +24,7 @@
 
 #include "platform/platform_utils.h"
 #include "shared_session_logger.h"
-#include "../local_time.h"
+#include "local_time.h"
 
 namespace fs = std::filesystem;
 using namespace dual_task;
