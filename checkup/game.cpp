@@ -46,6 +46,9 @@ dual_task::GameSettings checkup_settings() {
   s.FEEDBACK_DURATION = CHECKUP_FEEDBACK_FRAMES;
   s.BLANK_DURATION = CHECKUP_BLANK_FRAMES;
   s.ARROWS_ANSWER_BY_SIDE = true;
+  // Every block opens with its own screen (what comes next, or the rest): that is the pause
+  // between two blocks, one press, with no score of the block before it to read first.
+  s.LEVEL_SUMMARY = false;
   // Room for a large object under its cue and two large options above the feedback line.
   s.BOARD_HEIGHT = 340;
   s.OPTION_HEIGHT_MAX = 250;

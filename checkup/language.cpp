@@ -75,11 +75,6 @@ std::string practice_feedback(Rule rule, bool correct) {
 std::vector<dual_task::StudyScreen> block_screens(const Block& block, bool first_scored) {
   const std::string keys = "왼쪽은 ← 키, 오른쪽은 → 키. 그림을 눌러도 됩니다.";
   std::vector<dual_task::StudyScreen> screens;
-  if (block.rest_before) {
-    screens.push_back(screen(
-        "잠시 쉬어 가세요", "",
-        {"절반을 마쳤습니다.", "눈을 잠시 감고 어깨를 펴 보세요.", "준비되면 이어서 합니다."}));
-  }
   if (block.practice) {
     if (block.kind == BlockKind::Mixed) {
       screens.push_back(
@@ -97,7 +92,11 @@ std::vector<dual_task::StudyScreen> block_screens(const Block& block, bool first
     }
     return screens;
   }
+  // The rest is the same screen as the block's own, so that the pause is one press.
   std::vector<std::string> lines;
+  if (block.rest_before) {
+    lines = {"절반을 마쳤습니다.", "눈을 잠시 감고 어깨를 펴 보세요.", "준비되면 이어서 합니다."};
+  }
   if (first_scored) lines.push_back("연습을 마쳤습니다. 이제부터 셉니다.");
   if (block.kind == BlockKind::Mixed) {
     lines.push_back("'색깔'과 '모양'이 섞여 나옵니다.");
@@ -105,9 +104,10 @@ std::vector<dual_task::StudyScreen> block_screens(const Block& block, bool first
     lines.push_back(std::string("이번에는 '") + rule_word(*block.rule) + "'만 나옵니다.");
   }
   lines.push_back("되도록 빠르고 정확하게 고르세요.");
-  screens.push_back(screen(block.kind == BlockKind::Mixed ? "섞어서 고르기"
-                           : block.rule == Rule::Colour   ? "색깔로 고르기"
-                                                          : "모양으로 고르기",
+  screens.push_back(screen(block.rest_before                ? "잠시 쉬어 가세요"
+                           : block.kind == BlockKind::Mixed ? "섞어서 고르기"
+                           : block.rule == Rule::Colour     ? "색깔로 고르기"
+                                                            : "모양으로 고르기",
                            block.kind == BlockKind::Mixed ? "" : cue_sign_key(*block.rule),
                            std::move(lines)));
   return screens;

@@ -117,3 +117,14 @@ function(add_choice_game NAME)
   add_dependencies(${NAME} ${NAME}_assets)
   set(${NAME}_DIR ${game_dir} PARENT_SCOPE)
 endfunction()
+
+# A game's title from its catalogue `FILE`, where it is the one line
+# `const std::string NAME = "...";`: the installers name a game, its shortcuts and its bundle by it.
+function(game_title_from_catalogue OUT FILE NAME)
+  file(STRINGS ${FILE} line ENCODING UTF-8 REGEX "^const std::string ${NAME} = \"[^\"\\]+\";$")
+  string(REGEX MATCH "\"([^\"\\]+)\"" found "${line}")
+  if(NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "no ${NAME} line in ${FILE}")
+  endif()
+  set(${OUT} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()

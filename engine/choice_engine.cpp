@@ -605,8 +605,10 @@ void ChoiceGame::_advance_after_feedback() {
   if (level_manager_->is_last_level()) {
     state_ = GameState::GameComplete;
     _finish_session("completed");
-  } else {
+  } else if (settings_.LEVEL_SUMMARY) {
     state_ = GameState::LevelComplete;
+  } else {
+    _go_next_level();
   }
 }
 

@@ -39,6 +39,10 @@ struct GameSettings {
   // The board's height and the tallest an option button grows: picture games take more room.
   int BOARD_HEIGHT = 280;
   int OPTION_HEIGHT_MAX = 126;
+  // A level's summary screen after its last answer, which a press leaves for the next level. A
+  // game whose every level opens with its own study screens can go without it: those screens
+  // are then the one pause between two levels. The last level ends in the game's summary always.
+  bool LEVEL_SUMMARY = true;
 };
 
 // One question. The optional presentation fields are empty when unused.

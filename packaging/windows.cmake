@@ -1,33 +1,42 @@
 # The Windows program: GUI subsystem, its icon, the install layout, and the installer (NSIS)
 # plus a portable zip, made with `cpack` in the build directory.
 
-# No console window when started from the Start menu; the banner still reaches a console or a
-# redirect (see prepare_standard_output).
-set_target_properties(dual_task PROPERTIES WIN32_EXECUTABLE ON)
-# Symbols are of no use to players and would double the download.
-target_link_options(dual_task PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
-
-# The icon is drawn at build time; the .exe carries it, so the window, the shortcuts and the
-# installer all show it.
+# The programs of the family, each drawn its own icon at build time: the .exe carries it, so the
+# window, the shortcuts and (the first game's) the installer show it. No console window when
+# started from the Start menu; the banner still reaches a console or a redirect (see
+# prepare_standard_output). Symbols are of no use to players and would double the download.
 find_program(IMAGEMAGICK_CONVERT convert REQUIRED)
+function(windows_game_program TARGET ICON)
+  set_target_properties(${TARGET} PROPERTIES WIN32_EXECUTABLE ON)
+  target_link_options(${TARGET} PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
+  add_custom_command(
+    OUTPUT ${ICON}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/packaging/make_icon.sh --game ${TARGET} ${ICON}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/make_icon.sh
+    VERBATIM)
+  # A target of its own, since the program may be made in another directory than this one,
+  # which does not see this directory's custom commands.
+  add_custom_target(${TARGET}_icon DEPENDS ${ICON})
+  add_dependencies(${TARGET} ${TARGET}_icon)
+  set(rc ${CMAKE_BINARY_DIR}/packaging/${TARGET}.rc)
+  file(WRITE ${rc}.in "1 ICON \"@ICON@\"\n")
+  configure_file(${rc}.in ${rc} @ONLY)
+  target_sources(${TARGET} PRIVATE ${rc})
+  set_source_files_properties(${rc} TARGET_DIRECTORY ${TARGET} PROPERTIES OBJECT_DEPENDS ${ICON})
+endfunction()
 set(DUAL_TASK_ICON ${CMAKE_BINARY_DIR}/packaging/kirdam.ico)
-add_custom_command(
-  OUTPUT ${DUAL_TASK_ICON}
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/packaging/make_icon.sh ${DUAL_TASK_ICON}
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/make_icon.sh
-  VERBATIM)
-file(WRITE ${CMAKE_BINARY_DIR}/packaging/dual_task.rc.in "1 ICON \"@DUAL_TASK_ICON@\"\n")
-configure_file(${CMAKE_BINARY_DIR}/packaging/dual_task.rc.in
-               ${CMAKE_BINARY_DIR}/packaging/dual_task.rc @ONLY)
-target_sources(dual_task PRIVATE ${CMAKE_BINARY_DIR}/packaging/dual_task.rc)
-set_source_files_properties(${CMAKE_BINARY_DIR}/packaging/dual_task.rc PROPERTIES
-  OBJECT_DEPENDS ${DUAL_TASK_ICON})
+windows_game_program(dual_task ${DUAL_TASK_ICON})
+windows_game_program(checkup ${CMAKE_BINARY_DIR}/packaging/kirdam-checkup.ico)
 
-# Installed layout, the same as the build's: <root>/dual_task/ holds the program and assets/, and
-# the game writes its records to <root>/session_logs/, so <root> must be writable by the user.
+# Installed layout, the same as the build's: <root>/dual_task/ holds the program and assets/,
+# <root>/checkup/ the check-up and its own assets/, and both games write their records to
+# <root>/session_logs/, so <root> must be writable by the user.
 install(TARGETS dual_task RUNTIME DESTINATION dual_task)
 install(DIRECTORY ${GAME_DIR}/assets DESTINATION dual_task)
 install(FILES ${GAME_DIR}/RESEARCH_BASIS.md DESTINATION dual_task)
+install(TARGETS checkup RUNTIME DESTINATION checkup)
+install(DIRECTORY ${CHECKUP_DIR}/assets DESTINATION checkup)
+install(FILES ${CHECKUP_DIR}/RESEARCH_BASIS.md DESTINATION checkup)
 # Put in place of the report until the first game writes one, so the records shortcut always
 # opens a page.
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/no_records.html DESTINATION dual_task)
@@ -54,15 +63,21 @@ set(CPACK_NSIS_MODIFY_PATH OFF)
 # makensis builds a 32-bit installer by default, which a 64-bit-only system cannot run.
 set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 # "<title> 기록" opens the progress report in the default browser, from the Start menu (a menu link,
-# which the uninstaller removes with the menu folder) and from the desktop beside the game.
+# which the uninstaller removes with the menu folder) and from the desktop beside the game. The
+# check-up has its own entry in the menu folder and on the desktop, by its own title: it lies in
+# another folder than the one CPACK_PACKAGE_EXECUTABLES names, so its menu entry is a menu link.
 set(DUAL_TASK_REPORT_PAGE "session_logs\\\\velmora_40_dual_task_switching_report.html")
-set(CPACK_NSIS_MENU_LINKS "${DUAL_TASK_REPORT_PAGE}" "${DUAL_TASK_TITLE} 기록")
+set(CHECKUP_PROGRAM "checkup\\\\checkup.exe")
+set(CPACK_NSIS_MENU_LINKS "${DUAL_TASK_REPORT_PAGE}" "${DUAL_TASK_TITLE} 기록"
+    "${CHECKUP_PROGRAM}" "${CHECKUP_TITLE}")
 set(CPACK_NSIS_CREATE_ICONS_EXTRA
     "CreateShortCut '$DESKTOP\\\\${DUAL_TASK_TITLE}.lnk' '$INSTDIR\\\\dual_task\\\\dual_task.exe'
-  CreateShortCut '$DESKTOP\\\\${DUAL_TASK_TITLE} 기록.lnk' '$INSTDIR\\\\${DUAL_TASK_REPORT_PAGE}'")
+  CreateShortCut '$DESKTOP\\\\${DUAL_TASK_TITLE} 기록.lnk' '$INSTDIR\\\\${DUAL_TASK_REPORT_PAGE}'
+  CreateShortCut '$DESKTOP\\\\${CHECKUP_TITLE}.lnk' '$INSTDIR\\\\${CHECKUP_PROGRAM}'")
 set(CPACK_NSIS_DELETE_ICONS_EXTRA
     "Delete '$DESKTOP\\\\${DUAL_TASK_TITLE}.lnk'
-  Delete '$DESKTOP\\\\${DUAL_TASK_TITLE} 기록.lnk'")
+  Delete '$DESKTOP\\\\${DUAL_TASK_TITLE} 기록.lnk'
+  Delete '$DESKTOP\\\\${CHECKUP_TITLE}.lnk'")
 # Before the first game the report is the page that says there are no records yet; a report
 # left by an earlier installation stays.
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS

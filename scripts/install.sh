@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the desktop game for the current user, without root:
-#   - the game and its files in ~/.local/share/kirdam/dual_task/ (XDG_DATA_HOME if set), so
-#     that its records land beside it, in ~/.local/share/kirdam/session_logs/;
-#   - two menu entries: "키르담" starts the game, "키르담 기록" opens the progress report in the
-#     default browser (before the first game, a page that says there are no records yet);
-#   - the icon.
+#   - the game and its files in ~/.local/share/kirdam/dual_task/ (XDG_DATA_HOME if set), and
+#     the weekly check-up beside it in ~/.local/share/kirdam/checkup/, so that the records of
+#     both land in ~/.local/share/kirdam/session_logs/;
+#   - three menu entries: "키르담" starts the game, "키르담 기록" opens the progress report in
+#     the default browser (before the first game, a page that says there are no records yet),
+#     and the check-up's, named by its title ("규칙 점검"), starts the check-up;
+#   - the icons.
 #
-#     bash scripts/install.sh              builds the game (in build/, as play.sh does), installs
-#     bash scripts/install.sh --uninstall  removes the game, the entries and the icon; the
+#     bash scripts/install.sh              builds the games (in build/, as play.sh does), installs
+#     bash scripts/install.sh --uninstall  removes the games, the entries and the icons; the
 #                                          records stay where they are
 #
 # Environment: KIRDAM_BUILD_DIR, the build to install from (default build/; made when missing);
@@ -28,7 +30,11 @@ REPORT=$LOGS/velmora_40_dual_task_switching_report.html
 APPS=$DATA/applications
 GAME_ENTRY=$APPS/kirdam.desktop
 RECORDS_ENTRY=$APPS/kirdam-records.desktop
-ICON=$DATA/icons/hicolor/scalable/apps/kirdam.svg
+ICONS=$DATA/icons/hicolor/scalable/apps
+ICON=$ICONS/kirdam.svg
+CHECKUP_DIR=$ROOT/checkup
+CHECKUP_ENTRY=$APPS/kirdam-checkup.desktop
+CHECKUP_ICON=$ICONS/kirdam-checkup.svg
 
 # shellcheck source=scripts/lib/log.sh
 source scripts/lib/log.sh
@@ -39,6 +45,8 @@ log_as ""
 source scripts/lib/catalogue.sh
 TITLE=$(catalogue_text GAME_TITLE)
 [[ -n $TITLE ]] || { log "error: no GAME_TITLE line in dual_task/language.cpp"; exit 1; }
+CHECKUP_TITLE=$(catalogue_text CHECKUP_TITLE checkup/language.cpp)
+[[ -n $CHECKUP_TITLE ]] || { log "error: no CHECKUP_TITLE line in checkup/language.cpp"; exit 1; }
 
 # A path as one argument of an Exec line: in double quotes with the characters that quoting
 # reserves escaped, "%" doubled, then every backslash doubled for the file's own escapes.
@@ -61,11 +69,11 @@ refresh_menus() {
 }
 
 uninstall_game() {
-    rm -rf "$GAME_DIR"
-    rm -f "$GAME_ENTRY" "$RECORDS_ENTRY" "$ICON"
+    rm -rf "$GAME_DIR" "$CHECKUP_DIR"
+    rm -f "$GAME_ENTRY" "$RECORDS_ENTRY" "$CHECKUP_ENTRY" "$ICON" "$CHECKUP_ICON"
     refresh_menus
     rmdir "$ROOT" 2>/dev/null || true
-    log "$TITLE removed."
+    log "$TITLE and $CHECKUP_TITLE removed."
     if [[ -d $LOGS ]]; then
         log "The records stay in $LOGS"
     fi
@@ -76,14 +84,14 @@ build_game() {
         cmake -S "$SOURCE" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DDUAL_TASK_TESTS=OFF >/dev/null ||
             { log "could not configure the build: run 'bash scripts/setup.sh' as root first"; exit 1; }
     fi
-    cmake --build "$BUILD" --target dual_task -j2 >/dev/null ||
+    cmake --build "$BUILD" --target dual_task checkup -j2 >/dev/null ||
         { log "the build failed: run 'bash scripts/setup.sh' as root first, or see 'cmake --build $BUILD'"; exit 1; }
 }
 
 install_game() {
     [[ ${KIRDAM_NO_BUILD:-} == 1 ]] || build_game
     # A fresh copy, so that no file of an older version stays behind; session_logs is not in it.
-    rm -rf "$GAME_DIR"
+    rm -rf "$GAME_DIR" "$CHECKUP_DIR"
     # CMake reads a backslash in a path as an escape, and a home folder may hold one: the game
     # is installed into a folder of our own making, then copied into place.
     local stage
@@ -92,16 +100,19 @@ install_game() {
         { rm -rf "$stage"; log "the build could not be installed"; exit 1; }
     mkdir -p "$ROOT"
     cp -R "$stage/dual_task" "$GAME_DIR"
+    [[ ! -d $stage/checkup ]] || cp -R "$stage/checkup" "$CHECKUP_DIR"
     rm -rf "$stage"
     [[ -x $GAME_DIR/dual_task ]] || { log "the build installed no program"; exit 1; }
+    [[ -x $CHECKUP_DIR/checkup ]] || { log "the build installed no check-up"; exit 1; }
 
     # The records entry opens the report; before the first game that is this page, which the
     # game's first report replaces. A report that is there already is kept.
     mkdir -p "$LOGS"
     [[ -e $REPORT ]] || cp "$SOURCE/packaging/no_records.html" "$REPORT"
 
-    mkdir -p "$APPS" "$(dirname "$ICON")"
+    mkdir -p "$APPS" "$ICONS"
     cp "$SOURCE/packaging/kirdam.svg" "$ICON"
+    cp "$SOURCE/packaging/kirdam-checkup.svg" "$CHECKUP_ICON"
     cat >"$GAME_ENTRY" <<EOF
 [Desktop Entry]
 Type=Application
@@ -122,9 +133,19 @@ Icon=kirdam
 Terminal=false
 Categories=Game;LogicGame;
 EOF
+    cat >"$CHECKUP_ENTRY" <<EOF
+[Desktop Entry]
+Type=Application
+Name=$CHECKUP_TITLE
+Comment=일주일에 한 번쯤 하는 7분 규칙 바꾸기 점검
+Exec=$(exec_arg "$CHECKUP_DIR/checkup")
+Icon=kirdam-checkup
+Terminal=false
+Categories=Game;LogicGame;
+EOF
     refresh_menus
-    log "$TITLE installed in $GAME_DIR"
-    log "menu entries: $GAME_ENTRY, $RECORDS_ENTRY"
+    log "$TITLE installed in $GAME_DIR, $CHECKUP_TITLE in $CHECKUP_DIR"
+    log "menu entries: $GAME_ENTRY, $RECORDS_ENTRY, $CHECKUP_ENTRY"
     log "records: $LOGS"
 }
 

@@ -3,7 +3,8 @@
 # player's files with one broken row, made into the report by the command-line program, must
 # load with no requests, show its charts, keep every text at 24 px or more and print on A4.
 # Usage: scripts/report_web_test.sh [BUILD_DIR] [SCREENSHOT_PNG]   (BUILD_DIR default build-test)
-# INDEX_SHOT=PNG also saves a picture of the care centre index it makes.
+# INDEX_SHOT=PNG also saves a picture of the care centre index it makes; NARROW_SHOT=PNG and
+# INDEX_NARROW_SHOT=PNG save both at a phone's width (390 px).
 # Installs Chromium (apt) and playwright-core (npm ci) when missing; needs root on a fresh
 # Debian 12.
 set -euo pipefail
@@ -27,7 +28,7 @@ trap 'rm -rf "$WORK"' EXIT
 "$BUILD"/tests/make_report_sample "$WORK/logs" 14
 printf 'not,a,"row\r\n' >>"$WORK/logs/velmora_40_dual_task_switching_trials.csv"
 "$BUILD"/dual_task/dual_task_report "$WORK/logs" "$WORK/report.html"
-EXPECT_MALFORMED=1 node tests/web/report.mjs "$WORK/report.html" ${SHOT:+"$SHOT"}
+EXPECT_MALFORMED=1 node tests/web/report.mjs "$WORK/report.html" "$SHOT" ${NARROW_SHOT:+"$NARROW_SHOT"}
 
 # A care centre's folder: a report in each person's folder and an index linking them.
 sessions=12
@@ -36,4 +37,4 @@ for person in 김영희 박철수 이순자; do
     sessions=$((sessions + 9))
 done
 "$BUILD"/dual_task/dual_task_report "$WORK/centre"
-node tests/web/report.mjs "$WORK/centre/index.html" ${INDEX_SHOT:+"$INDEX_SHOT"}
+node tests/web/report.mjs "$WORK/centre/index.html" "${INDEX_SHOT:-}" ${INDEX_NARROW_SHOT:+"$INDEX_NARROW_SHOT"}

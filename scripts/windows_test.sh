@@ -8,7 +8,10 @@
 #   - the installer, silently, per user: files, shortcuts (the game, and "키르담 기록" to the
 #     progress report, which says there are no records before the first game), the installed
 #     program starting and replacing that page with its report, and an uninstall that leaves
-#     the records.
+#     the records;
+#   - the check-up (a second program, with its own icon and its Start-menu and desktop entries
+#     named by its catalogue's title) from the zip and from the installer: it starts, answers by
+#     its arrow keys, and Esc writes its session row into the same records folder.
 # Installs what is missing (root, Debian 12). Prints the sizes and the program's output.
 #
 # Environment: WINDOWS_BUILD_DIR (default build-windows), WINDOWS_SCREENSHOT=<png> also saves
@@ -26,6 +29,12 @@ log_as windows-test
 fail() { log "FAIL: $*"; exit 1; }
 step_start=$SECONDS
 timed() { log "$1 took $((SECONDS - step_start)) s"; step_start=$SECONDS; }
+
+# The check-up's window and shortcuts are named by its catalogue's title.
+# shellcheck source=scripts/lib/catalogue.sh
+source scripts/lib/catalogue.sh
+CHECKUP_TITLE=$(catalogue_text CHECKUP_TITLE checkup/language.cpp)
+[[ -n $CHECKUP_TITLE ]] || fail "no CHECKUP_TITLE line in checkup/language.cpp"
 
 # shellcheck source=scripts/lib/packages.sh
 source scripts/lib/packages.sh
@@ -45,31 +54,53 @@ cmake -S "$ROOT" -B "$BUILD" \
     "-DCMAKE_PREFIX_PATH=$PREFIX" "-DCMAKE_FIND_ROOT_PATH=$PREFIX" \
     -DDUAL_TASK_GTEST_SOURCE=/usr/src/googletest -DDUAL_TASK_WERROR=ON >"$CONFIGURE_LOG" 2>&1 ||
     { cat "$CONFIGURE_LOG" >&2; fail "configure"; }
-cmake --build "$BUILD" -j"$JOBS" --target dual_task windows_checks
+cmake --build "$BUILD" -j"$JOBS" --target dual_task checkup windows_checks
 timed "program build"
 
 EXE=$BUILD/dual_task/dual_task.exe
-# One program that needs nothing but Windows' own DLLs.
-dlls=$(x86_64-w64-mingw32-objdump -p "$EXE" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort -u)
-log "imports: ${dlls//$'\n'/ }"
-for dll in $dlls; do
-    case $dll in
-        kernel32.dll | user32.dll | gdi32.dll | winmm.dll | imm32.dll | ole32.dll | oleaut32.dll | \
-        version.dll | advapi32.dll | setupapi.dll | shell32.dll | msvcrt.dll | api-ms-win-*) ;;
-        *) fail "the program needs $dll" ;;
-    esac
-done
-headers=$(x86_64-w64-mingw32-objdump -f -p "$EXE")
-grep -q 'file format pei-x86-64' <<<"$headers" || fail "not a 64-bit program"
-grep -q 'Subsystem.*(Windows GUI)' <<<"$headers" || fail "not a GUI program"
-# An icon group (resource type 14) for the window, the shortcuts and Explorer.
-grep -q '^0[0-9a-f]*   Entry: ID: 0x00000e' <<<"$headers" || fail "the program carries no icon"
+CHECKUP_EXE=$BUILD/checkup/checkup.exe
+# check_program EXE: one program that needs nothing but Windows' own DLLs, 64-bit, GUI, with an
+# icon.
+check_program() {
+    local exe=$1 dlls dll headers
+    dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort -u)
+    log "$(basename "$exe") imports: ${dlls//$'\n'/ }"
+    for dll in $dlls; do
+        case $dll in
+            kernel32.dll | user32.dll | gdi32.dll | winmm.dll | imm32.dll | ole32.dll | oleaut32.dll | \
+            version.dll | advapi32.dll | setupapi.dll | shell32.dll | msvcrt.dll | api-ms-win-*) ;;
+            *) fail "$exe needs $dll" ;;
+        esac
+    done
+    headers=$(x86_64-w64-mingw32-objdump -f -p "$exe")
+    grep -q 'file format pei-x86-64' <<<"$headers" || fail "$exe is not a 64-bit program"
+    grep -q 'Subsystem.*(Windows GUI)' <<<"$headers" || fail "$exe is not a GUI program"
+    # An icon group (resource type 14) for the window, the shortcuts and Explorer.
+    grep -q '^0[0-9a-f]*   Entry: ID: 0x00000e' <<<"$headers" || fail "$exe carries no icon"
+}
+check_program "$EXE"
+check_program "$CHECKUP_EXE"
+# carries_icon EXE ICO: every picture of the icon file lies in the program as it is (a resource
+# holds an icon's pictures byte for byte).
+carries_icon() {
+    python3 - "$1" "$2" <<'EOF'
+import struct, sys
+exe, ico = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
+count = struct.unpack_from("<H", ico, 4)[0]
+pictures = [struct.unpack_from("<II", ico, 6 + 16 * i + 8) for i in range(count)]
+sys.exit(0 if count and all(ico[at:at + size] in exe for size, at in pictures) else 1)
+EOF
+}
+# Each program its own icon, drawn at build time.
+carries_icon "$EXE" "$BUILD/packaging/kirdam.ico" || fail "the game does not carry its icon"
+carries_icon "$CHECKUP_EXE" "$BUILD/packaging/kirdam-checkup.ico" || fail "the check-up does not carry its icon"
+carries_icon "$CHECKUP_EXE" "$BUILD/packaging/kirdam.ico" && fail "the check-up carries the first game's icon"
 
 (cd "$BUILD" && cpack -G "NSIS;ZIP" >"$BUILD/cpack.log" 2>&1) || { cat "$BUILD/cpack.log" >&2; fail "cpack"; }
 SETUP=$(ls "$BUILD"/kirdam-*-win64.exe)
 ZIP=$(ls "$BUILD"/kirdam-*-win64.zip)
 timed "installer and zip"
-log "sizes: program $(stat -c %s "$EXE") bytes, installer $(stat -c %s "$SETUP") bytes, zip $(stat -c %s "$ZIP") bytes"
+log "sizes: program $(stat -c %s "$EXE") bytes, check-up $(stat -c %s "$CHECKUP_EXE") bytes, installer $(stat -c %s "$SETUP") bytes, zip $(stat -c %s "$ZIP") bytes"
 
 # --- wine on a private display ---------------------------------------------------------------
 # No winemenubuilder: it would copy the installer's shortcuts into the menus of whoever runs this.
@@ -115,10 +146,14 @@ log "checks program"
 grep -E '^\[  (PASSED|FAILED) ' "$WORK/checks.txt" >&2
 timed "checks"
 
+# The window and the program that window_of, key and close_and_wait act on: the first game's
+# unless a check-up step names the check-up's.
+WINDOW_NAME=키르담
+PROGRAM=dual_task.exe
 window_of() {  # waits for the game's window; prints its id
     local pid=$1 id
     for _ in $(seq 1 300); do
-        id=$(xdotool search --onlyvisible --name '^키르담$' 2>/dev/null | head -n1) || true
+        id=$(xdotool search --onlyvisible --name "^$WINDOW_NAME\$" 2>/dev/null | head -n1) || true
         [[ -n $id ]] && { echo "$id"; return 0; }
         kill -0 "$pid" 2>/dev/null || return 1
         sleep 0.1
@@ -127,14 +162,14 @@ window_of() {  # waits for the game's window; prints its id
 }
 key() {  # sends keys to the window, refocusing first
     local id
-    id=$(xdotool search --onlyvisible --name '^키르담$' | head -n1)
+    id=$(xdotool search --onlyvisible --name "^$WINDOW_NAME\$" | head -n1)
     xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
     xdotool key --delay 80 "$@"
 }
 close_and_wait() {  # closes the window like its close button; the exit status goes to RC
     local pid=$1
     RC=0
-    wine taskkill /im dual_task.exe >/dev/null 2>&1 || true
+    wine taskkill /im "$PROGRAM" >/dev/null 2>&1 || true
     for _ in $(seq 1 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "the program did not end after the close request"; }
     wait "$pid" || RC=$?
@@ -181,6 +216,54 @@ menu_screenshot() {  # saves a picture of the Start menu opened on the game's fo
 }
 ROW_RE='^velmora_40_dual_task_switching,stopped,[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2},[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2},[0-9]+,ko,0,[0-9]+,[0-9]+,0,0,[0-9]+'$'\r''$'
 HEADER=$'game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions,wrong_actions,hints_used,restarts,score\r'
+CHECKUP_ROW_RE=${ROW_RE/velmora_40_dual_task_switching/velmora_41_rule_checkup}
+
+# play_checkup FOLDER OUT: the check-up in FOLDER/checkup/ (its output to OUT, or none at all
+# when OUT is -) started, its instructions passed, one practice question answered by ←, then Esc
+# and the window closed. Its records must be one stopped row counting that answer, in the
+# records folder beside FOLDER's programs, and one trial row joined to it.
+play_checkup() {
+    local folder=$1 out=$2 pid csv trials rows row
+    WINDOW_NAME=$CHECKUP_TITLE
+    PROGRAM=checkup.exe
+    if [[ $out == - ]]; then
+        (cd "$folder/checkup" && exec wine checkup.exe >&- 2>&-) &
+    else
+        (cd "$folder/checkup" && exec wine checkup.exe >"$out" 2>&1) &
+    fi
+    pid=$!
+    window_of "$pid" >/dev/null || { [[ $out == - ]] || cat "$out" >&2; fail "the check-up shows no window"; }
+    sleep 1
+    key space            # the start screen opens the first instructions
+    sleep 1
+    key space            # the first practice question
+    sleep 1.5
+    key Left             # answers the left picture
+    sleep 2.5            # the practice feedback and the empty board run out
+    key Escape           # stops the check-up
+    sleep 1
+    close_and_wait "$pid"
+    WINDOW_NAME=키르담
+    PROGRAM=dual_task.exe
+    [[ $RC == 0 ]] || fail "check-up: exit status $RC"
+    csv="$folder/session_logs/velmora_41_rule_checkup_sessions.csv"
+    trials="$folder/session_logs/velmora_41_rule_checkup_trials.csv"
+    [[ -f $csv ]] || fail "the check-up wrote no session file in $folder/session_logs"
+    log "check-up session file:"
+    sed 's/\r$/<CR>/' "$csv" >&2
+    mapfile -t rows <"$csv"
+    ((${#rows[@]} == 2)) || fail "check-up: expected a header and one row, got ${#rows[@]} lines"
+    [[ ${rows[0]} == "$HEADER" ]] || fail "check-up: header differs"
+    [[ ${rows[1]} =~ $CHECKUP_ROW_RE ]] || fail "check-up: row malformed: ${rows[1]}"
+    IFS=, read -r -a row <<<"${rows[1]%$'\r'}"
+    ((row[7] + row[8] == 1)) || fail "check-up: the row counts $((row[7] + row[8])) answers, not 1"
+    mapfile -t rows <"$trials"
+    ((${#rows[@]} == 2)) || fail "check-up: expected a header and one trial row, got ${#rows[@]} lines"
+    [[ ${rows[0]} == session_started_at,trial_index,block,*,platform,session_id$'\r' ]] ||
+        fail "check-up: trial header differs"
+    [[ ${rows[1]} == "${row[2]},1,1,single,"*",left,"[01]","[0-9]*",key,"[01]",win32,${row[2]}."*$'\r' ]] ||
+        fail "check-up: trial row: ${rows[1]}"
+}
 
 # --- the portable program, from a Korean-named folder ----------------------------------------
 PORTABLE="$USER_DIR/내 게임/키르담"
@@ -263,6 +346,14 @@ LOGS_WIN=$(winepath -w "$PORTABLE/session_logs")
 grep -qi '<html' "$PORTABLE/session_logs/보고서.html" || { cat "$WORK/report.txt" >&2; fail "dual_task_report wrote no page"; }
 timed "portable program"
 
+log "portable check-up: instructions, one answer, Esc, close"
+[[ -f $PORTABLE/checkup/checkup.exe && -f $PORTABLE/checkup/RESEARCH_BASIS.md ]] ||
+    fail "the zip has no checkup/checkup.exe beside its research note"
+play_checkup "$PORTABLE" "$WORK/checkup-out.txt"
+[[ ! -s $WORK/checkup-out.txt ]] || { cat "$WORK/checkup-out.txt" >&2; fail "the check-up wrote to its output"; }
+[[ $(wc -l <"$CSV") == 3 ]] || fail "the check-up changed the first game's session file"
+timed "portable check-up"
+
 # --- the installer -----------------------------------------------------------------------------
 log "silent install"
 wine "$SETUP" /S
@@ -289,6 +380,19 @@ sys.exit(0 if page.encode("ascii") in data or page.encode("utf-16-le") in data e
 EOF
 done
 grep -q "아직 기록이 없습니다" "$INSTALLED_REPORT" || fail "before the first game the report page is missing"
+# The check-up's own entries, in the menu folder and on the desktop, by its title.
+[[ -f $INSTALLED/checkup/checkup.exe && -f $INSTALLED/checkup/RESEARCH_BASIS.md ]] ||
+    fail "the check-up is not installed under Kirdam\\checkup"
+[[ -f $INSTALLED/checkup/assets/fonts/fallback/NanumGothicBold.ttf ]] || fail "the check-up's fallback font is not installed"
+CHECKUP_LNKS=("$START_MENU/키르담/$CHECKUP_TITLE.lnk" "$USER_DIR/Desktop/$CHECKUP_TITLE.lnk")
+for lnk in "${CHECKUP_LNKS[@]}"; do
+    [[ -f $lnk ]] || { find "$USER_DIR" -name '*.lnk' >&2; fail "no shortcut $lnk"; }
+    python3 - "$lnk" 'Kirdam\checkup\checkup.exe' <<'EOF' || fail "$lnk does not lead to the check-up"
+import sys
+data, program = open(sys.argv[1], "rb").read(), sys.argv[2]
+sys.exit(0 if program.encode("ascii") in data or program.encode("utf-16-le") in data else 1)
+EOF
+done
 
 # As from the Start menu: no standard output or error at all.
 log "installed program, with no standard output: start a game, Esc, close"
@@ -308,6 +412,10 @@ if ! grep -qi '<html' "$INSTALLED_REPORT" || cmp -s "$INSTALLED_REPORT" "$ROOT/p
     fail "installed program: the game did not replace the page with its report"
 fi
 
+log "installed check-up, with no standard output: instructions, one answer, Esc, close"
+play_checkup "$INSTALLED" -
+[[ $(wc -l <"$INSTALLED_CSV") == 2 ]] || fail "the check-up changed the first game's session file"
+
 if [[ -n ${WINDOWS_MENU_SCREENSHOT:-} ]]; then
     menu_screenshot "$WINDOWS_MENU_SCREENSHOT"
 fi
@@ -317,10 +425,13 @@ wine "$INSTALLED/Uninstall.exe" /S
 wineserver -w
 for _ in $(seq 1 50); do [[ -f $INSTALLED/dual_task/dual_task.exe ]] || break; sleep 0.2; done
 [[ ! -e $INSTALLED/dual_task/dual_task.exe ]] || fail "the uninstaller left the program"
-for lnk in "$START_MENU/키르담/키르담.lnk" "$DESKTOP_LNK" "${RECORDS_LNKS[@]}"; do
+[[ ! -e $INSTALLED/checkup/checkup.exe ]] || fail "the uninstaller left the check-up"
+for lnk in "$START_MENU/키르담/키르담.lnk" "$DESKTOP_LNK" "${RECORDS_LNKS[@]}" "${CHECKUP_LNKS[@]}"; do
     [[ ! -e $lnk ]] || fail "the uninstaller left $lnk"
 done
 [[ -f $INSTALLED_CSV && $(wc -l <"$INSTALLED_CSV") == 2 ]] || fail "the uninstaller removed the records"
+[[ $(wc -l <"$INSTALLED/session_logs/velmora_41_rule_checkup_sessions.csv") == 2 ]] ||
+    fail "the uninstaller removed the check-up's records"
 [[ -f $INSTALLED_REPORT ]] || fail "the uninstaller removed the report"
 timed "installer"
 log "all Windows checks passed"

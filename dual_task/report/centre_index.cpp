@@ -36,10 +36,17 @@ std::string link_to(const std::string& folder) {
   return out + "/" + REPORT_FILE_NAME;
 }
 
+// A cell of the table that becomes a card on a narrow screen, named by class and labelled with
+// its column's name for the card.
+std::string cell(const char* cls, const char* label, const std::string& html) {
+  return std::string("<td class=\"") + cls + "\" data-label=\"" + label + "\">" + html + "</td>";
+}
+
 // A figure and its direction over four weeks, as one table cell.
-std::string figure_cell(const std::string& figure, Direction d, bool cost) {
-  return "<td class=\"num\">" + figure + "<br><span class=\"trend\">" + text::four_weeks(d, cost) +
-         "</span></td>";
+std::string figure_cell(const char* cls, const char* label, const std::string& figure, Direction d,
+                        bool cost) {
+  return cell(cls, label,
+              figure + "<br><span class=\"trend\">" + text::four_weeks(d, cost) + "</span>");
 }
 
 // The last session's accuracy with its range.
@@ -58,18 +65,18 @@ std::string pooled_cost_figure(const std::vector<const SessionSummary*>& window,
                                report::RangeCache* cache) {
   const PooledCost pooled = pool_switch_cost(window);
   if (!pooled.cost_ms) return text::NO_FIGURE;
-  std::string cost = text::ms_text(report::round_half_away(*pooled.switch_median_ms) -
-                                   report::round_half_away(*pooled.repeat_median_ms));
+  std::string cost = text::cost_seconds(*pooled.switch_median_ms, *pooled.repeat_median_ms);
   if (const std::optional<Range> r = pooled_cost_range(window, pooled, cache)) {
-    cost += "<br><span class=\"trend\">" + text::about(text::duration_range(0, *r)) + "</span>";
+    cost += "<br><span class=\"trend\">" +
+            text::about(text::seconds_range(*r, text::COST_DECIMALS)) + "</span>";
   }
   return cost;
 }
 
 void append_person_row(std::string& out, const PersonRecords& person) {
   const std::vector<SessionSummary>& sessions = person.data.sessions;
-  out += "<tr><th scope=\"row\"><a href=\"" + esc(link_to(person.name)) + "\">" + esc(person.name) +
-         "</a>";
+  out += "<tr class=\"person\"><th scope=\"row\" class=\"name\"><a href=\"" +
+         esc(link_to(person.name)) + "\">" + esc(person.name) + "</a>";
   const ReportData& d = person.data;
   long long unread =
       d.malformed_rows + d.conflicting_rows + static_cast<long long>(d.unreadable_files.size());
@@ -80,24 +87,26 @@ void append_person_row(std::string& out, const PersonRecords& person) {
   }
   out += "</th>";
   if (sessions.empty()) {
-    out += std::string("<td colspan=\"4\">") + text::NO_RECORDS + "</td></tr>";
+    out += std::string("<td colspan=\"4\" class=\"none\">") + text::NO_RECORDS + "</td></tr>";
     return;
   }
   const SessionSummary& last = sessions.back();
-  out += "<td>" + esc(report::table_date(last.started_at)) + "</td><td class=\"num\">" +
-         text::session_count(sessions.size()) + "</td>";
+  out += cell("last", text::COLUMN_LAST, esc(report::table_date(last.started_at))) +
+         cell("num sessions", text::COLUMN_SESSIONS, text::session_count(sessions.size()));
   const std::vector<const SessionSummary*> window = window_sessions(sessions, sessions.size() - 1);
-  out += figure_cell(accuracy_figure(last), accuracy_change(window).direction, false);
+  out += figure_cell("num accuracy", text::COLUMN_ACCURACY, accuracy_figure(last),
+                     accuracy_change(window).direction, false);
   // The person's page has drawn these ranges already when its build kept them.
   report::RangeCache* cache = person.data.ranges.get();
-  out += figure_cell(pooled_cost_figure(window, cache), switch_cost_change(window, cache).direction,
-                     true);
+  out += figure_cell("num cost", text::COLUMN_RECENT_COST, pooled_cost_figure(window, cache),
+                     switch_cost_change(window, cache).direction, true);
   out += "</tr>";
 }
 
 void append_people_table(std::string& out, const CentreData& centre) {
   out += std::string("<div class=\"table-scroll\" role=\"region\" aria-label=\"") +
-         text::PEOPLE_TABLE_NAME + "\" tabindex=\"0\"><table><thead><tr><th scope=\"col\">" +
+         text::PEOPLE_TABLE_NAME +
+         "\" tabindex=\"0\"><table class=\"cards\"><thead><tr><th scope=\"col\">" +
          text::COLUMN_NAME + "</th><th scope=\"col\">" + text::COLUMN_LAST +
          "</th><th scope=\"col\">" + text::COLUMN_SESSIONS + "</th><th scope=\"col\">" +
          text::COLUMN_ACCURACY + "</th><th scope=\"col\">" + text::COLUMN_RECENT_COST +

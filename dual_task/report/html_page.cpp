@@ -39,6 +39,26 @@ code { font-size: 24px; word-break: break-all; }
 .trend { font-size: 24px; color: #4A4352; }
 td.num .trend { white-space: normal; }
 a { color: #5A4178; font-weight: bold; }
+/* On a phone a table of figures is a card per row, each figure under its column's name, so that
+   nothing needs scrolling sideways; styled by class, so that rows of any kind take the same. */
+@media screen and (max-width: 760px) {
+  main { padding: 12px 10px 40px; }
+  section { padding: 14px 14px; }
+  h1 { font-size: 40px; }
+  h2 { font-size: 32px; }
+  .table-scroll { overflow-x: visible; }
+  table.cards, table.cards tbody, table.cards tr, table.cards td, table.cards th { display: block;
+    width: 100%; }
+  table.cards thead { position: absolute; width: 1px; height: 1px; overflow: hidden;
+    clip: rect(0 0 0 0); }
+  table.cards tr { border: 2px solid #B4A0C6; border-radius: 12px; margin: 0 0 16px;
+    padding: 8px 14px; }
+  table.cards td, table.cards th { border: none; padding: 4px 0; text-align: left;
+    white-space: normal; }
+  table.cards th { background: none; font-size: 30px; }
+  table.cards td[data-label]::before { content: attr(data-label); margin-right: 14px;
+    font-size: 24px; font-weight: bold; color: #5A4178; }
+}
 @media print {
   body { background: #fff; }
   main { max-width: none; padding: 0; }

@@ -22,15 +22,11 @@ namespace {
 using report::para;
 namespace text = report::text;
 
-// The page's opening: what it is, and how many sessions it covers.
+// The page's opening: what it is (and that it is no diagnosis), or that nothing is recorded yet.
 void append_intro(std::string& out, const std::vector<SessionSummary>& sessions) {
   out += std::string("<h1>") + text::PAGE_TITLE + "</h1>";
   para(out, text::INTRO_LEAD, "lead");
-  if (sessions.empty()) {
-    para(out, text::NO_RECORDS_YET, "big");
-  } else {
-    para(out, text::sessions_so_far(sessions));
-  }
+  if (sessions.empty()) para(out, text::NO_RECORDS_YET, "big");
 }
 
 // A notice near the top when some of the records were left out, so the numbers below are not
@@ -61,16 +57,50 @@ void open_section(std::string& out, const char* id, const char* cls, const char*
          (cls ? std::string(" class=\"") + cls + "\"" : "") + "><h2>" + heading + "</h2>";
 }
 
-// The headline: the switch cost of the last four weeks' games taken together, and how it and the
-// accuracy moved over those weeks.
+// What the game measures reliably over the weeks: the accuracy and the usual answer time of
+// every question of the last four weeks together.
+text::RecentPractice recent_practice(const std::vector<const SessionSummary*>& window) {
+  text::RecentPractice recent;
+  recent.first_started_at = window.front()->started_at;
+  recent.last_started_at = window.back()->started_at;
+  recent.sessions = window.size();
+  std::vector<double> rts;
+  for (const SessionSummary* s : window) {
+    recent.right += s->correct;
+    recent.answered += s->correct + s->wrong;
+    rts.insert(rts.end(), s->rts.begin(), s->rts.end());
+  }
+  if (static_cast<int>(rts.size()) >= MIN_USABLE_TRIALS) recent.usual_ms = median(std::move(rts));
+  return recent;
+}
+
+// The first screen, for the player: a sentence or two in plain words and seconds, before any
+// range or count, then how many sessions the page covers. `more` is one further sentence of the
+// same kind (another game's), if any.
+void append_first_screen(std::string& out, const std::vector<SessionSummary>& sessions,
+                         const std::string& more) {
+  const std::vector<const SessionSummary*> window = window_sessions(sessions, sessions.size() - 1);
+  open_section(out, "first", "summary", text::FIRST_HEADING);
+  para(out, text::how_practice_went(recent_practice(window)), "big");
+  if (std::string moved = text::how_accuracy_moved(accuracy_change(window).direction);
+      !moved.empty()) {
+    para(out, moved);
+  }
+  if (!more.empty()) para(out, more, "more");
+  para(out, text::sessions_so_far(sessions));
+  out += "</section>";
+}
+
+// The carer's section: the switch cost of the last four weeks' games taken together, its range
+// and counts, and how it and the accuracy moved over those weeks.
 void append_recent(std::string& out, const std::vector<SessionSummary>& sessions,
                    report::RangeCache* cache) {
   const std::vector<const SessionSummary*> window = window_sessions(sessions, sessions.size() - 1);
   const PooledCost pooled = pool_switch_cost(window);
   open_section(out, "recent", "summary", text::RECENT_HEADING);
+  para(out, text::RECENT_LEAD);
   para(out, text::recent_window(window.front()->started_at, window.size()));
-  para(out, text::pooled_cost(pooled, pooled_cost_range(window, pooled, cache)),
-       pooled.cost_ms ? "big" : nullptr);
+  para(out, text::pooled_cost(pooled, pooled_cost_range(window, pooled, cache)));
   para(out, text::cost_change(switch_cost_change(window, cache)));
   para(out, text::accuracy_change(accuracy_change(window)));
   out += "</section>";
@@ -113,29 +143,41 @@ void append_chart_section(std::string& out, const report::Chart& chart,
   out += "</section>";
 }
 
+// A cell of a table that becomes a card on a narrow screen: `label` is its column's name, which
+// the card shows beside the figure; `cls` names what it holds, so that styles never depend on
+// the cell's place in its row.
+void open_cell(std::string& out, const char* cls, const char* label) {
+  out += std::string("<td class=\"") + cls + "\" data-label=\"" + label + "\">";
+}
+
 // One session's row of the table, its figures in their cells.
 void append_table_row(std::string& out, const SessionSummary& s, report::RangeCache* cache) {
-  out += "<tr><td>" + report::esc(report::table_date(s.started_at)) + "</td><td>" +
-         text::status_words(s) + "</td>";
-  out += "<td class=\"num\">";
+  out += "<tr class=\"session\">";
+  open_cell(out, "date", text::COLUMN_DATE);
+  out += report::esc(report::table_date(s.started_at)) + "</td>";
+  open_cell(out, "result", text::COLUMN_RESULT);
+  out += text::status_words(s) + "</td>";
+  open_cell(out, "num accuracy", text::COLUMN_ACCURACY);
   if (s.accuracy) {
     out += report::percent(*s.accuracy) + "% (" + std::to_string(s.correct) + "/" +
            std::to_string(s.correct + s.wrong) + ")";
   } else {
     out += text::NO_FIGURE;
   }
-  out += "</td><td class=\"num\">";
-  out += s.median_rt_ms ? text::duration(*s.median_rt_ms) : text::NO_FIGURE;
-  out += "</td><td class=\"num\">";
+  out += "</td>";
+  open_cell(out, "num time", text::COLUMN_TIME);
+  out += s.median_rt_ms ? text::seconds(*s.median_rt_ms, text::TIME_DECIMALS) : text::NO_FIGURE;
+  out += "</td>";
+  open_cell(out, "num cost", text::COLUMN_COST);
   const SwitchCost& c = s.switch_cost;
   if (c.cost_ms) {
-    out += text::ms_text(report::round_half_away(*c.switch_median_ms) -
-                         report::round_half_away(*c.repeat_median_ms));
+    out += text::cost_seconds(*c.switch_median_ms, *c.repeat_median_ms);
     auto draw = [&c] { return cost_range(c.switch_rts, c.repeat_rts); };
     const std::optional<Range> r =
         cache ? cache->get({"cost", s.started_at, s.trials_digest}, draw) : draw();
     if (r) {
-      out += "<br><span class=\"trend\">" + text::about(text::duration_range(0, *r)) + "<br>" +
+      out += "<br><span class=\"trend\">" +
+             text::about(text::seconds_range(*r, text::COST_DECIMALS)) + "<br>" +
              text::question_counts(c.switch_rts.size(), c.repeat_rts.size()) + "</span>";
     }
   } else {
@@ -148,14 +190,14 @@ void append_table(std::string& out, const std::vector<SessionSummary>& sessions,
                   report::RangeCache* cache) {
   open_section(out, "sessions", "long", text::TABLE_HEADING);
   para(out, text::TABLE_EXPLANATION);
-  // A table wider than a phone scrolls in its own box, not the whole page; the box takes the
-  // keyboard focus so that it can be scrolled without a pointer.
-  out += std::string("<div class=\"table-scroll\" role=\"region\" aria-label=\"") +
-         text::TABLE_NAME + "\" tabindex=\"0\"><table><thead><tr><th scope=\"col\">" +
-         text::COLUMN_DATE + "</th><th scope=\"col\">" + text::COLUMN_RESULT +
-         "</th><th scope=\"col\">" + text::COLUMN_ACCURACY + "</th><th scope=\"col\">" +
-         text::COLUMN_TIME + "</th><th scope=\"col\">" + text::COLUMN_COST +
-         "</th></tr></thead><tbody>";
+  // A table wider than its box scrolls in it, not the whole page, and the box takes the keyboard
+  // focus so that it can be scrolled without a pointer; on a phone each row is a card instead.
+  out +=
+      std::string("<div class=\"table-scroll\" role=\"region\" aria-label=\"") + text::TABLE_NAME +
+      "\" tabindex=\"0\"><table class=\"cards\"><thead><tr><th scope=\"col\">" + text::COLUMN_DATE +
+      "</th><th scope=\"col\">" + text::COLUMN_RESULT + "</th><th scope=\"col\">" +
+      text::COLUMN_ACCURACY + "</th><th scope=\"col\">" + text::COLUMN_TIME +
+      "</th><th scope=\"col\">" + text::COLUMN_COST + "</th></tr></thead><tbody>";
   for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) append_table_row(out, *it, cache);
   out += "</tbody></table></div></section>";
 }
@@ -226,6 +268,9 @@ std::string render_progress_report(const ReportData& data) {
   append_intro(out, sessions);
   append_left_out_notice(out, data);
   if (!sessions.empty()) {
+    // The check-up's one-sentence summary, when its records are there, joins the first screen
+    // as its `more`; its own section follows the carer's.
+    append_first_screen(out, sessions, std::string());
     append_recent(out, sessions, data.ranges.get());
     append_last_session(out, sessions.back());
     const report::Slots slots = report::make_slots(sessions);

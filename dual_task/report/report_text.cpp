@@ -75,6 +75,20 @@ std::string duration_range(double figure, const Range& r) {
   return fixed(r.low / 1000.0, 1) + "~" + fixed(r.high / 1000.0, 1) + SECONDS;
 }
 
+std::string seconds(double ms, int decimals) {
+  return fixed(ms / 1000.0, decimals) + SECONDS;
+}
+
+std::string seconds_range(const Range& r, int decimals) {
+  return fixed(r.low / 1000.0, decimals) + "~" + fixed(r.high / 1000.0, decimals) + SECONDS;
+}
+
+std::string cost_seconds(double switch_ms, double repeat_ms) {
+  // In hundredths of a second, each time rounded as it is shown beside the cost.
+  const double hundredths = round_half_away(switch_ms / 10.0) - round_half_away(repeat_ms / 10.0);
+  return fixed(hundredths / 100.0, COST_DECIMALS) + SECONDS;
+}
+
 std::string percent_range(const Range& r) {
   return percent(r.low) + "~" + percent(r.high) + "%";
 }
@@ -165,28 +179,29 @@ std::string left_out_notice(const std::string& counts) {
 
 namespace {
 
-// A switch cost in words with the two usual times it compares, all in whole milliseconds so that
-// the parts shown add up to the difference shown.
+// A switch cost in words with the two usual times it compares, all in hundredths of a second
+// so that the parts shown add up to the difference shown.
 std::string cost_sentence(const std::string& lead, double switch_ms, double repeat_ms) {
-  const double shown_switch = round_half_away(switch_ms), shown_repeat = round_half_away(repeat_ms);
+  const double shown_switch = round_half_away(switch_ms / 10.0);
+  const double shown_repeat = round_half_away(repeat_ms / 10.0);
   const double cost = shown_switch - shown_repeat;
+  auto s = [](double hundredths) { return fixed(hundredths / 100.0, COST_DECIMALS) + SECONDS; };
   std::string words;
   if (cost == 0) {
     words = lead + "규칙이 바뀐 문제와 같은 규칙이 이어진 문제에 걸린 시간이 같았습니다";
   } else if (cost > 0) {
-    words = lead + "규칙이 바뀐 문제에 보통 <strong>" + ms_text(cost) + "</strong> 더 걸렸습니다";
+    words = lead + "규칙이 바뀐 문제에 보통 <strong>" + s(cost) + "</strong> 더 걸렸습니다";
   } else {
-    words = lead + "규칙이 바뀐 문제에 오히려 보통 <strong>" + ms_text(-cost) +
-            "</strong> 덜 걸렸습니다";
+    words = lead + "규칙이 바뀐 문제에 오히려 보통 <strong>" + s(-cost) + "</strong> 덜 걸렸습니다";
   }
-  return words + " (같은 규칙 " + ms_text(shown_repeat) + ", 바뀐 규칙 " + ms_text(shown_switch) +
-         ").";
+  return words + " (같은 규칙 " + s(shown_repeat) + ", 바뀐 규칙 " + s(shown_switch) + ").";
 }
 
-// What a cost's range allows one to say.
-std::string cost_range_words(const Range& r, std::size_t switch_count, std::size_t repeat_count) {
-  std::string words = "실제 값은 " + about(duration_range(0, r)) + "일 것입니다 (" +
-                      question_counts(switch_count, repeat_count) + ").";
+// A cost's range, named for what it is a range of, and what it allows one to say.
+std::string cost_range_words(const char* of_what, const Range& r, std::size_t switch_count,
+                             std::size_t repeat_count) {
+  std::string words = std::string(of_what) + "의 범위는 " + about(seconds_range(r, COST_DECIMALS)) +
+                      "입니다 (" + question_counts(switch_count, repeat_count) + ").";
   if (r.spans_zero()) {
     words +=
         " 이 범위에 0이 들어 있어서, 규칙이 바뀔 때 시간이 더 걸리는지 덜 걸리는지는 이 "
@@ -195,15 +210,16 @@ std::string cost_range_words(const Range& r, std::size_t switch_count, std::size
   return words;
 }
 
-// The switch cost of one session in words: one game's figure, with its wide range.
+// The switch cost of one session in words: its wide range first, then the one game's figure as
+// no more than one game's.
 std::string switch_cost_words(const SwitchCost& c) {
-  std::string words = cost_sentence("이번 한 번의 연습만 보면 1~7단계에서 ", *c.switch_median_ms,
-                                    *c.repeat_median_ms);
-  if (const std::optional<Range> r = cost_range(c.switch_rts, c.repeat_rts)) {
-    words += " 한 번의 연습에는 바뀐 규칙 문제가 많아야 7개여서 이 값은 크게 흔들립니다. " +
-             cost_range_words(*r, c.switch_rts.size(), c.repeat_rts.size());
-  }
-  return words;
+  const std::string figure = cost_sentence("이번 한 번의 연습만으로 계산하면 1~7단계에서 ",
+                                           *c.switch_median_ms, *c.repeat_median_ms);
+  const std::optional<Range> r = cost_range(c.switch_rts, c.repeat_rts);
+  if (!r) return figure;
+  return cost_range_words("이번 한 번의 연습으로 본 전환 비용", *r, c.switch_rts.size(),
+                          c.repeat_rts.size()) +
+         " 한 번의 연습에는 바뀐 규칙 문제가 많아야 7개여서 이 값은 크게 흔들립니다. " + figure;
 }
 
 // A usual time with its range and the number of questions behind it.
@@ -286,6 +302,7 @@ std::string rule_accuracy(const SessionSummary& s) {
 }
 
 // A change over the window in words: both halves, the range of their difference, the direction.
+// A range that takes in zero says that the game cannot tell, not that nothing changed.
 std::string change_words(const Change& change, bool cost) {
   if (change.direction == Direction::Unknown) {
     return cost
@@ -295,17 +312,19 @@ std::string change_words(const Change& change, bool cost) {
                : "4주 동안의 변화는 알 수 없습니다: 앞뒤로 나누어 비교할 만큼 연습이나 답한 문제가 "
                  "없습니다.";
   }
-  auto figure = [&](double v) { return cost ? ms_text(v) : percent(v) + "%"; };
+  auto figure = [&](double v) { return cost ? seconds(v, COST_DECIMALS) : percent(v) + "%"; };
   auto amount = [&](const Range& r) {
-    return cost ? duration_range(0, r) : percent(r.low) + "~" + percent(r.high) + "%포인트";
+    return cost ? seconds_range(r, COST_DECIMALS)
+                : percent(r.low) + "~" + percent(r.high) + "%포인트";
   };
   const Range& r = *change.difference;
   std::string words = "<strong>" + direction_words(change.direction, cost) +
                       "</strong>. 4주 안의 연습을 앞뒤 절반으로 나누면 앞쪽 " +
                       figure(*change.earlier) + ", 뒤쪽 " + figure(*change.later) + "입니다. ";
   if (change.direction == Direction::Steady) {
-    return words + "그 차이(뒤쪽 빼기 앞쪽)는 " + about(amount(r)) +
-           "여서 우연히 생길 수 있는 정도입니다.";
+    return words + "그 차이(뒤쪽 빼기 앞쪽)의 범위는 " + about(amount(r)) +
+           "여서, 달라졌는지는 이 게임으로는 알 수 없습니다. 문제 수가 적어 실제로 달라졌어도 "
+           "이렇게 나오는 일이 많습니다.";
   }
   const bool down = change.direction == Direction::Down;
   const char* comparison =
@@ -319,6 +338,42 @@ std::string change_words(const Change& change, bool cost) {
 // ---------------------------------------------------------------------------------------------
 // The last four weeks
 
+std::string how_practice_went(const RecentPractice& recent) {
+  const bool other_year =
+      recent.first_started_at.substr(0, 4) != recent.last_started_at.substr(0, 4);
+  std::string words = recent.sessions == 1
+                          ? esc(axis_date(recent.last_started_at, false)) + "에 한 번 연습하면서 "
+                          : "최근 4주(" + esc(axis_date(recent.first_started_at, other_year)) +
+                                "부터 " + esc(axis_date(recent.last_started_at, other_year)) +
+                                "까지) " + std::to_string(recent.sessions) + "번 연습하면서 ";
+  if (recent.answered == 0) return words + "답한 문제가 없습니다.";
+  words += "문제의 <strong>" +
+           percent(static_cast<double>(recent.right) / static_cast<double>(recent.answered)) +
+           "%</strong>를 맞혔";
+  if (!recent.usual_ms) return words + "습니다.";
+  return words + "고, 답을 고르는 데 보통 <strong>" + seconds(*recent.usual_ms, TIME_DECIMALS) +
+         "</strong> 걸렸습니다.";
+}
+
+std::string how_accuracy_moved(Direction d) {
+  switch (d) {
+    case Direction::Up:
+      return "4주 동안 맞히는 비율이 올랐습니다.";
+    case Direction::Down:
+      return "4주 동안 맞히는 비율이 내렸습니다.";
+    case Direction::Steady:
+      return "4주 동안 맞히는 비율에 뚜렷한 변화는 보이지 않습니다.";
+    case Direction::Unknown:
+      break;
+  }
+  return std::string();
+}
+
+const char* const RECENT_LEAD =
+    "여기부터는 보호자를 위한 자세한 값입니다. 시간은 초로 적고, 전환 비용처럼 작은 차이는 "
+    "0.01초(100분의 1초)까지 적습니다. \"대략 … 사이\"는 값의 범위입니다: 같은 사람이 같은 만큼 "
+    "다시 연습해도 계산한 값이 대개(100번에 95번) 이 안에 듭니다.";
+
 std::string recent_window(const std::string& first_started_at, std::size_t sessions) {
   return esc(long_date(first_started_at)) + "부터 마지막 연습까지 4주 안에 한 연습 " +
          std::to_string(sessions) + "번의 문제를 모두 모아 계산했습니다.";
@@ -330,10 +385,13 @@ std::string pooled_cost(const PooledCost& pooled, const std::optional<Range>& ra
            std::to_string(MIN_USABLE_TRIALS) + "개 이상 있어야 합니다 (지금은 " +
            question_counts(pooled.switch_rts.size(), pooled.repeat_rts.size()) + ").";
   }
-  std::string words =
-      cost_sentence("1~7단계에서 ", *pooled.switch_median_ms, *pooled.repeat_median_ms);
+  std::string words = cost_sentence("지난 4주 평균으로 보면 1~7단계에서 ", *pooled.switch_median_ms,
+                                    *pooled.repeat_median_ms);
   if (range) {
-    words += " " + cost_range_words(*range, pooled.switch_rts.size(), pooled.repeat_rts.size());
+    words += " " +
+             cost_range_words("이 지난 4주 평균", *range, pooled.switch_rts.size(),
+                              pooled.repeat_rts.size()) +
+             " 4주 사이에 달라졌다면 지금의 값은 이 범위 밖일 수 있습니다.";
   }
   return words;
 }
@@ -409,8 +467,8 @@ std::string points(int count, const char* count_word) {
 
 const char* const TABLE_EXPLANATION =
     "최근 연습이 위에 있습니다. 시간은 보통 값이며, \"—\"는 자료가 모자라 계산하지 않은 칸입니다. "
-    "전환 비용은 그 한 번의 연습의 값과 그 대략의 범위, 그리고 바뀐 규칙과 같은 규칙 문제의 "
-    "수입니다.";
+    "전환 비용은 그 한 번의 연습의 값과 그 한 번의 값의 대략의 범위, 그리고 바뀐 규칙과 같은 "
+    "규칙 문제의 수입니다. 한 번의 값은 크게 흔들리므로 한 줄만 보고 판단하지 마세요.";
 
 // ---------------------------------------------------------------------------------------------
 // About the records
@@ -448,8 +506,11 @@ const char* const SWITCH_COST_EXPLAINED =
     "나옵니다. 8~14단계는 문제마다 규칙이 번갈아 바뀌고, 15~20단계는 크기까지 세 가지를 물어 보기 "
     "수도 다르므로, 이 단계들과 비교하면 규칙이 바뀌는 부담과 단계의 차이가 섞입니다. 그래서 이 "
     "단계들의 보통 시간은 따로 보여 줍니다. 한 번의 연습에는 바뀐 규칙 문제가 많아야 7개뿐이어서 "
-    "한 번의 값은 수백 밀리초씩 오르내립니다. 그래서 맨 위의 값은 최근 4주 동안 한 연습의 문제를 "
-    "모두 모아 계산합니다.";
+    "한 번의 값은 크게 흔들립니다: 어르신의 답하는 속도를 본뜬 모의 실험에서, 실제 값이 같아도 한 "
+    "번의 값은 보통 0.3초쯤(표준오차) 벗어났고, 열 번에 한 번쯤은 문제가 모자라 값이 나오지 "
+    "않았습니다. 4주 동안 8번의 문제를 모으면 그 흔들림이 0.11초쯤으로 줄어듭니다. 그래서 보호자를 "
+    "위한 값은 최근 4주 동안 한 연습의 문제를 모두 모아 계산합니다. 다만 그 값은 4주의 평균이어서, "
+    "4주 사이에 달라진 사람의 지금 값과는 다를 수 있습니다.";
 
 const char* const RANGES_EXPLAINED =
     "숫자마다 \"대략 … 사이\"로 범위를 함께 적었습니다. 같은 사람이 같은 날 다시 해도 문제마다 "
@@ -467,7 +528,9 @@ const char* const CHANGE_EXPLAINED =
     "들어 있지 않을 때에만 ↑ 또는 ↓로 적고, 들어 있으면 \"→ 뚜렷한 변화 없음\"으로 적습니다. "
     "정답률도 같은 규칙을 따릅니다. 달라지지 않은 사람에게도 스무 명에 한 명 꼴로는 우연히 "
     "화살표가 나올 수 있고, 거꾸로 실제로 달라졌어도 4주의 연습으로는 화살표가 나오지 않는 일이 "
-    "많습니다.";
+    "많습니다: 같은 모의 실험에서 4주 동안 전환 비용이 0.45초에서 0.1초로 줄어든 사람은 열 명에 "
+    "한 명쯤만, 0.8초에서 0.1초로 줄어든 사람도 열 명에 네 명쯤만 ↓가 붙었습니다. 화살표가 없다고 "
+    "달라지지 않았다는 뜻은 아닙니다.";
 
 std::string how_computed() {
   const std::string fewest = std::to_string(MIN_USABLE_TRIALS);
@@ -480,7 +543,9 @@ std::string how_computed() {
          "개보다 적으면 숫자를 내지 않습니다. 8~14단계와 15~20단계의 보통 시간도 같은 문제들을 "
          "빼고 맞힌 문제로 계산하며, 그런 문제가 " +
          fewest +
-         "개보다 적으면 내지 않습니다. 1초보다 짧은 시간은 밀리초(1000분의 1초)로 적습니다. "
+         "개보다 적으면 내지 않습니다. 시간은 초로 적습니다: 보통 걸린 시간은 0.1초까지, 전환 "
+         "비용과 그 범위는 0.01초(100분의 1초)까지 적습니다. 그래프의 축과 설명은 1초보다 짧은 "
+         "값을 밀리초(1000분의 1초)로 적습니다. "
          "정답률은 게임마다 남긴 한 줄의 맞힌 수와 틀린 수로 셉니다. 물은 것별 정답률은 다른 "
          "창으로 옮겨 간 문제를 빼고 세며, 그런 문제가 " +
          fewest + "개보다 적으면 내지 않습니다.";
@@ -549,10 +614,13 @@ std::string folder_read(const std::string& dir, std::size_t people) {
 
 const char* const PEOPLE_EXPLAINED =
     "정답률은 마지막 연습의 값과 그 대략의 범위(95%)입니다. 전환 비용은 마지막 연습까지 4주 동안 "
-    "한 연습의 문제를 모두 모아 계산한 값과 그 대략의 범위(95%)입니다. \"4주\"는 그 4주의 연습을 "
-    "앞뒤 절반으로 나누어 비교한 방향으로, 그 차이가 우연히 생길 수 있는 정도를 넘을 때에만 ↑ "
-    "또는 ↓로 적고, 그렇지 않으면 \"뚜렷한 변화 없음\"으로 적습니다. 전환 비용은 줄어드는 쪽이 "
-    "좋아지는 것입니다.";
+    "한 연습의 문제를 모두 모아 계산한 값(최근 4주 평균)과 그 대략의 범위(95%)이며, 초로 "
+    "적습니다. \"4주\"는 그 4주의 연습을 앞뒤 절반으로 나누어 비교한 방향으로, 그 차이가 우연으로 "
+    "보기 어려울 때에만 ↑ 또는 ↓로 적고, 그렇지 않으면 \"뚜렷한 변화 없음\"으로 적습니다. 전환 "
+    "비용은 줄어드는 쪽이 좋아지는 것입니다. <strong>화살표가 없다고 달라지지 않은 것은 "
+    "아닙니다:</strong> "
+    "4주의 연습은 문제 수가 적어서, 실제로 좋아진 사람도 화살표 없이 \"뚜렷한 변화 없음\"으로 "
+    "나오는 일이 많습니다.";
 
 std::string unread_records(long long n) {
   return "읽지 못한 기록 " + number(n) + "개";

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,15 @@ std::string duration(double ms);
 std::string ms_text(double ms);
 // A 95 % range in the unit its figure is shown in: "-114~567밀리초", "0.9~1.1초", "3~25%".
 std::string duration_range(double figure, const Range& r);
+// Seconds, the unit every reader knows: a usual time to a tenth ("1.4초"), a switch cost and the
+// ends of its ranges to a hundredth ("0.28초"), where tenths would hide it. Never "-0.00초".
+inline constexpr int TIME_DECIMALS = 1;
+inline constexpr int COST_DECIMALS = 2;
+std::string seconds(double ms, int decimals);
+// "-0.70~0.94초"
+std::string seconds_range(const Range& r, int decimals);
+// A switch cost as the difference of its two usual times as shown, so the parts add up.
+std::string cost_seconds(double switch_ms, double repeat_ms);
 std::string percent_range(const Range& r);
 // "대략 0.9~1.1초 사이": the words a range is given in.
 std::string about(const std::string& range);
@@ -70,8 +80,22 @@ std::string unread_record_files(std::size_t files, long long rows);
 std::string conflicting_rows(long long n);
 std::string left_out_notice(const std::string& counts);
 
-// The last four weeks
-inline constexpr const char* RECENT_HEADING = "최근 4주";
+// The first screen: how the player is doing, in what the game measures reliably over the weeks.
+inline constexpr const char* FIRST_HEADING = "한눈에 보기";
+struct RecentPractice {
+  std::string first_started_at, last_started_at;
+  std::size_t sessions = 0;
+  long long right = 0, answered = 0;
+  std::optional<double> usual_ms;  // the median of the weeks' usable answers
+};
+// One sentence: the period, the accuracy and the usual answer time in seconds.
+std::string how_practice_went(const RecentPractice& recent);
+// How the accuracy moved over the weeks in plain words; empty when it cannot be compared.
+std::string how_accuracy_moved(Direction d);
+
+// The last four weeks, for the carer
+inline constexpr const char* RECENT_HEADING = "보호자분께: 최근 4주의 자세한 값";
+extern const char* const RECENT_LEAD;
 std::string recent_window(const std::string& first_started_at, std::size_t sessions);
 // The pooled switch cost, or why there is none.
 std::string pooled_cost(const PooledCost& pooled, const std::optional<Range>& range);
@@ -121,8 +145,9 @@ inline constexpr ChartText RESPONSE_TIME_CHART{
 inline constexpr ChartText SWITCH_COST_CHART{
     "전환 비용: 규칙이 바뀔 때 더 걸린 시간",
     "1~7단계에서 규칙이 바뀐 문제에 같은 규칙 문제보다 더 걸린 시간입니다. 0에 가까울수록 규칙이 "
-    "바뀌어도 빨리 따라간 것입니다. 세로 막대는 각 점의 대략의 범위입니다. 한 번의 연습에는 바뀐 "
-    "규칙 문제가 몇 개뿐이라 막대가 깁니다.",
+    "바뀌어도 빨리 따라간 것입니다. 한 번의 연습에는 바뀐 규칙 문제가 몇 개뿐이라, 달라진 것이 "
+    "없어도 점 하나가 0.3초쯤은 우연히 오르내립니다 (세로 막대가 그 범위입니다). 그래서 점 하나나 "
+    "두 점의 차이는 읽지 마시고, 여러 주에 걸친 흐름과 위의 최근 4주 평균을 보세요.",
     "연습마다의 전환 비용"};
 inline constexpr ChartText RULE_CHART{
     "물은 것별 정답률 (색깔 / 모양 / 크기)",
@@ -193,7 +218,7 @@ inline constexpr const char* PEOPLE_TABLE_NAME = "사람별 기록 표";
 inline constexpr const char* COLUMN_NAME = "이름";
 inline constexpr const char* COLUMN_LAST = "마지막 연습";
 inline constexpr const char* COLUMN_SESSIONS = "연습 횟수";
-inline constexpr const char* COLUMN_RECENT_COST = "전환 비용 (최근 4주)";
+inline constexpr const char* COLUMN_RECENT_COST = "전환 비용 (최근 4주 평균)";
 std::string unread_records(long long n);
 inline constexpr const char* NO_RECORDS = "아직 기록이 없습니다.";
 std::string session_count(std::size_t n);

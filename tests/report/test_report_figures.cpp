@@ -69,10 +69,10 @@ TEST(Figures, SmallSwitchCostReadsInMilliseconds) {
   EXPECT_NE(std::find(axis.begin(), axis.end(), "40"), axis.end());
   EXPECT_NE(std::find(axis.begin(), axis.end(), "단위: 밀리초"), axis.end());
   EXPECT_NE(html.find("전환 비용: 처음 40밀리초 → 마지막 40밀리초"), std::string::npos);
-  EXPECT_NE(html.find("보통 <strong>40밀리초</strong> 더 걸렸습니다 (같은 규칙 700밀리초, 바뀐 "
-                      "규칙 740밀리초)."),
+  EXPECT_NE(html.find("보통 <strong>0.04초</strong> 더 걸렸습니다 (같은 규칙 0.70초, 바뀐 "
+                      "규칙 0.74초)."),
             std::string::npos);
-  EXPECT_NE(html.find("<td class=\"num\">40밀리초</td>"), std::string::npos);
+  EXPECT_NE(html.find("data-label=\"전환 비용\">0.04초</td>"), std::string::npos);
   EXPECT_NE(html.find("정답률은 <strong>88%</strong>"), std::string::npos);  // 87.5 %
   EXPECT_EQ(html.find("0.0초"), std::string::npos);
 }

@@ -100,8 +100,8 @@ TEST_F(ReportFiles, ReportFromFilesWithMalformedAndForeignRows) {
   const std::string html = dual_task::render_progress_report(data);
   EXPECT_NE(html.find("<strong id=\"malformed-count\">8</strong>"), std::string::npos);
   // The parts in the unit of the difference, so that they add up to it.
-  EXPECT_NE(html.find("1~7단계에서 규칙이 바뀐 문제에 보통 <strong>500밀리초</strong> 더 "
-                      "걸렸습니다 (같은 규칙 750밀리초, 바뀐 규칙 1,250밀리초)."),
+  EXPECT_NE(html.find("1~7단계에서 규칙이 바뀐 문제에 보통 <strong>0.50초</strong> 더 "
+                      "걸렸습니다 (같은 규칙 0.75초, 바뀐 규칙 1.25초)."),
             std::string::npos);
   EXPECT_NE(html.find("notes&lt;script&gt;alert(1).csv"), std::string::npos);
   EXPECT_EQ(html.find("<script"), std::string::npos);

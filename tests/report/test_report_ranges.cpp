@@ -149,7 +149,7 @@ TEST(KnownTruth, OneGameRangeIsWiderThanAPooledMonth) {
   EXPECT_NE(page.find("바뀐 규칙 " + std::to_string(month.switch_rts.size()) + "문제, 같은 규칙 " +
                       std::to_string(month.repeat_rts.size()) + "문제"),
             std::string::npos);
-  EXPECT_NE(page.find("이번 한 번의 연습만 보면"), std::string::npos);
+  EXPECT_NE(page.find("이번 한 번의 연습으로 본 전환 비용"), std::string::npos);
   EXPECT_EQ(page.find("컨디션"), std::string::npos);
 
   // A range that takes in zero: the game cannot tell.

@@ -182,7 +182,7 @@ TEST_F(ReportFiles, SwitchCostComparesWithinTheBlocksOfThreeLevels) {
   EXPECT_DOUBLE_EQ(*c.three_rule_median_ms, 1700);
 
   const std::string html = dual_task::render_progress_report(data);
-  EXPECT_NE(html.find("걸린 시간이 같았습니다 (같은 규칙 740밀리초, 바뀐 규칙 740밀리초)."),
+  EXPECT_NE(html.find("걸린 시간이 같았습니다 (같은 규칙 0.74초, 바뀐 규칙 0.74초)."),
             std::string::npos);
   EXPECT_NE(html.find("규칙이 번갈아 바뀌는 8~14단계에서는 보통 1.4초 (대략 1.4~1.4초 사이, "
                       "35문제), 세 가지를 묻는 15~20단계에서는 보통 1.7초 (대략 1.7~1.7초 사이, "

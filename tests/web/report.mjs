@@ -1,8 +1,9 @@
 // The progress report page in headless Chromium, with scripts off: it loads with no request
 // beyond itself, shows its four charts, keeps every text at 24 px or more, and prints on A4.
 // A care centre's index page (index.html) gets the same checks, with a line per person whose
-// link opens that person's report, in place of the charts.
-// Usage: node report.mjs REPORT_HTML [SCREENSHOT_PNG]
+// link opens that person's report, in place of the charts. At 1280 px the figures are a table
+// with its heads, and at 390 px (a phone) every figure of the table lies inside the view.
+// Usage: node report.mjs REPORT_HTML [SCREENSHOT_PNG [NARROW_SCREENSHOT_PNG]]  (the second at 390 px)
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -10,9 +11,9 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
-const [file, screenshot] = process.argv.slice(2);
+const [file, screenshot, narrowShot] = process.argv.slice(2);
 if (!file) {
-  console.error('usage: node report.mjs REPORT_HTML [SCREENSHOT_PNG]');
+  console.error('usage: node report.mjs REPORT_HTML [SCREENSHOT_PNG [NARROW_SCREENSHOT_PNG]]');
   process.exit(2);
 }
 const url = pathToFileURL(path.resolve(file)).href;
@@ -115,6 +116,56 @@ try {
   await page.emulateMedia({ media: 'screen' });
   await page.setViewportSize({ width: 1280, height: 900 });
   log(`prints on ${pages} A4 pages`);
+
+  // On a wide screen the figures stand in a table with its column heads.
+  const tableSelector = isIndex ? '#people table' : '#sessions table';
+  const wide = await page.$eval(tableSelector, (t) => ({
+    display: getComputedStyle(t).display,
+    head: t.querySelector('thead').getBoundingClientRect().height,
+  }));
+  assert.equal(wide.display, 'table', 'at 1280 px the figures are a table');
+  assert.ok(wide.head > 20, 'at 1280 px the table shows its column heads');
+
+  // On a phone every figure of the table lies inside the view, none behind a sideways scroll.
+  await page.setViewportSize({ width: 390, height: 844 });
+  const narrow = await page.evaluate((selector) => {
+    const view = document.documentElement.clientWidth;
+    const cells = [...document.querySelectorAll(`${selector} tbody td, ${selector} tbody th`)];
+    const outside = [];
+    for (const cell of cells) {
+      const box = cell.getBoundingClientRect();
+      const clipped = cell.scrollWidth > cell.clientWidth + 1;
+      if (box.left < 0 || box.right > view + 0.5 || clipped) {
+        outside.push(`${cell.textContent.trim().slice(0, 30)} [${Math.round(box.left)}, ${Math.round(box.right)}]`);
+      }
+    }
+    const scrollers = [...document.querySelectorAll('*')].filter((el) =>
+      el.scrollWidth > el.clientWidth + 1 && ['auto', 'scroll'].includes(getComputedStyle(el).overflowX));
+    return {
+      view, cells: cells.length, outside,
+      page: document.documentElement.scrollWidth - view,
+      scrollers: scrollers.map((el) => el.className || el.tagName),
+    };
+  }, tableSelector);
+  assert.ok(narrow.cells >= 5, `the table has its figures: ${narrow.cells}`);
+  assert.deepEqual(narrow.outside, [], `at 390 px figures outside the ${narrow.view} px view`);
+  assert.deepEqual(narrow.scrollers, [], 'at 390 px boxes that scroll sideways');
+  assert.ok(narrow.page <= 0, `at 390 px the page is ${narrow.page} px too wide`);
+  log(`at 390 px all ${narrow.cells} figures of the table lie inside the view`);
+  if (narrowShot) {
+    // The top of the page, and the table's first cards beside it (NAME_table.png).
+    const height = Math.min(2400, await page.evaluate(() => document.documentElement.scrollHeight));
+    await page.screenshot({ path: narrowShot, fullPage: true, clip: { x: 0, y: 0, width: 390, height } });
+    const table = await page.$eval(isIndex ? '#people' : '#sessions', (el) => {
+      const box = el.getBoundingClientRect();
+      return { y: box.top + window.scrollY, height: box.height };
+    });
+    const tableShot = narrowShot.replace(/\.png$/, '_table.png');
+    await page.screenshot({ path: tableShot, fullPage: true,
+      clip: { x: 0, y: table.y, width: 390, height: Math.min(2000, table.height) } });
+    log(`screenshots ${narrowShot}, ${tableShot}`);
+  }
+  await page.setViewportSize({ width: 1280, height: 900 });
 
   if (screenshot) {
     const height = Math.min(3000, await page.evaluate(() => document.documentElement.scrollHeight));
