@@ -28,8 +28,8 @@ std::optional<Condition> condition_of(const AnswerRow& row) {
 }
 
 bool usable(const AnswerRow& row) {
-  return condition_of(row) && !row.after_error && row.correct && row.rt_ms >= MIN_RT_MS &&
-         row.rt_ms <= MAX_RT_MS;
+  return condition_of(row) && !row.after_error && !row.focus_lost && row.correct &&
+         row.rt_ms >= MIN_RT_MS && row.rt_ms <= MAX_RT_MS;
 }
 
 namespace {

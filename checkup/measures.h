@@ -9,9 +9,10 @@
 // the slowest 10 % left out, turned back into milliseconds (a geometric mean, robust to the slow
 // outliers that long answer times of older players bring); a cost is the difference of two usual
 // times. Usable: a scored, right answer within 200..10000 ms that is neither the first question of
-// a block nor the answer after an error. Ranges are percentile bootstraps over the usable answers,
-// resampled within each condition, from a generator with a fixed seed, so a figure is the same on
-// every build.
+// a block nor the answer after an error, given while the window kept the focus (a time with the
+// window in the background is not the player's). Ranges are percentile bootstraps over the usable
+// answers, resampled within each condition, from a generator with a fixed seed, so a figure is the
+// same on every build.
 #pragma once
 
 #include <array>
@@ -44,6 +45,7 @@ struct AnswerRow {
   bool first_of_block = false;
   bool after_error = false;  // the question before in the same block was answered wrong
   bool scored = true;        // false for practice
+  bool focus_lost = false;   // the window lost the focus while the question was shown
 };
 
 enum class Condition : std::uint8_t { Single, Repeat, Switch };

@@ -3,7 +3,8 @@
 # modules, engine/, ui_kit/, page_bridge/, platform/ and the page's modules in dual_task/web/)
 # hold Hangul only in the shared catalogue, ui_kit/family_texts.cpp, and this game's own C++
 # files only in its catalogue, dual_task/language.*. (The report's words have a catalogue of
-# their own, dual_task/report/report_text.*.) Comments count too: a text quoted in a comment is a
+# their own, dual_task/report/report_text.*, and so has the check-up's part of the report,
+# checkup/report/checkup_report_text.*.) Comments count too: a text quoted in a comment is a
 # copy that goes stale.
 #
 #   scripts/check_texts.sh [FILE ...]    (no file: the files git tracks in those places)
@@ -17,6 +18,8 @@ export LC_ALL=C.UTF-8
 allowed=(
   ui_kit/family_texts.cpp
   dual_task/language.cpp dual_task/language.h
+  # The check-up's part of the report keeps its words in its own catalogue.
+  checkup/report/checkup_report_text.cpp checkup/report/checkup_report_text.h
 )
 
 if (($# > 0)); then
@@ -26,7 +29,8 @@ else
   mapfile -t files < <({
     git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' | grep -v /
     git ls-files --cached --others --exclude-standard -- engine page_bridge platform ui_kit \
-      ':(glob)dual_task/*.cpp' ':(glob)dual_task/*.h' ':(glob)dual_task/web/*.js'
+      ':(glob)dual_task/*.cpp' ':(glob)dual_task/*.h' ':(glob)dual_task/web/*.js' \
+      ':(glob)checkup/report/*.cpp' ':(glob)checkup/report/*.h'
   } | grep -E '\.(cpp|h|js)$')
 fi
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Opens the progress report page in headless Chromium (tests/web/report.mjs): a made-up
-# player's files with one broken row, made into the report by the command-line program, must
-# load with no requests, show its charts, keep every text at 24 px or more and print on A4.
+# player's files with one broken row and ten weekly check-ups, made into the report by the
+# command-line program, must load with no requests, show its charts and its check-up section,
+# keep every text at 24 px or more and print on A4.
 # Usage: scripts/report_web_test.sh [BUILD_DIR] [SCREENSHOT_PNG]   (BUILD_DIR default build-test)
 # INDEX_SHOT=PNG also saves a picture of the care centre index it makes; NARROW_SHOT=PNG and
 # INDEX_NARROW_SHOT=PNG save both at a phone's width (390 px).
@@ -16,7 +17,8 @@ SHOT=${2:-}
 source scripts/lib/log.sh
 log_as report-test
 
-cmake --build "$BUILD" -j"$(nproc)" --target dual_task_report make_report_sample >/dev/null
+cmake --build "$BUILD" -j"$(nproc)" --target dual_task_report make_report_sample \
+    make_checkup_sample >/dev/null
 
 # shellcheck source=scripts/lib/npm.sh
 source scripts/lib/npm.sh
@@ -27,8 +29,9 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 "$BUILD"/tests/make_report_sample "$WORK/logs" 14
 printf 'not,a,"row\r\n' >>"$WORK/logs/velmora_40_dual_task_switching_trials.csv"
+"$BUILD"/tests/make_checkup_sample "$WORK/logs" 10 7 -20
 "$BUILD"/dual_task/dual_task_report "$WORK/logs" "$WORK/report.html"
-EXPECT_MALFORMED=1 node tests/web/report.mjs "$WORK/report.html" "$SHOT" ${NARROW_SHOT:+"$NARROW_SHOT"}
+EXPECT_MALFORMED=1 EXPECT_CHECKUPS=10 node tests/web/report.mjs "$WORK/report.html" "$SHOT" ${NARROW_SHOT:+"$NARROW_SHOT"}
 
 # A care centre's folder: a report in each person's folder and an index linking them.
 sessions=12
@@ -36,5 +39,6 @@ for person in 김영희 박철수 이순자; do
     "$BUILD"/tests/make_report_sample "$WORK/centre/$person/session_logs" "$sessions" "$sessions"
     sessions=$((sessions + 9))
 done
+"$BUILD"/tests/make_checkup_sample "$WORK/centre/김영희/session_logs" 6 3
 "$BUILD"/dual_task/dual_task_report "$WORK/centre"
-node tests/web/report.mjs "$WORK/centre/index.html" "${INDEX_SHOT:-}" ${INDEX_NARROW_SHOT:+"$INDEX_NARROW_SHOT"}
+EXPECT_CHECKUPS=1 node tests/web/report.mjs "$WORK/centre/index.html" "${INDEX_SHOT:-}" ${INDEX_NARROW_SHOT:+"$INDEX_NARROW_SHOT"}

@@ -76,12 +76,13 @@ stage_report() {
 }
 
 stage_sql() {
-  echo "== the report's per-session figures in SQL (DuckDB) against the report" >&2
-  desktop_build --target report_figures make_report_sample
+  echo "== the report's per-session and per-check-up figures in SQL (DuckDB) against the report" >&2
+  desktop_build --target report_figures make_report_sample checkup_figures make_checkup_sample
   # shellcheck source=scripts/lib/npm.sh
   source scripts/lib/npm.sh
   ensure_npm_packages tests/sql @duckdb/node-api
   BUILD_DIR=build-test node --test tests/sql/session_figures.test.mjs
+  BUILD_DIR=build-test node --test tests/sql/checkup_figures.test.mjs
 }
 
 stage_web() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "family_part.h"
 #include "html_format.h"
 #include "html_page.h"
 #include "progress_report.h"
@@ -127,6 +128,7 @@ std::string render_centre_index(const CentreData& centre) {
   para(out, text::PEOPLE_EXPLAINED);
   append_people_table(out, centre);
   out += "</section>";
+  report::append_family_index(out, centre);
   if (!centre.unread_record_files.empty()) {
     out += std::string("<section id=\"record-files\"><h2>") + text::UNREAD_RECORD_FILES_HEADING +
            "</h2>";

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 
+#include "family_part.h"
 #include "range_cache.h"
 #include "record_file.h"
 #include "record_folder.h"
@@ -20,11 +21,13 @@ ReportData load_report_data(const fs::path& dir, int folder_depth) {
   data.dir = dir;
   data.store = this_build_record_store();
   report::Loader loader(data);
-  for (const fs::path& file : report::csv_files(dir, folder_depth, data.unreadable_files)) {
+  const std::vector<fs::path> files = report::csv_files(dir, folder_depth, data.unreadable_files);
+  for (const fs::path& file : files) {
     loader.read_file(file, file.lexically_relative(dir).generic_u8string());
   }
   std::sort(data.unreadable_files.begin(), data.unreadable_files.end());
   report::join_sessions(loader.sessions, loader.groups, data);
+  report::attach_family_parts(data, files);
   return data;
 }
 

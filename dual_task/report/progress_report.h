@@ -21,7 +21,8 @@ namespace dual_task {
 
 namespace report {
 class RangeCache;
-}
+class FamilyPart;
+}  // namespace report
 
 // Response times outside these bounds (inclusive) are anticipations or lapses, not answers.
 inline constexpr int MIN_RT_MS = 200;
@@ -152,6 +153,8 @@ struct ReportData {
   std::vector<SkippedRow> skipped_examples;  // the first few malformed rows
   // The ranges of earlier builds (use_range_cache), or none: then every range is drawn anew.
   std::shared_ptr<report::RangeCache> ranges;
+  // What the other games of the family recorded in the same folder (family_part.h), or none.
+  std::shared_ptr<const report::FamilyPart> family_part;
 };
 
 // How many folders deep below the given folder the record files are looked for (copies gathered

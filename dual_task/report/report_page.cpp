@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chart_series.h"
+#include "family_part.h"
 #include "html_format.h"
 #include "html_page.h"
 #include "progress_report.h"
@@ -279,6 +280,7 @@ std::string render_progress_report(const ReportData& data) {
     }
     append_table(out, sessions, data.ranges.get());
   }
+  if (data.family_part) data.family_part->append_page_section(out);
   append_about(out, data);
   append_files(out, data);
   out += "</main></body></html>\n";

@@ -98,6 +98,37 @@ try {
   assert.deepEqual(small, [], 'text under 24 px');
   log(`${sizes.length} text elements, smallest ${Math.min(...sizes.map((s) => s.size))} px`);
 
+  // The check-up's part: on the person's page a section after the practice game's figures with a
+  // row per check-up, on the index a line per person.
+  if (process.env.EXPECT_CHECKUPS) {
+    const rows = await page.$$eval(isIndex ? '#checkup-people tbody tr' : '#checkup tbody tr',
+      (trs) => trs.map((tr) => tr.textContent));
+    if (isIndex) {
+      assert.ok(rows.some((r) => /\d+번/.test(r) && /초/.test(r)), `index check-up lines: ${rows}`);
+    } else {
+      assert.equal(rows.length, Number(process.env.EXPECT_CHECKUPS), 'a table row per check-up');
+      const order = await page.evaluate(() => [...document.querySelectorAll('main > section')]
+        .map((s) => s.id));
+      assert.ok(order.indexOf('checkup') > order.indexOf('sessions'), `sections: ${order}`);
+      const box = await page.$eval('#checkup', (el) => el.getBoundingClientRect().height);
+      assert.ok(box > 600, `the check-up section is shown: ${box} px high`);
+    }
+    log(`check-up part: ${rows.length} rows`);
+    // CHECKUP_SHOT / CHECKUP_PHONE_SHOT: pictures of the part's top, 1280 and 390 px wide.
+    for (const [width, shot] of [[1280, process.env.CHECKUP_SHOT], [390, process.env.CHECKUP_PHONE_SHOT]]) {
+      if (!shot || isIndex) continue;
+      await page.setViewportSize({ width, height: 900 });
+      const box = await page.$eval('#checkup', (el) => {
+        const r = el.getBoundingClientRect();
+        return { x: r.x + window.scrollX, y: r.y + window.scrollY, width: r.width, height: r.height };
+      });
+      await page.screenshot({ path: shot, fullPage: true,
+        clip: { ...box, height: Math.min(box.height, 2400) } });
+      log(`check-up screenshot ${shot} at ${width} px`);
+    }
+    await page.setViewportSize({ width: 1280, height: 900 });
+  }
+
   if (!isIndex) {
     const malformed = await page.textContent('#malformed-count');
     log(`malformed rows shown on the page: ${malformed}`);
