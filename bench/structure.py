@@ -66,7 +66,7 @@ for n, where in jsf[:8]:
 
 section("Lines of the report's and the page's files")
 report = [f for f in cpp if re.search(r"(^dual_task/report/|progress_|record_file|record_store|report_)", f)]
-page = [f for f in js if f.startswith("dual_task/web/")]
+page = [f for f in js if f.startswith("page/")]
 for group, names in (("report", report), ("page", page)):
     total = 0
     for f in sorted(names):

@@ -5,11 +5,18 @@
 
 namespace checkup {
 
+// One line each: the page's build and the installers read them from here.
 const std::string CHECKUP_TITLE = "규칙 점검";
+const std::string CHECKUP_SUBTITLE = "위에 적힌 낱말이 색깔인지 모양인지 보고 고르세요.";
+// Each a line of its own, for the page's build.
+// clang-format off
+const std::string PAGE_DESCRIPTION = "위에 적힌 규칙대로 색깔이나 모양이 같은 그림을 고르는, 일주일에 한 번쯤 하는 점검";
+const std::string PAGE_ABOUT = "가운데 그림 하나와 아래 그림 두 개가 나옵니다. 위에 '색깔'이 나오면 색깔이 같은 쪽을, '모양'이 나오면 모양이 같은 쪽을 고르세요.";
+const std::string PAGE_KEYS = "그림을 손가락이나 마우스로 누르세요. 키보드로는 왼쪽 그림은 ← 키, 오른쪽 그림은 → 키입니다.";
+const std::string PAGE_LINK = "돌아가기";
+// clang-format on
 
 namespace {
-
-const std::string SUBTITLE = "위에 적힌 낱말이 색깔인지 모양인지 보고 고르세요.";
 
 const std::string GUIDE =
     "규칙 점검 안내\n"
@@ -39,7 +46,7 @@ dual_task::StudyScreen screen(std::string title, std::string image,
 const dual_task::TextCatalogue& checkup_texts() {
   static const dual_task::TextCatalogue texts{
       CHECKUP_TITLE,
-      SUBTITLE,
+      CHECKUP_SUBTITLE,
       GUIDE,
       {
           {"press_space", "화면을 눌러 시작하세요"},
@@ -62,6 +69,10 @@ const dual_task::TextCatalogue& checkup_texts() {
           {"press_i", "I: 점검 안내"},
           {"license_title", "점검 안내"},
           {"press_esc", "ESC 또는 화면 터치로 처음 화면으로 돌아갑니다."},
+          // The page's downloads, apart from the first game's files of the same store.
+          {"sessions_download", "규칙점검_점검별_기록.csv"},
+          {"trials_download", "규칙점검_문항별_기록.csv"},
+          {"sessions_row_word", "점검"},
       }};
   return texts;
 }

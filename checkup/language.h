@@ -11,6 +11,14 @@
 namespace checkup {
 
 extern const std::string CHECKUP_TITLE;
+extern const std::string CHECKUP_SUBTITLE;
+// The page's words before the program runs (scripts/build_web.sh writes them in): its
+// description, the start screen's two lines on the check-up and its keys, and the button back to
+// the first game's page (also in the page settings' texts, "page_link").
+extern const std::string PAGE_DESCRIPTION;
+extern const std::string PAGE_ABOUT;
+extern const std::string PAGE_KEYS;
+extern const std::string PAGE_LINK;
 
 const dual_task::TextCatalogue& checkup_texts();
 

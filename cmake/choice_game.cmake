@@ -1,5 +1,13 @@
 # The family's parts as libraries, and the one call that makes a game's program.
 
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/choice_game_web.cmake)
+  # The games of the browser build's site, one line each, as add_choice_game's PAGE calls give
+  # them; scripts/build_web.sh builds and serves exactly these.
+  set(FAMILY_SITE_GAMES ${CMAKE_BINARY_DIR}/site_games.txt)
+  file(WRITE ${FAMILY_SITE_GAMES} "")
+endif()
+
 # The include folder of a part of the tree: it holds that part alone, so that its files are
 # included as "<part>/<file>" and nothing else of the tree is reachable through it. `PART` is a
 # folder below the source root ("dual_task/report" too); `FILES`, when given, are single files
@@ -78,15 +86,30 @@ endfunction()
 
 # A game of the family: its program NAME from SOURCES and the LIBRARIES of its content, put in
 # <build>/NAME/ beside a copy of its ASSETS folder (as assets/) and its FILES, with the fallback
-# font of the font chain. In the browser build the page bridge's entry joins the program. Sets
-# NAME_DIR to the game's directory and makes the target NAME_assets.
+# font of the font chain. PAGE names the game's page in the browser build's site (index.html for
+# the page the site opens on), whose words before the program runs come from the lines of its
+# CATALOGUE: the title and the lead line named by TITLE and SUBTITLE, and PAGE_DESCRIPTION,
+# PAGE_ABOUT, PAGE_KEYS and PAGE_LINK, the button to the site's page LINK. In the browser build the page bridge's entry joins the program, which
+# becomes the family page's program NAME.js and NAME.wasm (scripts/build_web.sh serves it with
+# the page). Sets NAME_DIR to the game's directory and makes the target NAME_assets.
 function(add_choice_game NAME)
-  cmake_parse_arguments(ARG "" "ASSETS" "SOURCES;LIBRARIES;FILES" ${ARGN})
+  cmake_parse_arguments(ARG "" "ASSETS;PAGE;CATALOGUE;TITLE;SUBTITLE;LINK"
+    "SOURCES;LIBRARIES;FILES" ${ARGN})
   set(game_dir ${CMAKE_BINARY_DIR}/${NAME})
   add_executable(${NAME} ${ARG_SOURCES})
   if(EMSCRIPTEN)
     # The entry defines the page object the engine asks for, so it is linked whole.
     target_sources(${NAME} PRIVATE ${FAMILY_WEB_ENTRY_SOURCE})
+    choice_game_web_program(${NAME})
+    if(ARG_PAGE)
+      foreach(field CATALOGUE TITLE SUBTITLE LINK)
+        if(NOT ARG_${field})
+          message(FATAL_ERROR "add_choice_game(${NAME}): its PAGE needs ${field}")
+        endif()
+      endforeach()
+      file(APPEND ${FAMILY_SITE_GAMES}
+        "${NAME}\t${ARG_PAGE}\t${ARG_CATALOGUE}\t${ARG_TITLE}\t${ARG_SUBTITLE}\t${ARG_LINK}\n")
+    endif()
   endif()
   if(WIN32)
     # SDL's WinMain, which calls main; it goes before the static SDL library that it uses.

@@ -6,9 +6,16 @@
 namespace dual_task {
 
 // One line each: the page's build, the installers and CMake read the title (the page also the
-// subtitle) from here (scripts/lib/catalogue.sh).
+// subtitle and its PAGE_ words) from here (scripts/lib/catalogue.sh).
 const std::string GAME_TITLE = "키르담";
 const std::string GAME_SUBTITLE = "그때그때 묻는 것이 달라집니다. 잘 보고 답해 보세요.";
+// Each a line of its own, for the page's build.
+// clang-format off
+const std::string PAGE_DESCRIPTION = "크기, 색, 모양 가운데 그때그때 묻는 것을 골라 답하는 큰 글씨 인지 훈련 게임";
+const std::string PAGE_ABOUT = "화면에 도형 하나가 크기, 색, 모양과 함께 나옵니다. 문제마다 그중 무엇을 묻는지가 바뀝니다. 묻는 것을 골라 누르세요.";
+const std::string PAGE_KEYS = "보기를 손가락이나 마우스로 누르세요. 키보드로는 화살표 키로 고르고 스페이스바로 답합니다.";
+const std::string PAGE_LINK = "점검하기";
+// clang-format on
 const std::string PAPER_BASIS = "주의 분할·규칙 전환 훈련 · 관련 연구를 참고했습니다";
 const std::string LICENSE_TEXT =
     "키르담 안내\n"

@@ -17,6 +17,13 @@ extern const std::string PAPER_BASIS;
 extern const std::string LICENSE_TEXT;
 // The line on standard error when the progress report could not be written, before the reason.
 extern const std::string REPORT_NOT_WRITTEN;
+// The page's words before the program runs (scripts/build_web.sh writes them in): its
+// description, the start screen's two lines on the game and its controls, and the button to the
+// family's other page (also in the page settings' texts, "page_link").
+extern const std::string PAGE_DESCRIPTION;
+extern const std::string PAGE_ABOUT;
+extern const std::string PAGE_KEYS;
+extern const std::string PAGE_LINK;
 
 // Message catalogue, in its fixed order.
 const std::vector<std::pair<std::string, std::string>>& TRANSLATIONS();

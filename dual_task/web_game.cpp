@@ -7,10 +7,13 @@
 namespace dual_task {
 
 page_calls::PageSettings page_settings() {
-  return {screen_settings(),
-          {{"sessionsFile", SESSIONS_FILE_NAME}, {"trialsFile", TRIALS_FILE_NAME}},
-          LICENSE_TEXT,
-          page_calls::page_texts(LanguageManager(game_texts()))};
+  page_calls::PageSettings page;
+  page.screen = screen_settings();
+  page.record_files = {{"sessionsFile", SESSIONS_FILE_NAME}, {"trialsFile", TRIALS_FILE_NAME}};
+  page.guide_text = LICENSE_TEXT;
+  page.texts = page_calls::page_texts(LanguageManager(game_texts()));
+  page.page_link = PAGE_LINK;
+  return page;
 }
 
 page_calls::WebGame web_game() {

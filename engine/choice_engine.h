@@ -116,6 +116,12 @@ class BoardTextSink {
   virtual void option_button(const Rect& rect, const std::string& label) = 0;
   // The prompt in words, when its picture could not be loaded.
   virtual void prompt_without_picture(const Rect& rect, const std::string& prompt) = 0;
+  // A picture drawn by code at `rect` (an option button's when `option`), which a screen reader
+  // names `name` (empty: it only decorates). The canvas has it already; the page draws it again
+  // from the program at the size it shows it, as sharp as its screen. An option whose picture
+  // could not be drawn comes with an empty `image`: the page shows its words instead.
+  virtual void picture(const Rect& rect, const std::string& image, const std::string& name,
+                       bool option) = 0;
 };
 
 // An option's content block: its padding and line height, which the page also recognises an

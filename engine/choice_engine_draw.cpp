@@ -29,6 +29,7 @@ class CanvasTextSink : public BoardTextSink {
   void prompt_without_picture(const Rect& rect, const std::string& prompt) override {
     draw_wrapped_text(game_.canvas_, prompt, game_.ui_renderer_->font_medium, colors_.BLACK, rect);
   }
+  void picture(const Rect&, const std::string&, const std::string&, bool) override {}
 
  private:
   ChoiceGame& game_;
@@ -63,10 +64,42 @@ class PageTextSink : public BoardTextSink {
   }
   // The page shows no words in place of a missing picture.
   void prompt_without_picture(const Rect&, const std::string&) override {}
+  void picture(const Rect& rect, const std::string& image, const std::string& name,
+               bool option) override {
+    if (image.empty()) {
+      // An option whose picture could not be drawn is a button of words, as on the desktop's
+      // text options; the canvas keeps its empty panel.
+      if (option) {
+        game_._add_web_content_block(rect, name,
+                                     {{"fontSize", game_.settings_.screen.FONT_SIZE_MEDIUM},
+                                      {"fontWeight", 800},
+                                      {"color", black()},
+                                      {"paddingX", OPTION_BLOCK_PADDING_X},
+                                      {"paddingY", OPTION_BLOCK_PADDING_Y},
+                                      {"lineHeight", OPTION_BLOCK_LINE_HEIGHT}});
+      }
+      return;
+    }
+    StyleEntries style{{"image", image}, {"bgColor", white()}};
+    if (option) {
+      // Its card covers the canvas's own button, so it has the button's border too.
+      const Color& border = colors_.PANEL_BORDER;
+      style.emplace_back("borderColor", std::vector<int>{border.r, border.g, border.b});
+      // Marked as an option's block, as option_button's are.
+      style.emplace_back("paddingX", OPTION_BLOCK_PADDING_X);
+      style.emplace_back("paddingY", OPTION_BLOCK_PADDING_Y);
+      style.emplace_back("lineHeight", OPTION_BLOCK_LINE_HEIGHT);
+    }
+    game_._add_web_content_block(rect, name, style);
+  }
 
  private:
   StyleValue black() const {
     const Color& c = colors_.BLACK;
+    return std::vector<int>{c.r, c.g, c.b};
+  }
+  StyleValue white() const {
+    const Color& c = colors_.WHITE;
     return std::vector<int>{c.r, c.g, c.b};
   }
   ChoiceGame& game_;
@@ -161,7 +194,9 @@ void ChoiceGame::_draw_gameplay() {
       const Rect word{cue.centerx() - half(word_w), cue.y, word_w, cue.h};
       if (!trial.cue_image.empty()) {
         if (SDL_Surface* sign = load_icon(trial.cue_image, cue_h - 8)) {
-          blit(canvas_, sign, word.x - sign->w, cue.centery() - half(sign->h));
+          const Rect at{word.x - sign->w, cue.centery() - half(sign->h), sign->w, sign->h};
+          blit(canvas_, sign, at.x, at.y);
+          text_sink_->picture(at, trial.cue_image, std::string(), false);
         }
       }
       _draw_center_text(word, trial.cue, ui.font_large, s.FONT_SIZE_LARGE, 800);
@@ -171,6 +206,9 @@ void ChoiceGame::_draw_gameplay() {
     SDL_Surface* picture = load_icon(trial.image, std::min(300, picture_area.h - 24));
     if (picture) {
       blit_centered(canvas_, picture, picture_area.centerx(), picture_area.centery());
+      const Rect at{picture_area.centerx() - half(picture->w),
+                    picture_area.centery() - half(picture->h), picture->w, picture->h};
+      text_sink_->picture(at, trial.image, trial.prompt, false);
     } else {
       text_sink_->prompt_without_picture(*prompt_rect_, trial.prompt);
     }
@@ -204,11 +242,13 @@ void ChoiceGame::_draw_options(const Trial& trial) {
     const std::string label = i < trial.options.size() ? trial.options[i] : std::string();
     if (!trial.option_images.empty()) {
       draw_panel(canvas_, r, settings_.COLORS.WHITE, settings_.COLORS.PANEL_BORDER, 18, 3);
+      SDL_Surface* picture = nullptr;
       if (i < trial.option_images.size() && !trial.option_images[i].empty()) {
-        if (SDL_Surface* picture = load_icon(trial.option_images[i], std::min(r.w, r.h) - 16)) {
-          blit_centered(canvas_, picture, r.centerx(), r.centery());
-        }
+        picture = load_icon(trial.option_images[i], std::min(r.w, r.h) - 16);
+        if (picture) blit_centered(canvas_, picture, r.centerx(), r.centery());
       }
+      // Without its picture the page shows the option's words.
+      text_sink_->picture(r, picture ? trial.option_images[i] : std::string(), label, true);
       continue;
     }
     text_sink_->option_button(r, label);
@@ -257,6 +297,8 @@ void ChoiceGame::_draw_study_screen() {
   }
   if (picture) {
     blit(canvas_, picture, board.centerx() - half(picture->w), y);
+    text_sink_->picture({board.centerx() - half(picture->w), y, picture->w, picture->h},
+                        record.image, std::string(), false);
     y += picture->h + 14;
   }
   if (count > 0) {
@@ -291,7 +333,14 @@ StyleValue css_color(const StyleValue& value) {
 
 void ChoiceGame::_add_web_content_block(const Rect& rect, const std::string& text,
                                         const StyleEntries& style) {
-  if (!web_ || text.empty()) return;
+  // A block without words is handed over only when it carries a picture.
+  const auto pictured = [&style] {
+    for (const auto& entry : style) {
+      if (entry.first == "image") return true;
+    }
+    return false;
+  };
+  if (!web_ || (text.empty() && !pictured())) return;
   ContentBlock block{{"x", rect.x}, {"y", rect.y}, {"w", rect.w}, {"h", rect.h}, {"text", text}};
   for (const auto& [key, value] : style) {
     const bool colour = key == "color" || key == "bgColor" || key == "borderColor";

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "page_bridge/web_dom_overlay.h"
 #include "ui_kit/family_texts.h"
@@ -102,6 +103,9 @@ std::string settings_json(const PageSettings& settings) {
   for (const auto& [key, file] : settings.record_files) {
     json += ", " + json_string(key) + ": " + json_string(file);
   }
+  json += ", \"arrowsAnswerBySide\": ";
+  json += settings.arrows_answer_by_side ? "true" : "false";
+  json += ", \"pageLink\": " + json_string(settings.page_link);
   json += ", \"guideLines\": " + guide_lines_json(settings.guide_text) + ", \"texts\": {";
   for (std::size_t i = 0; i < settings.texts.size(); ++i) {
     if (i > 0) json += ", ";
@@ -114,6 +118,29 @@ std::vector<std::pair<std::string, std::string>> page_texts(const LanguageManage
   std::vector<std::pair<std::string, std::string>> texts;
   for (const std::string& key : page_text_keys()) texts.emplace_back(key, language.get_text(key));
   return texts;
+}
+
+PicturePixels picture_pixels(const std::string& name, int size) {
+  // The page asks at the size it shows the picture at; a size no screen has is refused.
+  constexpr int MAX_PICTURE_SIZE = 4096;
+  PicturePixels out;
+  if (name.empty() || size <= 0 || size > MAX_PICTURE_SIZE) return out;
+  SDL_Surface* picture = load_icon(name, size);
+  if (!picture) return out;
+  // R, G, B, A bytes in memory, as the page's canvas takes them.
+  SurfacePtr rgba(SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_RGBA32, 0));
+  if (!rgba || SDL_LockSurface(rgba.get()) != 0) return out;
+  const auto row = static_cast<std::size_t>(rgba->w) * 4;
+  out.rgba.resize(row * static_cast<std::size_t>(rgba->h));
+  const auto* pixels = static_cast<const unsigned char*>(rgba->pixels);
+  for (int y = 0; y < rgba->h; ++y) {
+    std::memcpy(out.rgba.data() + row * static_cast<std::size_t>(y),
+                pixels + static_cast<std::size_t>(rgba->pitch) * static_cast<std::size_t>(y), row);
+  }
+  SDL_UnlockSurface(rgba.get());
+  out.width = rgba->w;
+  out.height = rgba->h;
+  return out;
 }
 
 std::string stopped_row_preview(const PageRun& run) {

@@ -16,12 +16,17 @@ namespace dual_task::page_calls {
 
 // What the page lays out by that comes from the game: its logical screen with the font sizes,
 // its record files' names by the page's keys ("sessionsFile", ...), its guide text, and the
-// words the page shows (message key and text, page_texts).
+// words the page shows (message key and text, page_texts), and whether ← and → answer the
+// leftmost and the rightmost option (GameSettings::ARROWS_ANSWER_BY_SIDE) rather than move the
+// focus among the options.
 struct PageSettings {
   ScreenSettings screen;
   std::vector<std::pair<std::string, std::string>> record_files;
   std::string guide_text;
   std::vector<std::pair<std::string, std::string>> texts;
+  bool arrows_answer_by_side = false;
+  // The words of the start screen's button to the family's other page.
+  std::string page_link;
 };
 
 // The page's words as the game gives them: every key of page_text_keys() through `language`,
@@ -73,9 +78,20 @@ int option_towards(const std::vector<Rect>& boxes, int from, int key);
 // What the page takes from the program rather than copying, as one JSON text: the logical screen
 // that content block rectangles are given in, the sizes the page lays out by (the heads-up
 // lines' and the board's text size, an option block's padding and line height, all in logical
-// pixels), the record files' names, the guide's lines and the page's words (`texts`, an object
-// by message key).
+// pixels), the record files' names, the guide's lines, the page's words (`texts`, an object
+// by message key), how the arrows answer ("arrowsAnswerBySide") and the words of the button to
+// the family's other page ("pageLink").
 std::string settings_json(const PageSettings& settings);
+
+// A picture of the game (a name its content blocks carry as "image") drawn for the page in a
+// square of `size` pixels at most: width, height and the pixels row by row as R, G, B, A bytes.
+// Empty (0 by 0) when there is no such picture or it cannot be drawn at that size.
+struct PicturePixels {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgba;
+};
+PicturePixels picture_pixels(const std::string& name, int size);
 
 // The session file's header line and the row the open session would be written with if it were
 // stopped now; empty without an open session.

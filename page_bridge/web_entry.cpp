@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -271,7 +272,7 @@ void run_web(page_calls::WebGame game) {
 
 }  // namespace dual_task
 
-// The page's calls, as dual_task/web/program_calls.js names them; what each does is told in
+// The page's calls, as page/program_calls.js names them; what each does is told in
 // page_commands.h.
 using dual_task::g_game;
 using dual_task::g_run;
@@ -304,6 +305,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* dual_task_stopped_row_preview() {
 }
 extern "C" EMSCRIPTEN_KEEPALIVE void dual_task_session_taken() {
   calls::session_taken(g_run.page);
+}
+// A picture for the page: a malloc'd block, which the page frees, of its width and height (two
+// 32-bit numbers) and then its R, G, B, A bytes; null when there is none.
+extern "C" EMSCRIPTEN_KEEPALIVE char* dual_task_picture(const char* name, int size) {
+  const calls::PicturePixels picture = calls::picture_pixels(name ? name : "", size);
+  if (picture.rgba.empty()) return nullptr;
+  auto* out = static_cast<char*>(std::malloc(8 + picture.rgba.size()));
+  if (!out) return nullptr;
+  const std::int32_t sides[2] = {picture.width, picture.height};
+  std::memcpy(out, sides, sizeof sides);
+  std::memcpy(out + 8, picture.rgba.data(), picture.rgba.size());
+  return out;
 }
 // 1 when closing the page wrote a session row.
 extern "C" EMSCRIPTEN_KEEPALIVE int dual_task_page_closing() {

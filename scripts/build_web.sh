@@ -2,9 +2,11 @@
 # Builds the browser version of the game and assembles a servable directory, an installable app
 # that plays offline:
 #
-#     build-web/site/  index.html (with the page's style in it), manifest.webmanifest, sw.js (the
-#                      service worker), the icons, and the program and the page's script (its
-#                      modules joined into one) under names that carry their content hash
+#     build-web/site/  index.html, the first game's page, and a page for each other game of the
+#                      family (checkup.html), each with the page's style in it;
+#                      manifest.webmanifest, sw.js (the service worker), the icons, and each
+#                      game's program and the page's script (its modules joined into one, the
+#                      same for every page) under names that carry their content hash
 #                      (dual_task.3f9a2c1e.wasm, page.5b0e77d2.js), so a host can let browsers
 #                      keep them for a year; a brotli and a gzip -9 copy of every text and
 #                      program file beside it (NAME.br, NAME.gz)
@@ -62,12 +64,20 @@ emcmake cmake -S "$ROOT" -B "$BUILD_DIR" \
     -DDUAL_TASK_TESTS=OFF -DDUAL_TASK_BENCH=OFF >"$BUILD_DIR/configure.log" 2>&1 ||
     { cat "$BUILD_DIR/configure.log" >&2; exit 1; }
 
-log "building"
-cmake --build "$BUILD_DIR" --target dual_task -j"$JOBS"
+# The site's games, one line each (cmake/choice_game.cmake writes them from add_choice_game's
+# PAGE calls): target, page, catalogue, the catalogue's names of the title and the lead line, and
+# the page its link button goes to.
+GAMES_FILE=$BUILD_DIR/site_games.txt
+mapfile -t games <"$GAMES_FILE"
+((${#games[@]} > 0)) || { log "error: no game with a page in $GAMES_FILE"; exit 1; }
+targets=()
+for line in "${games[@]}"; do targets+=("${line%%$'\t'*}"); done
+
+log "building ${targets[*]}"
+cmake --build "$BUILD_DIR" --target "${targets[@]}" -j"$JOBS"
 
 log "assembling $SITE"
-OUT=$BUILD_DIR/dual_task
-WEB=$ROOT/dual_task/web
+WEB=$ROOT/page
 rm -rf "$SITE"
 mkdir -p "$SITE"
 
@@ -90,22 +100,25 @@ rewrite() {
     done
     sed -i "$script" "$file"
 }
-# The names are made from the bottom up: the program before the page's script that names it,
-# and the page last, which names them both.
+# The names are made from the bottom up: each program before the page that names it.
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-wasm=$(hashed dual_task.wasm "$OUT/dual_task.wasm")
-cp "$OUT/dual_task.js" "$tmp/dual_task.js"
-rewrite "$tmp/dual_task.js" dual_task.wasm "$wasm"
-program=$(hashed dual_task.js "$tmp/dual_task.js")
+declare -A wasm_of program_of
+for target in "${targets[@]}"; do
+    out=$BUILD_DIR/$target
+    wasm_of[$target]=$(hashed "$target.wasm" "$out/$target.wasm")
+    cp "$out/$target.js" "$tmp/$target.js"
+    rewrite "$tmp/$target.js" "$target.wasm" "${wasm_of[$target]}"
+    program_of[$target]=$(hashed "$target.js" "$tmp/$target.js")
+done
 
-# The page's modules go out as one script: a browser learns what a module imports only once it
-# has it, so separate modules cost a round trip per level of imports, and on HTTP/1
-# their many requests queue for the few connections a browser opens to one host. esbuild runs
-# in the folder of the copies, so the paths it writes into the script are the modules' names.
+# The page's modules go out as one script, the same for every game's page (each page's head
+# names its program): a browser learns what a module imports only once it has it, so separate
+# modules cost a round trip per level of imports, and on HTTP/1 their many requests queue for the
+# few connections a browser opens to one host. esbuild runs in the folder of the copies, so the
+# paths it writes into the script are the modules' names.
 mkdir "$tmp/page"
 cp "$WEB"/*.js "$tmp/page/"
-for f in "$tmp"/page/*.js; do rewrite "$f" dual_task.js "$program" dual_task.wasm "$wasm"; done
 if ! bundled=$(cd "$tmp/page" && esbuild page.js --bundle --format=esm --charset=utf8 \
     --log-level=warning --outfile="$tmp/page.js" 2>&1) || [[ -n $bundled ]]; then
     printf '%s\n' "$bundled" >&2
@@ -126,34 +139,62 @@ fi
     cat "$WEB/page.css"
     printf '  </style>\n'
 } >"$tmp/style.html"
-sed -e "/$stylesheet/{r $tmp/style.html" -e 'd}' "$WEB/index.html" >"$SITE/index.html"
-cp "$WEB/manifest.webmanifest" "$SITE/"
 
-# The start screen and the installed app name the game before the program runs: its title and
-# subtitle are written in from the game's catalogue, where they are one line each.
+# The start screen and the installed app name the game before the program runs: its words are
+# written in from the game's catalogue, where they are one line each.
 # shellcheck source=scripts/lib/catalogue.sh
 source scripts/lib/catalogue.sh
-title=$(catalogue_text GAME_TITLE)
-subtitle=$(catalogue_text GAME_SUBTITLE)
-if [[ -z $title || -z $subtitle || "$title$subtitle" == *[\<\>\&\|]* ]]; then
-    log "error: dual_task/language.cpp must give GAME_TITLE and GAME_SUBTITLE one line each, without < > & |"
+# fill FILE CATALOGUE NAME=CATALOGUE_NAME...: writes each catalogue text into FILE's {{NAME}}.
+fill() {
+    local file=$1 catalogue=$2 pair name text script=""
+    shift 2
+    for pair in "$@"; do
+        name=${pair%%=*}
+        text=$(catalogue_text "${pair#*=}" "$catalogue")
+        if [[ -z $text || $text == *[\<\>\&\|]* ]]; then
+            log "error: ${catalogue#"$ROOT"/} must give ${pair#*=} one line, without < > & |"
+            exit 1
+        fi
+        script+="s|{{$name}}|$text|g;"
+    done
+    sed -i "$script" "$file"
+}
+unhashed="dual_task\.(js|wasm)|page\.(js|css)"
+for target in "${targets[@]}"; do unhashed+="|$target\.(js|wasm)"; done
+manifest_filled=""
+for line in "${games[@]}"; do
+    IFS=$'\t' read -r target page catalogue title_name subtitle_name link <<<"$line"
+    sed -e "/$stylesheet/{r $tmp/style.html" -e 'd}' "$WEB/index.html" >"$SITE/$page"
+    sed -i -e "s|{{PROGRAM}}|$target|g" -e "s|{{PAGE_LINK_HREF}}|$link|g" "$SITE/$page"
+    fill "$SITE/$page" "$catalogue" GAME_TITLE="$title_name" GAME_SUBTITLE="$subtitle_name" \
+        PAGE_DESCRIPTION=PAGE_DESCRIPTION PAGE_ABOUT=PAGE_ABOUT PAGE_KEYS=PAGE_KEYS PAGE_LINK=PAGE_LINK
+    # The installed app is the site's, named after the game of the page it opens on.
+    if [[ $page == index.html ]]; then
+        cp "$WEB/manifest.webmanifest" "$SITE/"
+        fill "$SITE/manifest.webmanifest" "$catalogue" GAME_TITLE="$title_name" \
+            GAME_SUBTITLE="$subtitle_name"
+        manifest_filled=yes
+    fi
+    if grep -n '{{[A-Z_]*}}' "$SITE/$page"; then
+        log "error: a name is left unfilled in $page (above)"
+        exit 1
+    fi
+    rewrite "$SITE/$page" "$target.js" "${program_of[$target]}" "$target.wasm" "${wasm_of[$target]}" \
+        page.js "$script"
+    if grep -n 'rel="stylesheet"' "$SITE/$page"; then
+        log "error: $page still waits for a stylesheet (above)"
+        exit 1
+    fi
+done
+[[ -n $manifest_filled ]] || { log "error: no game has the page index.html"; exit 1; }
+if grep -n '{{[A-Z_]*}}' "$SITE/manifest.webmanifest"; then
+    log "error: a name is left unfilled in the manifest (above)"
     exit 1
 fi
-sed -i -e "s|{{GAME_TITLE}}|$title|g" -e "s|{{GAME_SUBTITLE}}|$subtitle|g" \
-    "$SITE/index.html" "$SITE/manifest.webmanifest"
-if grep -n '{{[A-Z_]*}}' "$SITE/index.html" "$SITE/manifest.webmanifest"; then
-    log "error: a name is left unfilled (above)"
-    exit 1
-fi
-rewrite "$SITE/index.html" dual_task.js "$program" dual_task.wasm "$wasm" page.js "$script"
 # A plain name left in quotes would be a file the site does not have.
-if grep -En "[\"'\`](\./[a-z_]+\.js|dual_task\.(js|wasm)|page\.(js|css))[\"'\`]" \
-    "$SITE/index.html" "$SITE/$script" "$SITE/$program"; then
+if grep -En "[\"'\`](\./[a-z_]+\.js|$unhashed)[\"'\`]" "$SITE"/*.html "$SITE/$script" \
+    "${program_of[@]/#/$SITE/}"; then
     log "error: a file is still named without its hash (above)"
-    exit 1
-fi
-if grep -n 'rel="stylesheet"' "$SITE/index.html"; then
-    log "error: the page still waits for a stylesheet (above)"
     exit 1
 fi
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that every Korean text lives in a text catalogue: the family's shared parts (the root
-# modules, engine/, ui_kit/, page_bridge/, platform/ and the page's modules in dual_task/web/)
+# modules, engine/, ui_kit/, page_bridge/, platform/ and the page's modules in page/)
 # hold Hangul only in the shared catalogue, ui_kit/family_texts.cpp, and this game's own C++
 # files only in its catalogue, dual_task/language.*. (The report's words have a catalogue of
 # their own, dual_task/report/report_text.*, and so has the check-up's part of the report,
@@ -29,7 +29,7 @@ else
   mapfile -t files < <({
     git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' | grep -v /
     git ls-files --cached --others --exclude-standard -- engine page_bridge platform ui_kit \
-      ':(glob)dual_task/*.cpp' ':(glob)dual_task/*.h' ':(glob)dual_task/web/*.js' \
+      ':(glob)dual_task/*.cpp' ':(glob)dual_task/*.h' ':(glob)page/*.js' \
       ':(glob)checkup/report/*.cpp' ':(glob)checkup/report/*.h'
   } | grep -E '\.(cpp|h|js)$')
 fi

@@ -2,7 +2,8 @@
 # Builds the browser version (scripts/build_web.sh), runs the unit tests of its scripts
 # (tests/web/*.test.mjs, Node's own test runner), checks the download against its budget, serves
 # the site on 127.0.0.1 through scripts/serve_web.py and runs the end-to-end tests
-# tests/web/e2e.mjs, tests/web/hands.mjs and tests/web/access.mjs in headless Chromium, then
+# tests/web/e2e.mjs, tests/web/hands.mjs, tests/web/access.mjs and tests/web/checkup.mjs (the
+# check-up's page) in headless Chromium, then
 # tests/web/offline.mjs on a copy of the site (the installed app with no network, its manifest, a
 # new build taking over from the old).
 # Installs Chromium (apt), playwright-core and axe-core (npm ci, from tests/web/package-lock.json)
@@ -43,12 +44,11 @@ one() {
 one "$SITE"/page.*.js
 one "$SITE"/dual_task.*.js
 one "$SITE"/dual_task.*.wasm
-# Every script but the service worker: the program and the page's script. The page's style is
-# in index.html.
-waited=("$SITE"/index.html "$SITE"/dual_task.*.wasm)
-for f in "$SITE"/*.js; do
-    [[ ${f##*/} == sw.js ]] || waited+=("$f")
-done
+one "$SITE"/checkup.*.js
+one "$SITE"/checkup.*.wasm
+# A page, its program and the page's script. The page's style is in the page.
+waited=("$SITE"/index.html "$SITE"/dual_task.*.wasm "$SITE"/dual_task.*.js "$SITE"/page.*.js)
+checkup_waited=("$SITE"/checkup.html "$SITE"/checkup.*.wasm "$SITE"/checkup.*.js "$SITE"/page.*.js)
 after=("$SITE"/sw.js "$SITE"/manifest.webmanifest "$SITE"/icon-*.png)
 shopt -u nullglob
 sizes() {
@@ -73,6 +73,9 @@ sizes() {
 }
 sizes "${after[@]}"
 printf '  %-26s %9d %9d %9d\n' "after the start" "$total_raw" "$total_gz" "$total_br" >&2
+sizes "${checkup_waited[@]}"
+printf '  %-26s %9d %9d %9d\n' "the check-up's page" "$total_raw" "$total_gz" "$total_br" >&2
+checkup_gz=$total_gz
 sizes "${waited[@]}"
 printf '  %-26s %9d %9d %9d\n' total "$total_raw" "$total_gz" "$total_br" >&2
 # What a player waits for, counted as gzip -9 would send it (a browser that takes brotli gets
@@ -82,6 +85,11 @@ printf '  %-26s %9d %9d %9d\n' total "$total_raw" "$total_gz" "$total_br" >&2
 limit=$((404 * 1024))
 if ((total_gz > limit)); then
     log "error: the page downloads $total_gz bytes gzipped, over the $limit byte budget"
+    exit 1
+fi
+# The check-up's page, opened from the first game's, is held to the same budget.
+if ((checkup_gz > limit)); then
+    log "error: the check-up's page downloads $checkup_gz bytes gzipped, over the $limit byte budget"
     exit 1
 fi
 
@@ -127,6 +135,9 @@ WEB_TEST_URL="http://127.0.0.1:$port/" node --test --test-reporter=spec tests/we
 # Tab on every screen, the feedback at 200-400 % zoom and with a 24 px default font, the focus and
 # names after an answer, and what the page says when storage is lost.
 WEB_TEST_URL="http://127.0.0.1:$port/" node --test --test-reporter=spec tests/web/access.mjs || failed+=(access)
+# The check-up's page: reached from the first game's start screen, played whole by keys, a click
+# and a touch, its records stored, reloaded and downloaded, its notices, and its page offline.
+WEB_TEST_URL="http://127.0.0.1:$port/" node --test --test-reporter=spec tests/web/checkup.mjs || failed+=(checkup)
 
 # The offline test writes a new build's worker into its site, so it gets a copy.
 cp -a "$SITE" "$WORK/site"

@@ -10,10 +10,16 @@
 -- player the file belongs to; without it every file belongs to one player (named ''). Sessions
 -- are never joined across players.
 --
--- Only the first CTE, `record_lines`, is DuckDB's own (read_csv, getvariable). In Spark SQL or
--- Trino make it a table or view over the bucket with the same columns: player, file and the
--- line's fields f0..f20 as text, a missing field NULL and an empty one ''. The rest is plain
--- SQL: CTEs, window functions, CASE, translate, substr and no engine's median function.
+-- Only the first CTE, `record_lines`, is DuckDB's own (read_csv, getvariable, hash). In Spark
+-- SQL or Trino make it a table or view over the bucket with the same columns: player, file, the
+-- line's fields f0..f20 as text, a missing field NULL and an empty one '', and line_hash, a
+-- 64-bit hash of the 21 fields that tells a missing field from an empty one (xxhash64 of them
+-- there, a NULL given as a text no field holds), by which an exact copy of a trial row is told
+-- from a different row. The rest is plain
+-- SQL: CTEs, window functions, CASE, translate, substr and no engine's median function. One CTE,
+-- `start_days`, is marked AS MATERIALIZED: a hint that keeps DuckDB joining the four weeks day by
+-- day (without it its planner may join each start with the player's every time); an engine
+-- without the hint can drop the word.
 --
 -- What is read, as in the report:
 --   * Session and trial files are told apart by their header line, whatever their names; rows
@@ -80,7 +86,9 @@ record_lines AS (
     COALESCE(regexp_extract(filename, COALESCE(getvariable('player_pattern'), '^()'), 1), '')
       AS player,
     filename AS file,
-    f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19, f20
+    f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19, f20,
+    hash(f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19,
+         f20) AS line_hash
   FROM read_csv(
     getvariable('record_files'),
     header = false, auto_detect = false, delim = ',', quote = '"', escape = '"',
@@ -172,51 +180,60 @@ trial_lines AS (
   SELECT
     l.player, l.file, k.has_id_column,
     f0 AS session_started_at, f1 AS trial_index, f2 AS level, f3 AS trial, f4 AS schedule,
-    f5 AS rule, f6 AS previous_rule, f7 AS transition, f8 AS run_position, f9 AS size,
-    f10 AS color, f11 AS shape, f12 AS options, f13 AS correct_option, f14 AS chosen_option,
+    f5 AS rule, f6 AS previous_rule, f7 AS transition, f8 AS run_position,
+    -- size, color, shape, options and the options chosen and right (f9-f14) are checked by no
+    -- rule; they count only in line_hash.
     f15 AS correct, f16 AS rt_ms, f17 AS input, f18 AS focus_lost, f19 AS platform,
-    f20 AS session_id
+    f20 AS session_id, line_hash
   FROM record_lines AS l
   JOIN file_kinds AS k ON k.player = l.player AND k.file = l.file
   WHERE k.is_trials = 1 AND k.is_sessions = 0
 ),
 
+-- The start times of trial rows that are whole, each checked once: a history has a hundred rows
+-- per start (the check is of each group's start, MIN of one, so that it is not moved down to
+-- every row).
+trial_starts AS (
+  SELECT MIN(session_started_at) AS session_started_at
+  FROM trial_lines
+  GROUP BY session_started_at
+  HAVING CASE WHEN length(MIN(session_started_at)) = 19
+                   AND translate(MIN(session_started_at), '0123456789', '') = '--T::'
+                   AND substr(MIN(session_started_at), 5, 1) = '-'
+                   AND substr(MIN(session_started_at), 8, 1) = '-'
+                   AND substr(MIN(session_started_at), 11, 1) = 'T'
+                   AND substr(MIN(session_started_at), 14, 1) = ':'
+                   AND substr(MIN(session_started_at), 17, 1) = ':'
+              THEN CAST(substr(MIN(session_started_at), 6, 2) AS INTEGER) BETWEEN 1 AND 12
+                   AND CAST(substr(MIN(session_started_at), 9, 2) AS INTEGER) BETWEEN 1 AND 31
+                   AND CAST(substr(MIN(session_started_at), 12, 2) AS INTEGER) <= 23
+                   AND CAST(substr(MIN(session_started_at), 15, 2) AS INTEGER) <= 59
+                   AND CAST(substr(MIN(session_started_at), 18, 2) AS INTEGER) <= 59
+              ELSE FALSE END
+),
+
+-- Whole numbers as for the session file; those that must be 1 or more are never negative, so
+-- only their digits are checked. A row is used only when all five are whole, so their digits
+-- are checked together, in one step per row.
 trial_checked AS (
   SELECT
     l.*,
-    CASE WHEN length(session_started_at) = 19
-              AND translate(session_started_at, '0123456789', '') = '--T::'
-              AND substr(session_started_at, 5, 1) = '-' AND substr(session_started_at, 8, 1) = '-'
-              AND substr(session_started_at, 11, 1) = 'T'
-              AND substr(session_started_at, 14, 1) = ':'
-              AND substr(session_started_at, 17, 1) = ':'
-         THEN CAST(substr(session_started_at, 6, 2) AS INTEGER) BETWEEN 1 AND 12
-              AND CAST(substr(session_started_at, 9, 2) AS INTEGER) BETWEEN 1 AND 31
-              AND CAST(substr(session_started_at, 12, 2) AS INTEGER) <= 23
-              AND CAST(substr(session_started_at, 15, 2) AS INTEGER) <= 59
-              AND CAST(substr(session_started_at, 18, 2) AS INTEGER) <= 59
-         ELSE FALSE END AS session_started_at_time,
-    CASE WHEN length(trial_index) BETWEEN 1 AND 18 AND trial_index <> '-' AND translate(
-      CASE WHEN substr(trial_index, 1, 1) = '-' THEN substr(trial_index, 2) ELSE trial_index END,
-      '0123456789', '') = ''
-      THEN CAST(trial_index AS BIGINT) END AS trial_index_int,
-    CASE WHEN length(level) BETWEEN 1 AND 18 AND level <> '-' AND translate(
-      CASE WHEN substr(level, 1, 1) = '-' THEN substr(level, 2) ELSE level END,
-      '0123456789', '') = ''
-      THEN CAST(level AS BIGINT) END AS level_int,
-    CASE WHEN length(trial) BETWEEN 1 AND 18 AND trial <> '-' AND translate(
-      CASE WHEN substr(trial, 1, 1) = '-' THEN substr(trial, 2) ELSE trial END,
-      '0123456789', '') = ''
-      THEN CAST(trial AS BIGINT) END AS trial_int,
-    CASE WHEN length(run_position) BETWEEN 1 AND 18 AND run_position <> '-' AND translate(
-      CASE WHEN substr(run_position, 1, 1) = '-' THEN substr(run_position, 2) ELSE run_position END,
-      '0123456789', '') = ''
-      THEN CAST(run_position AS BIGINT) END AS run_position_int,
-    CASE WHEN length(rt_ms) BETWEEN 1 AND 18 AND rt_ms <> '-' AND translate(
-      CASE WHEN substr(rt_ms, 1, 1) = '-' THEN substr(rt_ms, 2) ELSE rt_ms END,
-      '0123456789', '') = ''
-      THEN CAST(rt_ms AS BIGINT) END AS rt_ms_int
-  FROM trial_lines AS l
+    CASE WHEN whole THEN CAST(trial_index AS BIGINT) END AS trial_index_int,
+    CASE WHEN whole THEN CAST(level AS BIGINT) END AS level_int,
+    CASE WHEN whole THEN CAST(trial AS BIGINT) END AS trial_int,
+    CASE WHEN whole THEN CAST(run_position AS BIGINT) END AS run_position_int,
+    CASE WHEN whole THEN CAST(rt_ms AS BIGINT) END AS rt_ms_int
+  FROM (
+    SELECT l.*,
+           length(trial_index) BETWEEN 1 AND 18 AND length(level) BETWEEN 1 AND 18
+             AND length(trial) BETWEEN 1 AND 18 AND length(run_position) BETWEEN 1 AND 18
+             AND length(rt_ms) BETWEEN 1 AND 18 AND rt_ms <> '-'
+             AND translate(trial_index || level || trial || run_position
+                             || CASE WHEN substr(rt_ms, 1, 1) = '-' THEN substr(rt_ms, 2)
+                                     ELSE rt_ms END,
+                           '0123456789', '') = '' AS whole
+    FROM trial_lines AS l
+  ) AS l
 ),
 
 -- Usable session rows of this game: exactly 12 fields, each checked one valid.
@@ -254,16 +271,26 @@ sessions AS (
   ) AS d
 ),
 
--- Usable trial rows: 20 or 21 fields, each checked one valid; an exact copy counts once.
+-- The platform names of trial rows, each checked once: a handful of names in a million rows
+-- (the check is of each group's name, MIN of one name, so that it is not moved down to every
+-- row).
+platforms AS (
+  SELECT MIN(platform) AS platform
+  FROM trial_lines
+  GROUP BY platform
+  HAVING MIN(platform) <> ''
+     AND translate(MIN(platform), 'abcdefghijklmnopqrstuvwxyz0123456789_', '') = ''
+),
+
+-- Usable trial rows: 20 or 21 fields, each checked one valid; an exact copy counts once (told
+-- by the hash of all its fields, with the fields the figures use).
 trial_versions AS (
-  SELECT DISTINCT player, session_started_at, trial_index, level, trial, schedule, rule,
-                  previous_rule, transition, run_position, size, color, shape, options,
-                  correct_option, chosen_option, correct, rt_ms, input, focus_lost, platform,
-                  session_id, trial_index_int, level_int, rt_ms_int
+  SELECT DISTINCT player, session_started_at, session_id, trial_index_int, level_int, rule,
+                  transition, correct, rt_ms_int, focus_lost, line_hash
   FROM trial_checked
   WHERE platform IS NOT NULL
     AND (session_id IS NOT NULL OR has_id_column = 0)
-    AND platform <> '' AND translate(platform, 'abcdefghijklmnopqrstuvwxyz0123456789_', '') = ''
+    AND platform IN (SELECT platform FROM platforms)
     AND (session_id IS NULL
          OR (length(session_id) <= 100 AND substr(session_id, 1, 19) = session_started_at
              AND substr(session_id, 20, 1) = '.'
@@ -283,7 +310,7 @@ trial_versions AS (
                       AND translate(substr(session_id, 25, 8), '0123456789abcdef', '') = ''
                       AND substr(session_id, 34, 1) <> '0'
                       AND translate(substr(session_id, 34), '0123456789', '') = ''))))
-    AND session_started_at_time
+    AND session_started_at IN (SELECT session_started_at FROM trial_starts)
     AND trial_index_int BETWEEN 1 AND 1000000
     AND level_int BETWEEN 1 AND 20
     AND trial_int BETWEEN 1 AND 6
@@ -488,34 +515,60 @@ session_list AS (
 ),
 
 -- The headline of the last four weeks: every usable switch and repeat time of levels 1-7 of the
--- sessions up to each session's start, within the 28 days that end on its date.
+-- sessions up to each session's start, within the 28 days that end on its date. Each start is
+-- joined with its 28 days one by one (an equality, not a range: a range against every time of
+-- the player would cost the square of the history), on whole numbers for the starts and kinds.
 session_starts AS (
-  SELECT DISTINCT player, started_at FROM session_list
+  SELECT player, started_at, CAST(substr(started_at, 1, 10) AS DATE) AS day,
+         ROW_NUMBER() OVER (ORDER BY player, started_at) AS start_no
+  FROM (SELECT DISTINCT player, started_at FROM session_list) AS d
+),
+
+window_days (back) AS (
+  VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8), (9), (10), (11), (12), (13), (14), (15),
+         (16), (17), (18), (19), (20), (21), (22), (23), (24), (25), (26), (27)
+),
+
+pool_times AS (
+  SELECT player, started_at, CAST(substr(started_at, 1, 10) AS DATE) AS day,
+         CASE WHEN kind = 'switch' THEN 1 ELSE 0 END AS is_switch, rt_ms
+  FROM timed
+  WHERE kind IN ('repeat', 'switch')
+),
+
+-- Each start with each day of its window.
+start_days AS MATERIALIZED (
+  SELECT d.start_no, d.player, d.started_at, d.day - w.back AS day
+  FROM session_starts AS d
+  CROSS JOIN window_days AS w
 ),
 
 pooled_ranked AS (
-  SELECT d.player, d.started_at, t.kind, t.rt_ms,
-         ROW_NUMBER() OVER (PARTITION BY d.player, d.started_at, t.kind ORDER BY t.rt_ms)
-           AS position,
-         COUNT(*) OVER (PARTITION BY d.player, d.started_at, t.kind) AS n
-  FROM session_starts AS d
-  JOIN timed AS t
-    ON t.player = d.player AND t.kind IN ('repeat', 'switch')
-       AND t.started_at <= d.started_at
-       AND CAST(substr(t.started_at, 1, 10) AS DATE)
-           >= CAST(substr(d.started_at, 1, 10) AS DATE) - 27
+  SELECT d.start_no, t.is_switch, t.rt_ms,
+         ROW_NUMBER() OVER (PARTITION BY d.start_no, t.is_switch ORDER BY t.rt_ms) AS position,
+         COUNT(*) OVER (PARTITION BY d.start_no, t.is_switch) AS n
+  FROM start_days AS d
+  JOIN pool_times AS t
+    ON t.player = d.player AND t.day = d.day AND t.started_at <= d.started_at
+),
+
+pooled_numbers AS (
+  SELECT start_no,
+         COALESCE(MAX(CASE WHEN is_switch = 0 THEN n END), 0) AS pooled_repeat_trials,
+         COALESCE(MAX(CASE WHEN is_switch = 1 THEN n END), 0) AS pooled_switch_trials,
+         AVG(CASE WHEN is_switch = 1 AND n >= 5 AND 2 * position BETWEEN n AND n + 2
+                  THEN CAST(rt_ms AS DOUBLE) END)
+           - AVG(CASE WHEN is_switch = 0 AND n >= 5 AND 2 * position BETWEEN n AND n + 2
+                      THEN CAST(rt_ms AS DOUBLE) END) AS pooled_cost_ms
+  FROM pooled_ranked
+  GROUP BY start_no
 ),
 
 pooled AS (
-  SELECT player, started_at,
-         COALESCE(MAX(CASE WHEN kind = 'repeat' THEN n END), 0) AS pooled_repeat_trials,
-         COALESCE(MAX(CASE WHEN kind = 'switch' THEN n END), 0) AS pooled_switch_trials,
-         AVG(CASE WHEN kind = 'switch' AND n >= 5 AND 2 * position BETWEEN n AND n + 2
-                  THEN CAST(rt_ms AS DOUBLE) END)
-           - AVG(CASE WHEN kind = 'repeat' AND n >= 5 AND 2 * position BETWEEN n AND n + 2
-                      THEN CAST(rt_ms AS DOUBLE) END) AS pooled_cost_ms
-  FROM pooled_ranked
-  GROUP BY player, started_at
+  SELECT d.player, d.started_at, p.pooled_repeat_trials, p.pooled_switch_trials,
+         p.pooled_cost_ms
+  FROM session_starts AS d
+  JOIN pooled_numbers AS p ON p.start_no = d.start_no
 ),
 
 figures AS (

@@ -41,17 +41,20 @@ struct Files {
   std::string trials;
 };
 
-inline Files make(int session_count, unsigned seed = 11) {
+// Makes the games one by one, handing each game's rows to `take(session_row, trial_rows)`, so that
+// a history of a million games can be written without holding it.
+template <typename Take>
+void each_game(int session_count, unsigned seed, Take take) {
   static const std::vector<std::string> colors{"빨강", "파랑", "노랑", "초록"};
   static const std::vector<std::string> shapes{"동그라미", "네모", "세모", "별"};
   static const std::vector<std::string> sizes{"큰", "작은"};
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   std::normal_distribution<double> noise(0.0, 0.15);
-  Files files{SESSION_HEADER, TRIAL_HEADER};
-  files.sessions.reserve(static_cast<std::size_t>(session_count) * 110);
-  files.trials.reserve(static_cast<std::size_t>(session_count) * 120 * 150);
+  Files files;
   for (int s = 0; s < session_count; ++s) {
+    files.sessions.clear();
+    files.trials.clear();
     const double progress = session_count > 1 ? static_cast<double>(s) / (session_count - 1) : 1;
     const int start = 9 * 3600 + (s % 4) * 3 * 3600 + (s * 7 % 60) * 60;
     const std::string started = timestamp(s + s / 5, start);  // a day off now and then
@@ -121,17 +124,31 @@ inline Files make(int session_count, unsigned seed = 11) {
                       timestamp(s + s / 5, start + duration) + "," + std::to_string(duration) +
                       ",ko,0," + std::to_string(correct) + "," + std::to_string(wrong) + ",0,0," +
                       std::to_string(correct) + "\r\n";
+    take(files.sessions, files.trials);
   }
+}
+
+inline Files make(int session_count, unsigned seed = 11) {
+  Files files{SESSION_HEADER, TRIAL_HEADER};
+  files.sessions.reserve(static_cast<std::size_t>(session_count) * 110);
+  files.trials.reserve(static_cast<std::size_t>(session_count) * 120 * 150);
+  each_game(session_count, seed, [&files](const std::string& session, const std::string& trials) {
+    files.sessions += session;
+    files.trials += trials;
+  });
   return files;
 }
 
 inline void write(const std::filesystem::path& dir, int session_count, unsigned seed = 11) {
-  const Files files = make(session_count, seed);
   std::filesystem::create_directories(dir);
-  std::ofstream(dir / "velmora_40_dual_task_switching_sessions.csv", std::ios::binary)
-      << files.sessions;
-  std::ofstream(dir / "velmora_40_dual_task_switching_trials.csv", std::ios::binary)
-      << files.trials;
+  std::ofstream sessions(dir / "velmora_40_dual_task_switching_sessions.csv", std::ios::binary);
+  std::ofstream trials(dir / "velmora_40_dual_task_switching_trials.csv", std::ios::binary);
+  sessions << SESSION_HEADER;
+  trials << TRIAL_HEADER;
+  each_game(session_count, seed, [&](const std::string& session, const std::string& rows) {
+    sessions << session;
+    trials << rows;
+  });
 }
 
 }  // namespace report_sample

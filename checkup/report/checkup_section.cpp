@@ -12,6 +12,13 @@ namespace checkup::report {
 
 namespace {
 
+// A cell's attributes: its column's name, which a phone shows beside the figure when the table
+// becomes a card per row, and its class.
+std::string label(const char* column, const char* css_class = nullptr) {
+  std::string out = css_class ? std::string(" class=\"") + css_class + "\"" : std::string();
+  return out + " data-label=\"" + column + "\"";
+}
+
 using dual_task::report::esc;
 using dual_task::report::para;
 
@@ -50,7 +57,7 @@ void append_table(std::string& out, const CheckupSummary& s) {
   // Four columns, each check-up's result under its date and its accuracy under its score, so
   // that the table fits a printed page.
   out += std::string("<div class=\"table-scroll\" role=\"region\" aria-label=\"") +
-         text::TABLE_NAME + "\" tabindex=\"0\"><table class=\"checkups\"><thead><tr>";
+         text::TABLE_NAME + "\" tabindex=\"0\"><table class=\"cards checkups\"><thead><tr>";
   for (const char* column :
        {text::COLUMN_DATE, text::COLUMN_SCORE, text::MIXING_NAME, text::SWITCH_NAME}) {
     out += std::string("<th scope=\"col\">") + column + "</th>";
@@ -58,17 +65,19 @@ void append_table(std::string& out, const CheckupSummary& s) {
   out += "</tr></thead><tbody>";
   for (auto it = s.checkups.rbegin(); it != s.checkups.rend(); ++it) {
     const CheckupFigures& f = it->figures;
-    out += "<tr><td>" + esc(dual_task::report::table_date(it->session->started_at)) +
-           "<br><span class=\"trend\">" + text::status_words(*it->session) +
-           "</span></td><td class=\"num\">" +
+    out += "<tr><td" + label(text::COLUMN_DATE) + ">" +
+           esc(dual_task::report::table_date(it->session->started_at)) +
+           "<br><span class=\"trend\">" + text::status_words(*it->session) + "</span></td><td" +
+           label(text::COLUMN_SCORE, "num") + ">" +
            (f.score ? text::score_text(*f.score) : dual_task::report::text::NO_FIGURE);
     if (f.accuracy) {
       out += "<br><span class=\"trend\">" + std::string(text::COLUMN_ACCURACY) + " " +
              dual_task::report::percent(*f.accuracy) + "% (" + std::to_string(f.correct) + "/" +
              std::to_string(f.answered) + ")</span>";
     }
-    out += "</td><td class=\"num\">" + text::cost_cell(f.mixing) + "</td><td class=\"num\">" +
-           text::cost_cell(f.switch_cost) + "</td></tr>";
+    out += "</td><td" + label(text::MIXING_NAME, "num") + ">" + text::cost_cell(f.mixing) +
+           "</td><td" + label(text::SWITCH_NAME, "num") + ">" + text::cost_cell(f.switch_cost) +
+           "</td></tr>";
   }
   out += "</tbody></table></div>";
 }
@@ -159,6 +168,7 @@ void attach_family_parts(ReportData& data, const std::vector<std::filesystem::pa
 void append_family_index(std::string& out, const CentreData& centre) {
   namespace text = checkup::report::text;
   using checkup::report::CheckupPart;
+  using checkup::report::label;
   using dual_task::report::text::NO_FIGURE;
   const auto part_of = [](const PersonRecords& p) {
     return dynamic_cast<const CheckupPart*>(p.data.family_part.get());
@@ -168,7 +178,8 @@ void append_family_index(std::string& out, const CentreData& centre) {
          "</h2>";
   para(out, text::INDEX_EXPLAINED);
   out += std::string("<div class=\"table-scroll\" role=\"region\" aria-label=\"") +
-         text::INDEX_TABLE_NAME + "\" tabindex=\"0\"><table class=\"checkup-people\"><thead><tr>";
+         text::INDEX_TABLE_NAME +
+         "\" tabindex=\"0\"><table class=\"cards checkup-people\"><thead><tr>";
   // Five columns, the count of check-ups under the last one's date, so that it fits a printed
   // page.
   for (const char* column : {text::COLUMN_NAME, text::COLUMN_LAST, text::COLUMN_LAST_SCORE,
@@ -185,11 +196,13 @@ void append_family_index(std::string& out, const CentreData& centre) {
       continue;
     }
     const checkup::report::CheckupSummary& s = part->summary();
-    out += "<td>" + esc(table_date(last->session->started_at)) + "<br><span class=\"trend\">" +
-           text::checkup_count(s.checkups.size()) + "</span></td><td class=\"num\">" +
+    out += "<td" + label(text::COLUMN_LAST) + ">" + esc(table_date(last->session->started_at)) +
+           "<br><span class=\"trend\">" + text::checkup_count(s.checkups.size()) +
+           "</span></td><td" + label(text::COLUMN_LAST_SCORE, "num") + ">" +
            (last->figures.score ? text::score_text(*last->figures.score) : std::string(NO_FIGURE)) +
-           "</td><td class=\"num\">" + text::index_cost(s.mixing) + "</td><td class=\"num\">" +
-           text::index_cost(s.switch_cost) + "</td></tr>";
+           "</td><td" + label(text::COLUMN_MIXING, "num") + ">" + text::index_cost(s.mixing) +
+           "</td><td" + label(text::COLUMN_SWITCH, "num") + ">" + text::index_cost(s.switch_cost) +
+           "</td></tr>";
   }
   out += "</tbody></table></div></section>";
 }

@@ -1,6 +1,7 @@
 #include "chart_series.h"
 
 #include "html_format.h"
+#include "long_history.h"
 #include "range_cache.h"
 
 namespace dual_task::report {
@@ -67,6 +68,12 @@ Slots make_slots(const std::vector<SessionSummary>& sessions) {
   slots = group([](const std::string& t) { return part(t, 0, 4) * 12L + part(t, 5, 2); });
   slots.count_word = text::COUNT_MONTHS;
   slots.per_point = text::POINT_IS_A_MONTH;
+  if (slots.dates.size() > MAX_POINTS) {
+    slots = group([](const std::string& t) { return static_cast<long>(part(t, 0, 4)); });
+    slots.count_word = text::COUNT_YEARS;
+    slots.per_point = text::POINT_IS_A_YEAR;
+  }
+  slots.ranges_from_sessions = long_history(sessions.size());
   return slots;
 }
 
@@ -94,6 +101,14 @@ Series series_of(const Line& line, const std::vector<SessionSummary>& sessions, 
       digest = mix_digest(digest, sessions[i].trials_digest);
     }
     series.values.push_back(count ? std::optional<double>(sum / count) : std::nullopt);
+    if (slots.ranges_from_sessions) {
+      std::vector<double> values;
+      for (std::size_t i : members) {
+        if (const std::optional<double> v = line.value(sessions[i])) values.push_back(*v);
+      }
+      series.ranges.push_back(mean_range(values));
+      continue;
+    }
     auto draw = [&]() -> std::optional<Range> {
       std::vector<double> replicate_sums;
       Resampler random;

@@ -22,11 +22,19 @@ ReportData load_report_data(const fs::path& dir, int folder_depth) {
   data.store = this_build_record_store();
   report::Loader loader(data);
   const std::vector<fs::path> files = report::csv_files(dir, folder_depth, data.unreadable_files);
+  std::uintmax_t bytes = 0;
+  for (const fs::path& file : files) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (!error) bytes += size;
+  }
+  loader.expect_trial_bytes(bytes);
   for (const fs::path& file : files) {
     loader.read_file(file, file.lexically_relative(dir).generic_u8string());
   }
+  loader.finish();
   std::sort(data.unreadable_files.begin(), data.unreadable_files.end());
-  report::join_sessions(loader.sessions, loader.groups, data);
+  report::join_sessions(loader.sessions, loader.groups, loader.figures, data);
   report::attach_family_parts(data, files);
   return data;
 }
@@ -157,20 +165,24 @@ std::string make_progress_report_html(const fs::path& dir) {
   return render_progress_report(load_report_data(dir));
 }
 
-void write_progress_report(const fs::path& dir) {
+bool write_progress_report(const fs::path& dir, const std::function<bool()>& superseded) {
+  auto stale = [&superseded] { return superseded && superseded(); };
   std::string html;
   ReportData data;
   try {
     data = load_report_data(dir);
+    if (stale()) return false;
     use_range_cache(data);
     html = render_progress_report(data);
   } catch (const std::exception& e) {
     throw SessionLogError(dir.u8string(), e.what());
   }
+  if (stale()) return false;
   write_report_file(dir / REPORT_FILE_NAME, html);
   // A cache that cannot be kept costs the next build its time, never a figure: the page above is
   // whole either way.
   keep_range_cache(data);
+  return true;
 }
 
 }  // namespace dual_task

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -230,6 +231,9 @@ std::string keep_range_cache(const ReportData& data);
 
 // Rewrites <dir>/velmora_40_dual_task_switching_report.html whole.
 // Throws SessionLogError (from shared_session_logger.h) with path and reason on failure.
-void write_progress_report(const std::filesystem::path& dir);
+// `superseded`, when given, is asked between the steps: once it says yes the build stops and
+// writes nothing (the page on disk stays the last whole one), and false comes back.
+bool write_progress_report(const std::filesystem::path& dir,
+                           const std::function<bool()>& superseded = {});
 
 }  // namespace dual_task

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
+#include "long_history.h"
+#include "range_cache.h"
 #include "report_text.h"
 #include "shared_session_logger.h"
 
@@ -42,14 +45,22 @@ void Loader::read_file(const std::filesystem::path& path, const std::string& nam
   }
   (kind == FileKind::Sessions ? data_.session_files : data_.trial_files).push_back(name);
   read_rows(reader, name, header_lines, kind);
+  end_run();  // a session's run of rows never goes on in another file
+  if (kind == FileKind::Trials) {
+    trial_files_.push_back({path, name, header_lines, shape_, header_has_id_, lines_read_});
+  }
   // Rows read before a failure are kept; the file is named as one that could not be read.
   if (!reader.error().empty()) data_.unreadable_files.push_back(name + ": " + reader.error());
   // Counts of this file's session rows become the bar for the files after it.
-  for (const auto& [key, count] : file_session_counts_) {
-    int& most = earlier_session_counts_[key];
-    most = std::max(most, count);
+  if (earlier_session_counts_.empty()) {
+    earlier_session_counts_.swap(file_session_counts_);  // not a copy of a long history's rows
+  } else {
+    for (const auto& [key, count] : file_session_counts_) {
+      int& most = earlier_session_counts_[key];
+      most = std::max(most, count);
+    }
   }
-  file_session_counts_.clear();
+  file_session_counts_ = {};
 }
 
 HeaderShape Loader::header_kind(std::string_view line) {
@@ -96,7 +107,7 @@ void Loader::name_unread(LineReader& reader, const std::string& name, std::strin
 }
 
 void Loader::skip(const std::string& file, long long line, std::string reason) {
-  if (skip_quietly_) return;
+  if (skip_quietly_ || gathering_) return;  // a row left out is named when first read
   ++data_.malformed_rows;
   if (data_.skipped_examples.size() < MAX_SKIPPED_EXAMPLES) {
     data_.skipped_examples.push_back({file, line, std::move(reason)});
@@ -143,11 +154,13 @@ void Loader::read_rows(LineReader& reader, const std::string& name, std::size_t 
   long long line = 0;
   std::string_view text;
   bool too_long = false, ended = true;
-  while (reader.next(text, too_long, ended, MAX_LINE_BYTES)) {
+  while ((line_limit_ < 0 || line < line_limit_) &&
+         reader.next(text, too_long, ended, MAX_LINE_BYTES)) {
     const char* begin = text.data();
     const std::size_t len = text.size();
     line_ = text;
     ++line;
+    lines_read_ = line;
     if (line <= static_cast<long long>(header_lines) || (len == 0 && !too_long)) continue;
     // A last line without its line end is a row only when it is whole; otherwise it is a row
     // still being written (or one whose writer stopped, which the next write ends): neither a
@@ -182,9 +195,10 @@ std::string Loader::session_row() {
   }
   // Two copies of one file (gathered twice) must not count a session twice. Within one file
   // a repeated row is another session: two games started and stopped in the same second
-  // without an answer write the same row.
-  std::string key;
-  for (std::string_view field : fields_) key.append(field).push_back('\x1f');
+  // without an answer write the same row. Rows are told apart by a digest of their fields (see
+  // row_digest), which a long history holds far more cheaply than the rows.
+  std::uint64_t key = 0;
+  for (std::string_view field : fields_) key = mix_digest(key, row_digest(field));
   const int count = ++file_session_counts_[key];
   const auto earlier = earlier_session_counts_.find(key);
   if (earlier != earlier_session_counts_.end() && count <= earlier->second) {
@@ -202,11 +216,137 @@ std::string Loader::trial_row() {
   if (std::string reason = check_trial_row(fields_, t, session_id); !reason.empty()) {
     return reason;
   }
+  if (gathering_) {
+    // Only the groups being gathered again take rows; the rest are settled.
+    TrialGroup* group = find_group(fields_[TrialColumn::SessionStartedAt], session_id);
+    if (group && group->reopened) {
+      group->rows.push_back(t);
+      group->digests.push_back(row_digest(plain_ ? line_ : csv_line(fields_, line_copy_)));
+    }
+    return {};
+  }
   TrialGroup& group = group_of(fields_[TrialColumn::SessionStartedAt], session_id);
+  ++data_.trial_rows;
+  const std::size_t index = static_cast<std::size_t>(&group - groups.data());
+  if (index != open_run_) {
+    end_run();
+    open_run_ = index;
+  }
+  if (group.settled) {
+    // Rows of a session settled already: all its rows are gathered again at the end.
+    group.reopened = true;
+    return {};
+  }
   group.rows.push_back(t);
   group.digests.push_back(row_digest(plain_ ? line_ : csv_line(fields_, line_copy_)));
-  ++data_.trial_rows;
   return {};
+}
+
+void Loader::end_run() {
+  if (open_run_ == NO_RUN) return;
+  TrialGroup& g = groups[open_run_];
+  open_run_ = NO_RUN;
+  if (hold_rows_ || g.settled) return;
+  const std::size_t index = static_cast<std::size_t>(&g - groups.data());
+  settle_group(g, figures[index], data_);
+  if (g.trial_count > 0) ++groups_with_trials_;
+  if (g.started_at > latest_) latest_ = g.started_at;
+  // Groups come mostly in the order they were played: the oldest holding times come first.
+  holding_times_.push_back(index);
+  while (!holding_times_.empty() && drop_old_times(holding_times_.front())) {
+    holding_times_.pop_front();
+  }
+}
+
+bool Loader::drop_old_times(std::size_t group) {
+  // Each group with a question makes a session of its own, so the history is long already.
+  if (!long_history(groups_with_trials_) || !groups[group].settled) return false;
+  if (day_number(latest_) - day_number(groups[group].started_at) <= KEEP_TIMES_DAYS) return false;
+  drop_question_times(figures[group]);
+  return true;
+}
+
+void Loader::expect_trial_bytes(std::uintmax_t bytes) {
+  const std::uintmax_t games = bytes / (120 * 100) + 16;
+  // Only a guess: never more than memory could hold for a file of a few gigabytes.
+  const std::size_t room = static_cast<std::size_t>(std::min<std::uintmax_t>(games, 1u << 20));
+  try {
+    groups.reserve(room);
+    figures.reserve(room);
+  } catch (const std::bad_alloc&) {
+    // Room is only saved time: the lists grow as they are filled.
+  }
+}
+
+void Loader::finish() {
+  end_run();
+  std::vector<std::size_t> again;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    TrialGroup& g = groups[i];
+    if (!g.reopened) continue;
+    again.push_back(i);
+    // What its first settling counted is counted again from all its rows.
+    data_.duplicate_rows -= g.duplicates;
+    data_.conflicting_rows -= g.conflicting;
+    const std::string started_at = std::move(g.started_at), session_id = std::move(g.session_id);
+    g = TrialGroup();
+    figures[i] = SessionSummary();
+    g.started_at = started_at;
+    g.session_id = session_id;
+    g.reopened = true;
+  }
+  if (!again.empty()) {
+    gathering_ = true;
+    for (const TrialFile& file : trial_files_) {
+      LineReader reader(file.path);
+      shape_ = file.shape;
+      header_has_id_ = file.has_id;
+      line_limit_ = file.lines;
+      if (reader.error().empty()) read_rows(reader, file.name, file.header_lines, FileKind::Trials);
+      // A file that went away, or failed, since it was read first: its sessions' rows are missing
+      // from what is gathered again, which the page must say.
+      if (!reader.error().empty())
+        data_.unreadable_files.push_back(file.name + ": " + reader.error());
+    }
+    gathering_ = false;
+    line_limit_ = -1;
+  }
+  for (std::size_t i : again) {
+    settle_group(groups[i], figures[i], data_);
+    groups[i].reopened = false;
+  }
+  regathered_ = again.size();
+  groups_with_trials_ = 0;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    TrialGroup& g = groups[i];
+    if (!g.settled) settle_group(g, figures[i], data_);
+    if (g.trial_count > 0) ++groups_with_trials_;
+    if (g.started_at > latest_) latest_ = g.started_at;
+  }
+  for (std::size_t i = 0; i < groups.size(); ++i) drop_old_times(i);
+  // What only the reading needed goes before the sessions are put together.
+  holding_times_ = {};
+  group_index_ = {};
+  file_session_counts_ = {};
+  earlier_session_counts_ = {};
+  trial_files_ = {};
+}
+
+namespace {
+
+std::uint64_t group_key(std::string_view started_at, std::string_view session_id) {
+  return mix_digest(row_digest(started_at), row_digest(session_id));
+}
+
+}  // namespace
+
+TrialGroup* Loader::find_group(std::string_view started_at, std::string_view session_id) {
+  const auto [first, last] = group_index_.equal_range(group_key(started_at, session_id));
+  for (auto it = first; it != last; ++it) {
+    TrialGroup& g = groups[it->second];
+    if (g.started_at == started_at && g.session_id == session_id) return &g;
+  }
+  return nullptr;
 }
 
 // Rows come in runs of one session, so the last group is nearly always the one.
@@ -215,23 +355,25 @@ TrialGroup& Loader::group_of(std::string_view started_at, std::string_view sessi
       groups[last_group_].session_id == session_id) {
     return groups[last_group_];
   }
-  std::string key(started_at);
-  key.push_back('\x1f');
-  key.append(session_id);
-  const auto [it, added] = group_index_.try_emplace(std::move(key), groups.size());
-  if (added) {
-    // Sessions are mostly alike in length: room for as many rows as the group before saves
-    // growing each group step by step.
-    const std::size_t hint =
-        groups.empty() ? 0 : std::min<std::size_t>(groups.back().rows.size(), 1024);
-    groups.emplace_back();
-    groups.back().started_at = started_at;
-    groups.back().session_id = session_id;
-    groups.back().rows.reserve(hint);
-    groups.back().digests.reserve(hint);
+  if (TrialGroup* g = find_group(started_at, session_id)) {
+    last_group_ = static_cast<std::size_t>(g - groups.data());
+    return *g;
   }
-  last_group_ = it->second;
-  return groups[last_group_];
+  group_index_.emplace(group_key(started_at, session_id), groups.size());
+  // Sessions are mostly alike in length: room for as many rows as the group before saves
+  // growing each group step by step.
+  const std::size_t hint =
+      groups.empty() ? 0
+                     : std::min<std::size_t>(
+                           std::max(groups.back().trial_count, groups.back().rows.size()), 1024);
+  groups.emplace_back();
+  figures.emplace_back();
+  groups.back().started_at = started_at;
+  groups.back().session_id = session_id;
+  groups.back().rows.reserve(hint);
+  groups.back().digests.reserve(hint);
+  last_group_ = groups.size() - 1;
+  return groups.back();
 }
 
 }  // namespace dual_task::report

@@ -3,6 +3,8 @@
 // from copies of them in another, and trial rows grouped by the session they name.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,16 +20,32 @@
 
 namespace dual_task::report {
 
-// Collects rows from all files before the sessions are put together.
+// Collects rows from all files before the sessions are put together. A session's trial rows are
+// settled into its figures as soon as their run ends, so a long history keeps one summary per
+// session rather than every row.
 class Loader {
  public:
-  explicit Loader(ReportData& data) : data_(data) {}
+  // With `hold_rows` every trial row is kept until finish(), as one shuffled file needs: the
+  // same sessions, only more memory.
+  explicit Loader(ReportData& data, bool hold_rows = false) : data_(data), hold_rows_(hold_rows) {}
 
   // Reads one file; `name` is how the page names it.
   void read_file(const std::filesystem::path& path, const std::string& name);
+  // Settles every group once all files are read: a group whose rows came in more than one run
+  // (a file gathered twice, rows out of order) is gathered whole from the trial files again, as
+  // far as they were read, and settled from all its rows.
+  void finish();
+
+  // Room for the groups of trial files of this many bytes in all, told before they are read: a
+  // long history then never grows its lists by copying them (a guess: a game of 120 rows of
+  // 100 bytes; more games than that only cost a copy).
+  void expect_trial_bytes(std::uintmax_t bytes);
 
   std::vector<SessionRowData> sessions;
-  std::vector<TrialGroup> groups;  // in order of their first row
+  std::vector<TrialGroup> groups;       // in order of their first row
+  std::vector<SessionSummary> figures;  // of each group, by its place in `groups`
+  // Groups that were gathered again by finish(): a measure of what the input cost.
+  std::size_t regathered() const { return regathered_; }
 
  private:
   HeaderShape header_kind(std::string_view line);
@@ -48,6 +66,22 @@ class Loader {
   std::string session_row();
   std::string trial_row();
   TrialGroup& group_of(std::string_view started_at, std::string_view session_id);
+  TrialGroup* find_group(std::string_view started_at, std::string_view session_id);
+  // Settles the run of rows being read, if any.
+  void end_run();
+  // In a long history, lets go of the question times of a settled group that is too old to need
+  // them; whether it did.
+  bool drop_old_times(std::size_t group);
+
+  // A trial file as it was read, for gathering groups again.
+  struct TrialFile {
+    std::filesystem::path path;
+    std::string name;
+    std::size_t header_lines = 0;
+    HeaderShape shape;
+    bool has_id = false;
+    long long lines = 0;  // lines read, the header's included
+  };
 
   ReportData& data_;
   LineParser parser_;
@@ -58,10 +92,24 @@ class Loader {
   HeaderShape shape_;           // the header of the file being read
   bool plain_ = false;          // whether the fields are slices of it between commas (split_plain)
   std::string line_copy_;       // the fields written out again when they are not
-  std::unordered_map<std::string, int> file_session_counts_;     // rows of the file being read
-  std::unordered_map<std::string, int> earlier_session_counts_;  // most of a row in one file
-  std::unordered_map<std::string, std::size_t> group_index_;
+  // Session rows by a digest of their fields: how often each came in the file being read, and
+  // most often in one earlier file.
+  std::unordered_map<std::uint64_t, int> file_session_counts_;
+  std::unordered_map<std::uint64_t, int> earlier_session_counts_;
+  // Groups by a digest of their start time and id (a shared digest is told apart by the names).
+  std::unordered_multimap<std::uint64_t, std::size_t> group_index_;
   std::size_t last_group_ = static_cast<std::size_t>(-1);
+  static constexpr std::size_t NO_RUN = static_cast<std::size_t>(-1);
+  std::size_t open_run_ = NO_RUN;  // the group whose rows are being read
+  bool hold_rows_ = false;
+  bool gathering_ = false;  // finish() reading the trial files again
+  long long lines_read_ = 0;
+  long long line_limit_ = -1;  // when gathering: the lines of the file read the first time
+  std::size_t regathered_ = 0;
+  std::size_t groups_with_trials_ = 0;     // settled with at least one question
+  std::string latest_;                     // the latest start of a settled group
+  std::deque<std::size_t> holding_times_;  // settled groups still holding their question times
+  std::vector<TrialFile> trial_files_;
 };
 
 }  // namespace dual_task::report

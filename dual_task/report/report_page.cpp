@@ -9,6 +9,8 @@
 #include "family_part.h"
 #include "html_format.h"
 #include "html_page.h"
+#include "figures.h"
+#include "long_history.h"
 #include "progress_report.h"
 #include "progress_stats.h"
 #include "range_cache.h"
@@ -131,6 +133,7 @@ void append_chart_section(std::string& out, const report::Chart& chart,
   open_section(out, chart.section_id, nullptr, chart.words.heading);
   para(out, chart.words.explanation);
   if (slots.per_point) para(out, slots.per_point);
+  if (slots.ranges_from_sessions) para(out, text::POINT_RANGE_FROM_SESSIONS);
   std::vector<report::Series> series;
   const double lines = static_cast<double>(chart.lines.size());
   for (std::size_t k = 0; k < chart.lines.size(); ++k) {
@@ -187,10 +190,71 @@ void append_table_row(std::string& out, const SessionSummary& s, report::RangeCa
   out += "</td></tr>";
 }
 
+// A row for the sessions [first, last) of a week, a month or a year, in the cells and classes of
+// a session's row: the answers of them all taken together, and the mean of their usual times and
+// of their switch costs, the cost with the range of that mean.
+void append_period_row(std::string& out, const std::vector<SessionSummary>& sessions,
+                       const report::TableRow& row) {
+  const std::string& first = sessions[row.first].started_at;
+  const std::size_t count = row.last - row.first;
+  long long completed = 0, stopped = 0, other = 0, right = 0, answered = 0;
+  std::vector<double> times, costs;
+  for (std::size_t i = row.first; i < row.last; ++i) {
+    const SessionSummary& s = sessions[i];
+    (!s.has_session_row || (s.status != "completed" && s.status != "stopped")
+         ? other
+         : (s.status == "completed" ? completed : stopped))++;
+    right += s.correct;
+    answered += s.correct + s.wrong;
+    if (s.median_rt_ms) times.push_back(*s.median_rt_ms);
+    if (s.switch_cost.cost_ms) costs.push_back(*s.switch_cost.cost_ms);
+  }
+  const std::string label =
+      row.period == report::Period::Week
+          ? text::week_row(first, count)
+          : (row.period == report::Period::Month ? text::month_row(first, count)
+                                                 : text::year_row(first, count));
+  auto mean = [](const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v) sum += x;
+    return sum / static_cast<double>(v.size());
+  };
+  out += "<tr class=\"period\">";
+  open_cell(out, "date", text::COLUMN_DATE);
+  out += report::esc(label) + "</td>";
+  open_cell(out, "result", text::COLUMN_RESULT);
+  out += text::period_status(completed, stopped, other) + "</td>";
+  open_cell(out, "num accuracy", text::COLUMN_ACCURACY);
+  if (const std::optional<double> accuracy = report::rate(right, answered)) {
+    out += report::percent(*accuracy) + "% (" + std::to_string(right) + "/" +
+           std::to_string(answered) + ")";
+  } else {
+    out += text::NO_FIGURE;
+  }
+  out += "</td>";
+  open_cell(out, "num time", text::COLUMN_TIME);
+  out += times.empty() ? text::NO_FIGURE
+                       : text::mean_of(text::seconds(mean(times), text::TIME_DECIMALS));
+  out += "</td>";
+  open_cell(out, "num cost", text::COLUMN_COST);
+  if (costs.empty()) {
+    out += text::NO_FIGURE;
+  } else {
+    out += text::mean_of(text::seconds(mean(costs), text::COST_DECIMALS));
+    out += "<br><span class=\"trend\">";
+    if (const std::optional<Range> r = report::mean_range(costs)) {
+      out += text::about(text::seconds_range(*r, text::COST_DECIMALS)) + "<br>";
+    }
+    out += text::cost_sessions(costs.size()) + "</span>";
+  }
+  out += "</td></tr>";
+}
+
 void append_table(std::string& out, const std::vector<SessionSummary>& sessions,
                   report::RangeCache* cache) {
   open_section(out, "sessions", "long", text::TABLE_HEADING);
   para(out, text::TABLE_EXPLANATION);
+  if (report::long_history(sessions.size())) para(out, text::TABLE_PERIODS_EXPLANATION);
   // A table wider than its box scrolls in it, not the whole page, and the box takes the keyboard
   // focus so that it can be scrolled without a pointer; on a phone each row is a card instead.
   out +=
@@ -199,7 +263,13 @@ void append_table(std::string& out, const std::vector<SessionSummary>& sessions,
       "</th><th scope=\"col\">" + text::COLUMN_RESULT + "</th><th scope=\"col\">" +
       text::COLUMN_ACCURACY + "</th><th scope=\"col\">" + text::COLUMN_TIME +
       "</th><th scope=\"col\">" + text::COLUMN_COST + "</th></tr></thead><tbody>";
-  for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) append_table_row(out, *it, cache);
+  for (const report::TableRow& row : report::table_rows(sessions)) {
+    if (row.period == report::Period::Session) {
+      append_table_row(out, sessions[row.first], cache);
+    } else {
+      append_period_row(out, sessions, row);
+    }
+  }
   out += "</tbody></table></div></section>";
 }
 
@@ -264,14 +334,18 @@ void append_files(std::string& out, const ReportData& data) {
 std::string render_progress_report(const ReportData& data) {
   const std::vector<SessionSummary>& sessions = data.sessions;
   std::string out;
-  out.reserve(4096 + sessions.size() * 1500);
+  // A session's row and its share of the charts take about 1.5 kB; a long history's table
+  // gathers its older sessions, and its charts have at most a few hundred points.
+  out.reserve(4096 +
+              std::min<std::size_t>(sessions.size(), 2 * report::LONG_HISTORY_SESSIONS) * 1500);
   report::append_head(out, text::PAGE_TITLE);
   append_intro(out, sessions);
   append_left_out_notice(out, data);
   if (!sessions.empty()) {
-    // The check-up's one-sentence summary, when its records are there, joins the first screen
-    // as its `more`; its own section follows the carer's.
-    append_first_screen(out, sessions, std::string());
+    // Another game's one-sentence summary (the check-up's), when its records are there, joins
+    // the first screen; its own section follows this game's.
+    append_first_screen(out, sessions,
+                        data.family_part ? data.family_part->opening_sentence() : std::string());
     append_recent(out, sessions, data.ranges.get());
     append_last_session(out, sessions.back());
     const report::Slots slots = report::make_slots(sessions);

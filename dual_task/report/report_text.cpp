@@ -450,6 +450,13 @@ const char* const POINT_IS_A_MONTH =
     "점 하나는 한 달 동안 한 연습입니다: 걸린 시간은 연습마다의 값의 평균이고, 정답률은 그 달의 "
     "문제를 모두 모아 계산했습니다.";
 
+const char* const POINT_IS_A_YEAR =
+    "점 하나는 한 해 동안 한 연습입니다: 걸린 시간은 연습마다의 값의 평균이고, 정답률은 그 해의 "
+    "문제를 모두 모아 계산했습니다.";
+const char* const POINT_RANGE_FROM_SESSIONS =
+    "연습 기록이 아주 많아서, 걸린 시간의 범위는 점마다 그 안의 연습 값들이 흩어진 정도로 "
+    "구했습니다 (평균의 95% 범위). 연습이 3번보다 적은 점에는 범위가 없습니다.";
+
 std::string first_and_last(const std::string& first, const std::string& last) {
   return ": 처음 " + first + " → 마지막 " + last;
 }
@@ -469,6 +476,66 @@ const char* const TABLE_EXPLANATION =
     "최근 연습이 위에 있습니다. 시간은 보통 값이며, \"—\"는 자료가 모자라 계산하지 않은 칸입니다. "
     "전환 비용은 그 한 번의 연습의 값과 그 한 번의 값의 대략의 범위, 그리고 바뀐 규칙과 같은 "
     "규칙 문제의 수입니다. 한 번의 값은 크게 흔들리므로 한 줄만 보고 판단하지 마세요.";
+const char* const TABLE_PERIODS_EXPLANATION =
+    "기록이 많아서 최근 석 달의 연습만 한 줄에 하나씩 적고, 그 전의 연습은 한 주, 한 달 또는 한 "
+    "해마다 한 줄로 모았습니다. 모은 줄의 정답률은 그 기간의 문제를 모두 모아 계산했고, 시간과 "
+    "전환 비용은 연습마다의 값의 평균입니다. 모든 연습의 기록은 CSV 파일에 그대로 있습니다.";
+
+namespace {
+
+std::string times(std::size_t sessions) {
+  return " (" + std::to_string(sessions) + "회)";
+}
+
+}  // namespace
+
+std::string week_row(const std::string& t, std::size_t sessions) {
+  // The Monday of the week: weeks start on Monday, and 1970-01-01 was a Thursday.
+  const long day = day_number(t);
+  const long monday = day - (day + 3) % 7;
+  // Days to a civil date (the inverse of days_from_civil).
+  const long z = monday + 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long doe = z - era * 146097;
+  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long mp = (5 * doy + 2) / 153;
+  const long d = doy - (153 * mp + 2) / 5 + 1;
+  const long m = mp < 10 ? mp + 3 : mp - 9;
+  const long y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+  return std::to_string(y) + "년 " + std::to_string(m) + "월 " + std::to_string(d) +
+         "일부터 한 주" + times(sessions);
+}
+
+std::string month_row(const std::string& t, std::size_t sessions) {
+  return std::to_string(part(t, 0, 4)) + "년 " + std::to_string(part(t, 5, 2)) + "월" +
+         times(sessions);
+}
+
+std::string year_row(const std::string& t, std::size_t sessions) {
+  return std::to_string(part(t, 0, 4)) + "년" + times(sessions);
+}
+
+std::string period_status(long long completed, long long stopped, long long other) {
+  std::string out;
+  auto add = [&out](const char* words, long long n) {
+    if (n <= 0) return;
+    if (!out.empty()) out += "<br>";
+    out += std::string(words) + " " + std::to_string(n) + "회";
+  };
+  add("끝까지 함", completed);
+  add("중간에 멈춤", stopped);
+  add("그 밖", other);
+  return out;
+}
+
+std::string mean_of(const std::string& figure) {
+  return "평균 " + figure;
+}
+
+std::string cost_sessions(std::size_t sessions) {
+  return "전환 비용이 나온 연습 " + std::to_string(sessions) + "회";
+}
 
 // ---------------------------------------------------------------------------------------------
 // About the records

@@ -120,8 +120,12 @@ extern const char* const NOTHING_TO_DRAW;
 inline constexpr const char* COUNT_SESSIONS = "번";
 inline constexpr const char* COUNT_WEEKS = "주";
 inline constexpr const char* COUNT_MONTHS = "달";
+inline constexpr const char* COUNT_YEARS = "해";
 extern const char* const POINT_IS_A_WEEK;
 extern const char* const POINT_IS_A_MONTH;
+extern const char* const POINT_IS_A_YEAR;
+// A long history's chart: the range of a point's time is that of the mean of its sessions'.
+extern const char* const POINT_RANGE_FROM_SESSIONS;
 // A line's first and last value in the chart's note: ": 처음 … → 마지막 …" and the count.
 std::string first_and_last(const std::string& first, const std::string& last);
 std::string only_value(const std::string& value);
@@ -164,6 +168,19 @@ inline constexpr const char* SWITCH_COST_LINE = "전환 비용";
 // The table of every session
 inline constexpr const char* TABLE_HEADING = "모든 연습";
 extern const char* const TABLE_EXPLANATION;
+// A long history's table: what its rows of a week, a month or a year show.
+extern const char* const TABLE_PERIODS_EXPLANATION;
+// "2026년 3월 2일부터 한 주 (5회)", "2026년 3월 (12회)", "2026년 (300회)": a row's period, from
+// the start of its first session.
+std::string week_row(const std::string& first_started_at, std::size_t sessions);
+std::string month_row(const std::string& first_started_at, std::size_t sessions);
+std::string year_row(const std::string& first_started_at, std::size_t sessions);
+// How the period's sessions ended: "끝까지 함 10회<br>중간에 멈춤 2회".
+std::string period_status(long long completed, long long stopped, long long other);
+// "평균 1.2초": the mean of the sessions' usual times.
+std::string mean_of(const std::string& figure);
+// "전환 비용이 나온 연습 8회": the sessions behind a period's mean cost.
+std::string cost_sessions(std::size_t sessions);
 inline constexpr const char* TABLE_NAME = "모든 연습 표";
 inline constexpr const char* COLUMN_DATE = "날짜";
 inline constexpr const char* COLUMN_RESULT = "결과";

@@ -16,9 +16,16 @@ class ReportWorker {
  public:
   // Makes the report for a folder; throws on failure (the message is kept as the error).
   using Build = std::function<void(const std::filesystem::path&)>;
+  // Whether a request for the same folder came after the build under way began: its page would
+  // be replaced by the next build at once, so the build may stop before it writes anything.
+  using Superseded = std::function<bool()>;
+  using AbandonableBuild = std::function<void(const std::filesystem::path&, const Superseded&)>;
 
-  // By default the build rewrites the report page of the folder (write_progress_report).
+  // By default the build rewrites the report page of the folder (write_progress_report), and
+  // stops early when a later request makes it stale: closing the game then waits for the build
+  // of the session just finished only, never for one before it.
   explicit ReportWorker(Build build = {});
+  explicit ReportWorker(AbandonableBuild build);
   // Finishes the build asked for last before returning.
   ~ReportWorker();
   ReportWorker(const ReportWorker&) = delete;

@@ -13,7 +13,16 @@ struct ReportWorker::State {
 };
 
 ReportWorker::ReportWorker(Build build) : state_(std::make_unique<State>()) {
-  state_->build = build ? std::move(build) : Build(write_progress_report);
+  state_->build = build
+                      ? std::move(build)
+                      : Build([](const std::filesystem::path& dir) { write_progress_report(dir); });
+}
+
+// Built at once, a build is never overtaken here.
+ReportWorker::ReportWorker(AbandonableBuild build) : state_(std::make_unique<State>()) {
+  state_->build = [build = std::move(build)](const std::filesystem::path& dir) {
+    build(dir, [] { return false; });
+  };
 }
 
 ReportWorker::~ReportWorker() = default;

@@ -12,7 +12,7 @@
 namespace dual_task {
 
 struct ReportWorker::State {
-  Build build;
+  AbandonableBuild build;
   std::mutex mutex;
   std::condition_variable wake;  // a request, or the end
   std::condition_variable idle;  // a build finished
@@ -25,8 +25,13 @@ struct ReportWorker::State {
 
   // One build, its failure kept as text; runs without the lock.
   std::optional<std::string> run_build(const std::filesystem::path& dir) {
+    // Asked by the build, without the lock held.
+    const Superseded superseded = [this, &dir] {
+      std::lock_guard<std::mutex> lock(mutex);
+      return requested && *requested == dir;
+    };
     try {
-      build(dir);
+      build(dir, superseded);
       return std::nullopt;
     } catch (const std::exception& e) {
       return std::string(e.what());
@@ -60,7 +65,18 @@ struct ReportWorker::State {
 };
 
 ReportWorker::ReportWorker(Build build) : state_(std::make_unique<State>()) {
-  state_->build = build ? std::move(build) : Build(write_progress_report);
+  if (build) {
+    state_->build = [build = std::move(build)](const std::filesystem::path& dir,
+                                               const Superseded&) { build(dir); };
+  } else {
+    state_->build = [](const std::filesystem::path& dir, const Superseded& superseded) {
+      write_progress_report(dir, superseded);
+    };
+  }
+}
+
+ReportWorker::ReportWorker(AbandonableBuild build) : state_(std::make_unique<State>()) {
+  state_->build = std::move(build);
 }
 
 ReportWorker::~ReportWorker() {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "figures.h"
+#include "long_history.h"
 #include "range_cache.h"
 #include "shared_trial_records.h"
 
@@ -27,18 +28,16 @@ std::uint64_t row_digest(std::string_view line) {
     mix(word);
   }
   std::uint64_t tail = 0;
-  std::memcpy(&tail, line.data() + i, line.size() - i);
+  if (i < line.size())
+    std::memcpy(&tail, line.data() + i, line.size() - i);  // an empty view may have no data
   mix(tail);
   mix(line.size());
   return h;
 }
 
-namespace {
+namespace {}  // namespace
 
-// Sorts the group's rows by question number. Of rows repeating a question with the same fields
-// one is kept (the rest are copies: a file gathered twice). A question with rows that differ
-// keeps none of them: which one is right cannot be told, and a mix would be neither.
-void settle_group(TrialGroup& g, ReportData& data) {
+void settle_group(TrialGroup& g, SessionSummary& figures, ReportData& data) {
   struct Key {
     int trial_index;
     std::uint64_t digest;
@@ -52,18 +51,16 @@ void settle_group(TrialGroup& g, ReportData& data) {
   std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
     return a.trial_index != b.trial_index ? a.trial_index < b.trial_index : a.digest < b.digest;
   });
-  const std::vector<AnsweredTrial> read = g.rows;
-  g.digests = {};
-  std::vector<AnsweredTrial>& trials = g.rows;  // the rows' memory holds no more than they did
-  trials.clear();
+  std::vector<AnsweredTrial> trials;
+  trials.reserve(keys.size());
   for (std::size_t i = 0; i < keys.size();) {
     std::size_t j = i, versions = 0;
     for (; j < keys.size() && keys[j].trial_index == keys[i].trial_index; ++j) {
       if (j == i || keys[j].digest != keys[j - 1].digest) ++versions;
     }
-    data.duplicate_rows += static_cast<long long>(j - i - versions);
+    g.duplicates += static_cast<long long>(j - i - versions);
     if (versions == 1) {
-      const AnsweredTrial& t = read[keys[i].row];
+      const AnsweredTrial& t = g.rows[keys[i].row];
       trials.push_back(t);
       g.trials_digest = mix_digest(g.trials_digest, keys[i].digest);
       (t.correct ? g.right : g.wrong)++;
@@ -72,10 +69,19 @@ void settle_group(TrialGroup& g, ReportData& data) {
     }
     i = j;
   }
+  data.duplicate_rows += g.duplicates;
   data.conflicting_rows += g.conflicting;
-  g.trials = std::move(trials);
-  g.rows = {};
+  // Assigning {} would keep the capacity.
+  std::vector<AnsweredTrial>().swap(g.rows);
+  std::vector<std::uint64_t>().swap(g.digests);
+  g.trial_count = trials.size();
+  figures = SessionSummary();
+  summarize_trials(trials, figures);
+  fit_question_times(figures);
+  g.settled = true;
 }
+
+namespace {
 
 // For the session rows of one start time, in the order they were read, the trial group each
 // one gets (an index into `groups`), from `candidates`: the groups with that start time in order
@@ -100,18 +106,18 @@ std::vector<std::optional<std::size_t>> pair_groups(const std::vector<const Sess
     }
   };
   pass([](const SessionRowData& row, const TrialGroup& g) {
-    return !g.trials.empty() && g.right == row.correct && g.wrong == row.wrong;
+    return g.trial_count > 0 && g.right == row.correct && g.wrong == row.wrong;
   });
   pass([](const SessionRowData& row, const TrialGroup& g) {
-    return !g.trials.empty() && g.right <= row.correct && g.wrong <= row.wrong;
+    return g.trial_count > 0 && g.right <= row.correct && g.wrong <= row.wrong;
   });
-  pass([](const SessionRowData&, const TrialGroup& g) { return g.trials.empty(); });
+  pass([](const SessionRowData&, const TrialGroup& g) { return g.trial_count == 0; });
   return match;
 }
 
-// A session from its row, with the trials of the group paired with it, if any.
-SessionSummary session_of_row(const SessionRowData& row, TrialGroup* group) {
-  SessionSummary s;
+// A session's figures from its row, in `s`, which holds the figures of the trials of the group
+// paired with it, if any, or nothing.
+void take_row(SessionSummary& s, const SessionRowData& row, const TrialGroup* group) {
   s.started_at = row.started_at;
   s.has_session_row = true;
   s.status = row.status;
@@ -121,55 +127,61 @@ SessionSummary session_of_row(const SessionRowData& row, TrialGroup* group) {
   s.accuracy = rate(row.correct, row.correct + row.wrong);
   if (group) {
     s.utc_offset_minutes = session_id_offset(group->session_id);
-    summarize_trials(group->trials, s);
     s.conflicting_rows = static_cast<int>(group->conflicting);
     s.trials_digest = group->trials_digest;
   }
-  return s;
 }
 
-// A session whose row is missing (lost, or not yet written), from its trials alone.
-SessionSummary session_of_trials(TrialGroup& group) {
-  SessionSummary s;
+// A session whose row is missing (lost, or not yet written), from its trials alone, in `s`,
+// which holds their figures.
+void take_trials(SessionSummary& s, const TrialGroup& group) {
   s.started_at = group.started_at;
   s.utc_offset_minutes = session_id_offset(group.session_id);
   s.correct = group.right;
   s.wrong = group.wrong;
   s.accuracy = rate(s.correct, s.correct + s.wrong);
-  summarize_trials(group.trials, s);
   s.conflicting_rows = static_cast<int>(group.conflicting);
   s.trials_digest = group.trials_digest;
-  return s;
 }
 
-// Adds a session for each session row, oldest first, each paired with one of the trial groups of
-// its start time where one fits. Returns which groups were paired.
-std::vector<bool> add_row_sessions(std::vector<SessionRowData>& rows,
-                                   std::vector<TrialGroup>& groups, ReportData& data) {
-  std::vector<bool> taken(groups.size());
-  std::unordered_map<std::string, std::vector<std::size_t>> groups_at;  // by start time
-  for (std::size_t g = 0; g < groups.size(); ++g) groups_at[groups[g].started_at].push_back(g);
+// For each session row, oldest first (rows of one start time in the order they were read), the
+// trial group it takes, where one of its start time fits.
+std::vector<std::optional<std::size_t>> pair_rows(std::vector<SessionRowData>& rows,
+                                                  const std::vector<TrialGroup>& groups,
+                                                  std::vector<bool>& taken) {
+  // The groups by start time, each start's in order of their first row.
+  std::vector<std::size_t> by_start(groups.size());
+  for (std::size_t g = 0; g < groups.size(); ++g) by_start[g] = g;
+  std::stable_sort(by_start.begin(), by_start.end(), [&](std::size_t a, std::size_t b) {
+    return groups[a].started_at < groups[b].started_at;
+  });
   // Sorting keeps the rows of one start time in the order they were read.
   std::stable_sort(rows.begin(), rows.end(), [](const SessionRowData& a, const SessionRowData& b) {
     return a.started_at < b.started_at;
   });
+  std::vector<std::optional<std::size_t>> match(rows.size());
+  auto next_group = by_start.begin();
   for (std::size_t first = 0; first < rows.size();) {
     // Several rows may share a start time: games started within one second, or on two devices.
+    const std::string& start = rows[first].started_at;
     std::vector<const SessionRowData*> same;
-    for (std::size_t r = first; r < rows.size() && rows[r].started_at == rows[first].started_at;
-         ++r) {
+    for (std::size_t r = first; r < rows.size() && rows[r].started_at == start; ++r) {
       same.push_back(&rows[r]);
     }
-    const auto candidates = groups_at.find(rows[first].started_at);
-    const std::vector<std::optional<std::size_t>> match =
-        candidates == groups_at.end() ? std::vector<std::optional<std::size_t>>(same.size())
-                                      : pair_groups(same, candidates->second, groups, taken);
-    for (std::size_t k = 0; k < same.size(); ++k) {
-      data.sessions.push_back(session_of_row(*same[k], match[k] ? &groups[*match[k]] : nullptr));
+    next_group = std::lower_bound(
+        next_group, by_start.end(), start,
+        [&](std::size_t g, const std::string& t) { return groups[g].started_at < t; });
+    auto end = next_group;
+    while (end != by_start.end() && groups[*end].started_at == start) ++end;
+    if (end != next_group) {
+      const std::vector<std::size_t> candidates(next_group, end);
+      const std::vector<std::optional<std::size_t>> found =
+          pair_groups(same, candidates, groups, taken);
+      std::copy(found.begin(), found.end(), match.begin() + static_cast<long>(first));
     }
     first += same.size();
   }
-  return taken;
+  return match;
 }
 
 // A session's local start time as seconds since 1970 on the local calendar.
@@ -187,20 +199,20 @@ long long local_seconds(const SessionSummary& s) {
 // offset was) takes the offset of the session nearest to it in local time, and with none known
 // anywhere local time is taken as it stands. Nothing depends on the zone of the computer that
 // makes the page.
-std::vector<std::size_t> order_by_moment(const std::vector<SessionSummary>& sessions) {
+std::vector<std::size_t> order_by_moment(const std::vector<const SessionSummary*>& sessions) {
   std::vector<long long> local(sessions.size());
   std::vector<std::pair<long long, int>> known;  // local start, offset in minutes
   for (std::size_t i = 0; i < sessions.size(); ++i) {
-    local[i] = local_seconds(sessions[i]);
-    if (sessions[i].utc_offset_minutes)
-      known.emplace_back(local[i], *sessions[i].utc_offset_minutes);
+    local[i] = local_seconds(*sessions[i]);
+    if (sessions[i]->utc_offset_minutes)
+      known.emplace_back(local[i], *sessions[i]->utc_offset_minutes);
   }
   std::sort(known.begin(), known.end());
   std::vector<std::pair<long long, std::size_t>> keys;
   for (std::size_t i = 0; i < sessions.size(); ++i) {
     int offset = 0;
-    if (sessions[i].utc_offset_minutes) {
-      offset = *sessions[i].utc_offset_minutes;
+    if (sessions[i]->utc_offset_minutes) {
+      offset = *sessions[i]->utc_offset_minutes;
     } else if (!known.empty()) {
       auto after = std::lower_bound(known.begin(), known.end(), std::make_pair(local[i], INT_MIN));
       if (after == known.end() || (after != known.begin() &&
@@ -221,19 +233,83 @@ std::vector<std::size_t> order_by_moment(const std::vector<SessionSummary>& sess
 }  // namespace
 
 void join_sessions(std::vector<SessionRowData>& rows, std::vector<TrialGroup>& groups,
-                   ReportData& data) {
-  for (TrialGroup& g : groups) settle_group(g, data);
-  const std::vector<bool> taken = add_row_sessions(rows, groups, data);
+                   std::vector<SessionSummary>& figures, ReportData& data) {
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (!groups[g].settled) settle_group(groups[g], figures[g], data);
+  }
+  std::vector<bool> taken(groups.size());
+  const std::vector<std::optional<std::size_t>> match = pair_rows(rows, groups, taken);
+  // A group's session is made where its figures lie; a row without a group gets a place after
+  // them. `made` lists the places in the order the sessions are put together: the rows, oldest
+  // first, then the groups no row took, which have trials. That order stays between sessions
+  // that began at the same moment.
+  std::size_t unpaired_rows = 0;
+  for (const auto& m : match) unpaired_rows += m ? 0 : 1;
+  if (figures.capacity() < figures.size() + unpaired_rows) {
+    figures.reserve(figures.size() + unpaired_rows);
+  }
+  std::vector<std::size_t> made;
+  made.reserve(rows.size() + groups.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (match[r]) {
+      take_row(figures[*match[r]], rows[r], &groups[*match[r]]);
+      made.push_back(*match[r]);
+    } else {
+      figures.emplace_back();
+      take_row(figures.back(), rows[r], nullptr);
+      made.push_back(figures.size() - 1);
+    }
+  }
   // Trials whose session row is missing still make a session.
   for (std::size_t g = 0; g < groups.size(); ++g) {
-    if (!taken[g] && !groups[g].trials.empty())
-      data.sessions.push_back(session_of_trials(groups[g]));
+    if (!taken[g] && groups[g].trial_count > 0) {
+      take_trials(figures[g], groups[g]);
+      made.push_back(g);
+    }
   }
-  std::vector<SessionSummary> sorted;
-  sorted.reserve(data.sessions.size());
-  for (std::size_t i : order_by_moment(data.sessions))
-    sorted.push_back(std::move(data.sessions[i]));
-  data.sessions = std::move(sorted);
+  // The rows and groups are done with: what they held goes before the sessions are ordered.
+  rows = {};
+  groups = {};
+  std::vector<const SessionSummary*> in_order;
+  in_order.reserve(made.size());
+  for (std::size_t place : made) in_order.push_back(&figures[place]);
+  const std::vector<std::size_t> by_moment = order_by_moment(in_order);
+  in_order = {};
+  // The place each position takes its session from; the places of no session come last, to be
+  // cut off. Then every session is moved where it belongs by following each cycle of that order.
+  std::vector<std::size_t> from;
+  from.reserve(figures.size());
+  std::vector<bool> used(figures.size());
+  for (std::size_t k : by_moment) {
+    from.push_back(made[k]);
+    used[made[k]] = true;
+  }
+  const std::size_t count = from.size();
+  for (std::size_t place = 0; place < figures.size(); ++place) {
+    if (!used[place]) from.push_back(place);
+  }
+  made = {};
+  std::vector<bool> placed(from.size());
+  for (std::size_t start = 0; start < from.size(); ++start) {
+    if (placed[start]) continue;
+    SessionSummary held = std::move(figures[start]);
+    std::size_t at = start;
+    for (;;) {
+      placed[at] = true;
+      const std::size_t next = from[at];
+      if (next == start) break;
+      figures[at] = std::move(figures[next]);
+      at = next;
+    }
+    figures[at] = std::move(held);
+  }
+  figures.resize(count);
+  if (data.sessions.empty()) {
+    data.sessions = std::move(figures);
+  } else {
+    for (SessionSummary& s : figures) data.sessions.push_back(std::move(s));
+  }
+  figures = {};
 }
 
 }  // namespace dual_task::report

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,28 +19,42 @@ namespace dual_task::report {
 struct TrialGroup {
   std::string started_at;
   std::string session_id;
-  // The rows as read, and a digest of all fields of each, which tells a copy of a row (the same
-  // file gathered twice) from a different row with the same question number. Every row of every
-  // file is held until the sessions are put together; settle_group() turns the rows into the
-  // trials in the same memory.
+  // The rows of the run being read, and a digest of all fields of each, which tells a copy of a
+  // row (the same file gathered twice) from a different row with the same question number. The
+  // rows of one session come in one run of one file, so a run is settled when it ends (a row of
+  // another session, or the file's end) and only the session's figures are kept; a group whose
+  // rows come again after that is gathered whole from the files once more (Loader::finish).
   std::vector<AnsweredTrial> rows;
   std::vector<std::uint64_t> digests;
   // Filled in by settle_group().
-  std::vector<AnsweredTrial> trials;  // one per question, by question number
-  long long conflicting = 0;          // rows left out: one question with different rows
-  std::uint64_t trials_digest = 0;    // of the rows of `trials`, in their order
+  bool settled = false;
+  bool reopened = false;            // rows came after the group was settled
+  std::size_t trial_count = 0;      // questions kept: one per question number
+  long long conflicting = 0;        // rows left out: one question with different rows
+  long long duplicates = 0;         // rows left out as copies
+  std::uint64_t trials_digest = 0;  // of the rows of the kept questions, in their order
   long long right = 0;
   long long wrong = 0;
 };
+
+// Sorts the group's rows by question number and keeps one row per question: of rows repeating a
+// question with the same fields one is kept (the rest are copies: a file gathered twice); a
+// question with rows that differ keeps none of them. The kept questions' figures go into
+// `figures` (summarize_trials) and the rows are let go. The counts of copies and conflicting rows
+// are added to `data`.
+void settle_group(TrialGroup& g, SessionSummary& figures, ReportData& data);
 
 // A 64-bit digest of a row's line (csv_line), eight bytes at a time, then its length. Each step is
 // one-to-one in the digest so far, so rows of the same length that differ in one place never
 // share a digest; two other different rows of one question sharing one is too unlikely to matter.
 std::uint64_t row_digest(std::string_view line);
 
-// The sessions of the session rows and trial groups read, into `data.sessions` in the order they
-// were played, with the counts of copies and of conflicting rows left out.
+// The sessions of the session rows and trial groups read, into `data.sessions` (empty before)
+// in the order they were played, with the counts of copies and of conflicting rows left out.
+// `figures` holds each group's figures, by the group's place; a group's session is made in
+// their memory, which `data.sessions` takes over, so that a long history is never held twice.
+// `rows`, `groups` and `figures` are left empty.
 void join_sessions(std::vector<SessionRowData>& rows, std::vector<TrialGroup>& groups,
-                   ReportData& data);
+                   std::vector<SessionSummary>& figures, ReportData& data);
 
 }  // namespace dual_task::report

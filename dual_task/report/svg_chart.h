@@ -20,6 +20,9 @@ struct Slots {
   std::vector<std::vector<std::size_t>> members;  // session indexes
   const char* count_word = text::COUNT_SESSIONS;  // "14번", "30주", "12달"
   const char* per_point = nullptr;  // the words for what one point is, when not one session
+  // A long history's points: a time's range is that of the mean of its sessions' figures, from
+  // their spread, since only the recent sessions keep their questions' times.
+  bool ranges_from_sessions = false;
 };
 
 enum class Marker { Circle, Square, Triangle, Diamond };

@@ -3,9 +3,10 @@
 # runs, the installers): its title and subtitle come from its catalogue (dual_task/language.cpp,
 # checkup/language.cpp), where each is one line. Run from the repository's root.
 
-# catalogue_text NAME [CATALOGUE]: the text of `const std::string NAME = "...";` in CATALOGUE
-# (default dual_task/language.cpp), or nothing when the catalogue has no such line or the text
-# holds a quotation mark or a backslash. Fails on nothing, so that the caller says what it missed.
+# catalogue_text NAME [FILE]: the text of `const std::string NAME = "...";` in FILE (the first
+# game's catalogue when none is given), or nothing when the catalogue has no such line or the
+# text holds a quotation mark or a backslash. Fails on nothing, so that the caller says what it
+# missed.
 catalogue_text() {
     sed -n "s/^const std::string $1 = \"\([^\"\\]*\)\";\$/\1/p" "${2:-dual_task/language.cpp}"
 }

@@ -496,3 +496,29 @@ TEST(CheckupReport, FocusLostTimesAndCheckupsAlone) {
   EXPECT_NE(section.find("자료가 모자라 계산하지 않았습니다"),
             std::string::npos);  // the switch cost
 }
+
+// With both games' records in the folder, the check-up's plain sentence joins the practice game's
+// on the first screen, before the carer's section; without check-ups the first screen has none.
+TEST(CheckupReport, FirstScreenTellsOfTheCheckups) {
+  TempDir both;
+  report_sample::write(both.path(), 6, 11);
+  checkup_sample::write(both.path(), {}, 3, 9);
+  const dual_task::ReportData data = dual_task::load_report_data(both.path());
+  const CheckupPart* part = part_of(data);
+  ASSERT_NE(part, nullptr);
+  const std::string sentence = part->opening_sentence();
+  ASSERT_FALSE(sentence.empty());
+  const std::string page = dual_task::render_progress_report(data);
+  const std::string first = section_of(page, "first");
+  ASSERT_FALSE(first.empty());
+  EXPECT_NE(first.find(sentence), std::string::npos);
+  EXPECT_LT(page.find(sentence), page.find("<section id=\"recent\""));
+
+  TempDir practice_only;
+  report_sample::write(practice_only.path(), 6, 11);
+  const std::string plain = section_of(
+      dual_task::render_progress_report(dual_task::load_report_data(practice_only.path())),
+      "first");
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(plain.find("규칙 점검"), std::string::npos);
+}

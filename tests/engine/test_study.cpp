@@ -124,14 +124,18 @@ TEST_F(StudyTest, StudyScreenLayoutExamples) {
     key(SDLK_SPACE);
     frame(*game);
     const auto blocks = game->web_content_blocks();
-    ASSERT_EQ(blocks.size(), c.lines + 2) << c.w << " " << c.lines;
+    // The title, the picture (which the page draws too), the lines and the hint.
+    ASSERT_EQ(blocks.size(), c.lines + 3) << c.w << " " << c.lines;
     const int board_x = (c.w - std::min(1120, c.w - 80)) / 2, board_w = std::min(1120, c.w - 80);
     const int text_line = static_cast<int>(screen_settings().FONT_SIZE_MEDIUM * 1.6);
     EXPECT_EQ(block_rect(blocks[0]), (Rect{board_x + 24, c.title_y, board_w - 48, text_line}));
+    EXPECT_EQ(block_rect(blocks[1]), (Rect{board_x + board_w / 2 - 100, c.picture_top, 200, 260}));
+    EXPECT_EQ(entry<std::string>(blocks[1], "image"), "study.png");
+    EXPECT_EQ(entry<std::string>(blocks[1], "text"), "");
     for (std::size_t i = 0; i < c.lines; ++i) {
-      EXPECT_EQ(block_rect(blocks[i + 1]), (Rect{board_x + 30, c.line_ys[i], board_w - 60, c.step}))
+      EXPECT_EQ(block_rect(blocks[i + 2]), (Rect{board_x + 30, c.line_ys[i], board_w - 60, c.step}))
           << c.w << " line " << i;
-      EXPECT_EQ(entry<int>(blocks[i + 1], "fontSize"), c.size);
+      EXPECT_EQ(entry<int>(blocks[i + 2], "fontSize"), c.size);
     }
     const int board_bottom = 130 + c.h - 240;
     const int small_line = static_cast<int>(screen_settings().FONT_SIZE_SMALL * 1.8);
@@ -223,12 +227,26 @@ TEST_F(StudyTest, PicturePromptAndPictureOptions) {
   EXPECT_EQ(desktop->total_trials(), 1);
   desktop.reset();
 
-  // In the browser build pictures make no content blocks: only the prompt's would, and it has
-  // a picture instead.
+  // In the browser build each picture is a content block the page draws from the program: the
+  // prompt's named by the prompt's words at the picture's place, each option's at its button
+  // marked as an option's; the option whose picture is missing is a button of its words.
   auto web = make(c, /*web=*/true);
   key(SDLK_SPACE);
   frame(*web);
-  EXPECT_TRUE(web->web_content_blocks().empty());
+  const auto blocks = web->web_content_blocks();
+  ASSERT_EQ(blocks.size(), 3u);
+  EXPECT_EQ(entry<std::string>(blocks[0], "image"), "prompt.png");
+  EXPECT_EQ(entry<std::string>(blocks[0], "text"), c.trials[0].prompt);
+  ASSERT_TRUE(web->board_rect().has_value());
+  const Rect board = *web->board_rect();
+  EXPECT_EQ(block_rect(blocks[0]), (Rect{board.centerx() - 128, board.centery() - 64, 256, 128}));
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(block_rect(blocks[i + 1]), web->option_rects()[i]) << i;
+    EXPECT_EQ(entry<std::string>(blocks[i + 1], "text"), c.trials[0].options[i]) << i;
+    EXPECT_EQ(entry<int>(blocks[i + 1], "paddingX"), OPTION_BLOCK_PADDING_X) << i;
+  }
+  EXPECT_EQ(entry<std::string>(blocks[1], "image"), "a.png");
+  for (const auto& [key_name, value] : blocks[2]) EXPECT_NE(key_name, "image");
 }
 
 TEST_F(StudyTest, MissingPromptPictureFallsBackToTextOnTheDesktopOnly) {

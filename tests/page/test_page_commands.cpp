@@ -297,7 +297,7 @@ std::set<std::string> names_in(const std::string& text, const std::regex& patter
 // the page imports; the scripts the build puts in front of the program cannot import it, and
 // the entry defines the calls, so both are held to it here.
 TEST(ProgramCalls, OneListNamesEveryCallTheScriptsUseAndTheEntryDefines) {
-  const fs::path web = fs::path(WEB_SOURCE_DIR) / "web";
+  const fs::path web = fs::path(PAGE_SOURCE_DIR);
   std::istringstream list(read_file(web / "program_calls.js"));
   const std::regex entry(R"re(^  ([a-z][A-Za-z]*): "(_dual_task_[a-z_]+)",$)re");
   std::set<std::string> listed;
@@ -313,8 +313,9 @@ TEST(ProgramCalls, OneListNamesEveryCallTheScriptsUseAndTheEntryDefines) {
     EXPECT_EQ(m[2].str(), "_dual_task_" + camel_to_snake(m[1].str()));
     EXPECT_TRUE(listed.insert(m[2].str()).second) << "named twice: " << m[2];
   }
-  for (const char* key : {"wake", "press", "redraw", "focusOption", "optionTowards", "pageSettings",
-                          "progressReport", "stoppedRowPreview", "sessionTaken", "pageClosing"}) {
+  for (const char* key :
+       {"wake", "press", "redraw", "focusOption", "optionTowards", "pageSettings", "progressReport",
+        "stoppedRowPreview", "sessionTaken", "pageClosing", "picture"}) {
     EXPECT_EQ(listed.count("_dual_task_" + camel_to_snake(key)), 1u) << key;
   }
 

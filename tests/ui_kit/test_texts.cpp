@@ -139,8 +139,8 @@ TEST(Texts, PageMarkupTakesTheTitleFromTheCatalogue) {
     EXPECT_EQ((GAME_TITLE + GAME_SUBTITLE).find(ch), std::string::npos) << ch;
   }
 
-  const std::string html = read_file(WEB_SOURCE_DIR "/web/index.html");
-  const std::string manifest = read_file(WEB_SOURCE_DIR "/web/manifest.webmanifest");
+  const std::string html = read_file(PAGE_SOURCE_DIR "/index.html");
+  const std::string manifest = read_file(PAGE_SOURCE_DIR "/manifest.webmanifest");
   const auto one = [](const std::string& text, const std::string& pattern) {
     std::smatch m;
     return std::regex_search(text, m, std::regex(pattern)) ? m[1].str() : std::string("(none)");

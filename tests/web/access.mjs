@@ -16,7 +16,7 @@ import { chromium } from 'playwright-core';
 import { CHROMIUM, CHROMIUM_ARGS, lonePage, scenarios, storedFile } from './browser.mjs';
 import { SPY, waitPayload } from './page_spy.mjs';
 import { axeClean } from './reading.mjs';
-import { storageNotice } from '../../dual_task/web/record_notice.js';
+import { storageNotice } from '../../page/record_notice.js';
 
 // The words the program hands the page (the C++ test Texts.PageSettingsCarryThePagesWords holds
 // this file to them).
@@ -49,8 +49,9 @@ const shot = async (page, name) => {
 };
 
 // A new page with nothing stored, the given scripts run before the page's own, at `viewport`,
-// with the browser's default font at `fontPx`; on the start screen, ready.
-async function open(viewport, { fontPx = 16, scripts = [] } = {}) {
+// with the browser's default font at `fontPx`; on the start screen of the site's page `at` (the
+// first game's by default), ready.
+async function open(viewport, { fontPx = 16, scripts = [], at = '' } = {}) {
   const page = await lonePage(context, BASE);
   page.on('pageerror', (e) => pageErrors.push(String(e)));
   await page.setViewportSize(viewport);
@@ -58,7 +59,7 @@ async function open(viewport, { fontPx = 16, scripts = [] } = {}) {
   const cdp = await context.newCDPSession(page);
   await cdp.send('Page.enable');
   await cdp.send('Page.setFontSizes', { fontSizes: { standard: fontPx, fixed: Math.round(fontPx * 13 / 16) } });
-  await page.goto(BASE);
+  await page.goto(new URL(at, BASE).href);
   // The setting reaches what the page's rem and em are made of.
   const rootPx = await page.evaluate(() => getComputedStyle(document.documentElement).fontSize);
   assert.equal(rootPx, `${fontPx}px`, 'the default font size did not take effect');
@@ -197,7 +198,7 @@ describe('the page for a keyboard, zoom, a large font and a screen reader', () =
       const where = (screen) => `${screen} in ${layout} (${size.width}x${size.height})`;
       assert.equal(await page.evaluate(() => document.documentElement.classList.contains('column')), column);
 
-      const menu = ['start-button', 'guide-button', 'report-button', 'download-button'];
+      const menu = ['start-button', 'guide-button', 'report-button', 'download-button', 'family-link'];
       await walk(page, 'Tab', menu, 6, where('start screen'));
       await walk(page, 'Shift+Tab', menu, 6, where('start screen'));
       // The download's choices, once opened, are among them.
@@ -491,6 +492,72 @@ describe('the page for a keyboard, zoom, a large font and a screen reader', () =
       await page.waitForSelector('#records-alert', { state: 'visible', timeout: TIMEOUT });
       assert.equal(await page.textContent('#records-alert'), words, `${what}: the start screen's alert`);
       step(`${what}: "${words}" on the question and the start screen`);
+    });
+  }
+  // The check-up's page, made from the same files: Tab goes round its start screen with its way
+  // back among the controls; on a phone, at 320 px and on a laptop its two picture options keep
+  // their sides, uncut, apart from the object and from each other, each named for a screen
+  // reader with the object; ← answers the left option at once, with no focus ring to move.
+  for (const [layout, size] of [['the column', PHONE], ['320 px', { width: 320, height: 640 }], ['the board', LAPTOP]]) {
+    scenario(`the check-up's page in ${layout}`, async () => {
+      const g = await open(size, { at: 'checkup.html' });
+      const { page } = g;
+      const where = (screen) => `the check-up's ${screen} in ${layout} (${size.width}x${size.height})`;
+      assert.equal(await page.textContent('#menu-title'), '규칙 점검');
+      const menu = ['start-button', 'guide-button', 'report-button', 'download-button', 'family-link'];
+      await walk(page, 'Tab', menu, 6, where('start screen'));
+      await walk(page, 'Shift+Tab', menu, 6, where('start screen'));
+      await axeClean(page, where('start screen'));
+      await page.focus('#start-button');
+      await page.keyboard.press('Enter');
+      await g.waitPayload((p) => p.hudVisible && p.contentBlocks.length > 0 && !p.contentBlocks.some((b) => b.paddingX === 14),
+        'the instructions');
+      await page.keyboard.press('Space');
+      const q = await g.waitPayload((p) => p.hudVisible && !p.toastText &&
+        p.contentBlocks.filter((b) => b.image && b.paddingX === 14).length === 2, 'the first question');
+      await sleep(HUMAN_MS);
+      const parts = await page.evaluate(() => {
+        const box = (el) => { const r = el.getBoundingClientRect(); return { left: r.left, right: r.right, top: r.top, bottom: r.bottom }; };
+        return {
+          width: document.documentElement.clientWidth,
+          scrollWidth: document.documentElement.scrollWidth,
+          object: box(document.querySelector('#texts [role="img"]')),
+          options: [...document.querySelectorAll('#options .option')].map(box),
+        };
+      });
+      assert.ok(parts.scrollWidth <= parts.width, `${where('question')}: ${parts.scrollWidth} px wide in ${parts.width}`);
+      const [left, right] = parts.options;
+      assert.ok(left.right <= right.left + 0.5, `${where('question')}: the options are not side by side`);
+      for (const box of [left, right, parts.object]) {
+        assert.ok(box.left >= 0 && box.right <= parts.width + 0.5, `${where('question')}: cut off ${JSON.stringify(box)}`);
+      }
+      for (const box of [left, right]) {
+        assert.ok(!overlap(box, parts.object), `${where('question')}: an option over the object`);
+        assert.ok(box.right - box.left >= 56 && box.bottom - box.top >= 56, `${where('question')}: a small option`);
+      }
+      const names = q.contentBlocks.filter((b) => b.image && b.text).map((b) => b.text);
+      assert.equal(names.length, 3, `${where('question')}: the object and two options named`);
+      for (const name of names) {
+        assert.ok(await page.getByRole(name.includes(':') ? 'img' : 'button', { name, exact: true }).count() === 1,
+          `${where('question')}: "${name}" not found by its role and name`);
+      }
+      await axeClean(page, where('question'));
+      const ring = await page.evaluate(() => [...document.querySelectorAll('#options .option')].map((b) =>
+        getComputedStyle(b).outlineStyle));
+      assert.deepEqual(ring.filter((r) => r !== 'none'), [], `${where('question')}: a focus ring marks an option`);
+      await page.keyboard.press('ArrowLeft');
+      await g.feedback();
+      let rows = [];
+      for (let i = 0; i < 100 && rows.length < 2; i++) {
+        rows = ((await storedFile(page, 'velmora_41_rule_checkup_trials.csv')) || '').split('\r\n').filter((l) => l);
+        await sleep(50);
+      }
+      assert.equal(rows.length, 2, `${where('question')}: the answer was not stored`);
+      const header = rows[0].split(',');
+      const row = rows[1].split(',');
+      assert.equal(row[header.indexOf('chosen_side')], 'left');
+      assert.equal(row[header.indexOf('input')], 'key');
+      step(`${where('question')}: Tab round its start screen, both picture options named and whole, ← answered left`);
     });
   }
 });

@@ -460,6 +460,8 @@ describe('the browser game', () => {
     assert.deepEqual(settings, {
       screenWidth: 1440, screenHeight: 900, sessionsFile: SESSION_FILE, trialsFile: TRIAL_FILE,
       hudPx: 34, fontPx: 49, optionPaddingX: 14, optionLineHeight: 1.15,
+      // The arrows move the focus among the options; the button to the check-up.
+      arrowsAnswerBySide: false, pageLink: '점검하기',
     }, 'the page settings from the program');
     assert.deepEqual(texts, TEXTS, 'the page\'s words from the program');
     assert.ok(guideLines.includes(GUIDE_DISCLAIMER), 'the guide lines from the program lack the disclaimer');

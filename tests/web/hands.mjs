@@ -15,7 +15,7 @@ import { chromium } from 'playwright-core';
 import { CHROMIUM, CHROMIUM_ARGS, lonePage, storedFile } from './browser.mjs';
 import { SPY, waitPayload } from './page_spy.mjs';
 import { axeClean } from './reading.mjs';
-import { storageNotice } from '../../dual_task/web/record_notice.js';
+import { storageNotice } from '../../page/record_notice.js';
 
 // The words the program hands the page (the C++ test Texts.PageSettingsCarryThePagesWords holds
 // this file to them).

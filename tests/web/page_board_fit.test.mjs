@@ -1,8 +1,8 @@
-// Unit tests of the page's choice between the board and the column (dual_task/web/board_fit.js):
+// Unit tests of the page's choice between the board and the column (page/board_fit.js):
 // node --test tests/web/*.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { boardPlacement } from '../../dual_task/web/board_fit.js';
+import { boardPlacement } from '../../page/board_fit.js';
 
 const at = (viewportWidth, viewportHeight, more = {}) => ({
   viewportWidth, viewportHeight, logicalWidth: 1440, logicalHeight: 900, rootFontPx: 16, hudPx: 34, ...more,

@@ -1,11 +1,11 @@
 // Unit tests of the step from the game's state and the program's settings to what the page shows
-// (dual_task/web/payload_view.js): node --test tests/web/*.test.mjs
+// (page/payload_view.js): node --test tests/web/*.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   blockStyle, blocksView, dialogView, guideParts, isOptionBlock, pageSizes, pressPoint, questionKey,
-} from '../../dual_task/web/payload_view.js';
-import { pageText } from '../../dual_task/web/page_texts.js';
+} from '../../page/payload_view.js';
+import { pageText } from '../../page/page_texts.js';
 import { readFileSync } from 'node:fs';
 
 // The words the program hands the page (the C++ test Texts.PageSettingsCarryThePagesWords holds

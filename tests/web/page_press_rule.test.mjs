@@ -1,8 +1,8 @@
-// Unit tests of when a press on an option button answers (dual_task/web/press_rule.js):
+// Unit tests of when a press on an option button answers (page/press_rule.js):
 // node --test tests/web/*.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pressAge, pressOutcome } from '../../dual_task/web/press_rule.js';
+import { pressAge, pressOutcome } from '../../page/press_rule.js';
 
 const RECT = { left: 100, top: 200, right: 300, bottom: 260 };
 const press = { answerable: true, question: 4, scroll: '0,0,0,0' };

@@ -1,10 +1,10 @@
 // Unit tests of what the page says while the browser does not keep the records
-// (dual_task/web/record_notice.js) and of where Tab takes the focus (dual_task/web/tab_order.js).
+// (page/record_notice.js) and of where Tab takes the focus (page/tab_order.js).
 // node --test tests/web/*.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { noticeKey, storageNotice } from '../../dual_task/web/record_notice.js';
-import { tabTarget } from '../../dual_task/web/tab_order.js';
+import { noticeKey, storageNotice } from '../../page/record_notice.js';
+import { tabTarget } from '../../page/tab_order.js';
 import { readFileSync } from 'node:fs';
 
 // The words the program hands the page (the C++ test Texts.PageSettingsCarryThePagesWords holds

@@ -1,9 +1,9 @@
-// Unit tests of the record files' downloads (dual_task/web/record_files.js): what is saved, under
+// Unit tests of the record files' downloads (page/record_files.js): what is saved, under
 // which name, and what the page says. node --test tests/web/*.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { downloadPlan } from '../../dual_task/web/record_files.js';
+import { downloadPlan } from '../../page/record_files.js';
 
 const bytes = (s) => new TextEncoder().encode(s);
 // The words the program hands the page (the C++ test Texts.PageSettingsCarryThePagesWords holds

@@ -1,4 +1,4 @@
-// Unit tests of the record store's rules (dual_task/web/record_merge.js) under Node's own test
+// Unit tests of the record store's rules (page/record_merge.js) under Node's own test
 // runner: node --test tests/web/*.test.mjs
 //
 // IndexedDB is stood in for by FakeStore, which does what record_store.js does around the rules:
@@ -14,7 +14,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import vm from 'node:vm';
 
-const SOURCE = fileURLToPath(new URL('../../dual_task/web/record_merge.js', import.meta.url));
+const SOURCE = fileURLToPath(new URL('../../page/record_merge.js', import.meta.url));
 const FILE = 'sessions.csv';
 const HEADER = 'game,status,score\r\n';
 

@@ -43,10 +43,22 @@ export function createBridge(win) {
 // rest arrives, off the main thread. A host that does not serve it as application/wasm fails the
 // streaming compile, so the bytes are fetched and compiled instead. Returns the loader, which
 // runs once.
+//
+// Each game of the family has a page of its own made from the same files; the page's head names
+// its game's program, so the loader takes the names from there.
+export function programNames(doc) {
+  const href = (selector) => {
+    const link = doc.querySelector(selector);
+    return link ? link.getAttribute("href") || "" : "";
+  };
+  return { wasm: href('link[rel="preload"][as="fetch"]'), script: href('link[rel="preload"][as="script"]') };
+}
+
 export function programLoader(win, Module, showFailure) {
+  const names = programNames(win.document);
   async function compileFromBytes() {
-    const response = await win.fetch("dual_task.wasm", { credentials: "same-origin" });
-    if (!response.ok) throw new Error(`dual_task.wasm: HTTP ${response.status}`);
+    const response = await win.fetch(names.wasm, { credentials: "same-origin" });
+    if (!response.ok) throw new Error(`${names.wasm}: HTTP ${response.status}`);
     return WebAssembly.compile(await response.arrayBuffer());
   }
 
@@ -54,10 +66,14 @@ export function programLoader(win, Module, showFailure) {
   return function loadProgram() {
     if (requested) return;
     requested = true;
+    if (!names.wasm || !names.script) {
+      showFailure();
+      return;
+    }
     try {
       if (typeof WebAssembly === "object" && WebAssembly.compileStreaming && win.fetch) {
         Module.compiledProgram = WebAssembly.compileStreaming(
-          win.fetch("dual_task.wasm", { credentials: "same-origin" }));
+          win.fetch(names.wasm, { credentials: "same-origin" }));
         Module.compiledProgram.catch(() => {}); // instantiated from the bytes instead
       }
     } catch (e) {}
@@ -74,7 +90,7 @@ export function programLoader(win, Module, showFailure) {
     }
     const doc = win.document;
     const script = doc.createElement("script");
-    script.src = "dual_task.js";
+    script.src = names.script;
     script.async = true;
     script.onerror = showFailure;
     doc.body.appendChild(script);

@@ -22,6 +22,7 @@ export function pageElements(doc) {
     guideButton: byId("guide-button"),
     reportButton: byId("report-button"),
     downloadButton: byId("download-button"),
+    familyLink: byId("family-link"),
     downloadChoices: byId("download-choices"),
     downloadSessions: byId("download-sessions"),
     downloadTrials: byId("download-trials"),

@@ -109,6 +109,7 @@ export function createFocus(doc, el, ctx) {
   function onTab(e) {
     if (e.key !== "Tab" || e.altKey || e.ctrlKey || e.metaKey) return;
     e.stopPropagation();
+    doc.documentElement.classList.add("tabbing");
     keepTabInside(e, screenParts());
   }
 

@@ -1,13 +1,14 @@
 // Draws the game's state: the start screen, the heads-up lines, the question with its texts and
 // options, the feedback line, the dialog and the shield.
-import { blocksView, blockStyle, questionKey, questionWords, text, texts } from "./payload_view.js";
+import { blocksView, blockStyle, pictureName, pictureStyle, questionKey, questionWords, text, texts }
+  from "./payload_view.js";
 import { applyStyle } from "./options.js";
 import { fillLines } from "./elements.js";
 
 // `parts`: { focus, layout, options, dialogs, records, reportViewer }. `ctx.lastState` is kept
 // here; `ctx.column` and `ctx.sizes` are read.
 export function createRenderer(win, doc, el, ctx, parts) {
-  const { focus, layout, options, dialogs, records, reportViewer } = parts;
+  const { focus, layout, options, dialogs, records, reportViewer, pictures } = parts;
   let questionOn = "";
   let lastQuestionShown = false;
   let menuWasVisible = true;
@@ -62,12 +63,26 @@ export function createRenderer(win, doc, el, ctx, parts) {
     // No question: nothing of the last one stays behind, not even as the options' group name.
     el.prompt.textContent = question ? text(question.text) : "";
     if (question) applyStyle(el.prompt, blockStyle(question, ctx.column, ctx.sizes));
+    pictures.forget(el.texts);
     el.texts.textContent = "";
     for (const b of view.texts) {
       const item = doc.createElement("div");
-      item.className = "block";
+      const picture = pictureName(b);
+      item.className = picture ? "block picture" : "block";
+      applyStyle(item, picture ? pictureStyle(b, ctx.column, ctx.sizes) : blockStyle(b, ctx.column, ctx.sizes));
+      if (picture) {
+        // Named for a screen reader where the game names it; a sign beside a word only decorates.
+        if (text(b.text)) {
+          item.setAttribute("role", "img");
+          item.setAttribute("aria-label", text(b.text));
+        } else {
+          item.setAttribute("aria-hidden", "true");
+        }
+        el.texts.appendChild(item);
+        pictures.place(item, picture);
+        continue;
+      }
       item.textContent = text(b.text);
-      applyStyle(item, blockStyle(b, ctx.column, ctx.sizes));
       el.texts.appendChild(item);
     }
     const hadFocus = options.show(view.options);
@@ -85,7 +100,7 @@ export function createRenderer(win, doc, el, ctx, parts) {
     options.newQuestion(hadFocus >= 0 || (ctx.column && inGame));
     if (view.options.length) {
       if (question) {
-        announce(questionWords(s, question));
+        announce(questionWords(s, question, view.texts));
         if (lastQuestionShown) bringQuestionIntoView();
         lastQuestionShown = true;
       }
@@ -106,7 +121,11 @@ export function createRenderer(win, doc, el, ctx, parts) {
     if (!ready) becomeReady();
 
     const screen = s.menuVisible === true ? "menu" : s.modalVisible === true ? "dialog" : "play";
-    if (screen !== screenOn) announce("");
+    if (screen !== screenOn) {
+      announce("");
+      // A new screen: a ring shown by Tab on the last one says nothing here (page.css).
+      doc.documentElement.classList.remove("tabbing");
+    }
     screenOn = screen;
 
     const menuVisible = s.menuVisible === true;

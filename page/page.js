@@ -22,11 +22,13 @@ import { createFocus } from "./focus.js";
 import { listenForGame } from "./input.js";
 import { createLayout } from "./layout.js";
 import { createOptions } from "./options.js";
+import { createPictures } from "./pictures.js";
 import { createDialogs } from "./dialogs.js";
 import { createRecords } from "./records.js";
 import { createReportViewer } from "./report_viewer.js";
 import { createRenderer } from "./render.js";
 import { number, pageSizes } from "./payload_view.js";
+import { pressAge } from "./press_rule.js";
 
 const passiveCapture = { capture: true, passive: true };
 const el = pageElements(document);
@@ -79,14 +81,40 @@ window.__nivraGameUi = {
 
 // ---- the parts -------------------------------------------------------------------------------
 
-const options = createOptions(window, document, el, bridge, focus, ctx);
+// The game's pictures, drawn by the program at the size the page shows them.
+const pictures = createPictures(window, document, (name, size) =>
+  typeof Module.programPicture === "function" ? Module.programPicture(name, size) : null);
+const options = createOptions(window, document, el, bridge, focus, ctx, pictures);
 options.listen(passiveCapture);
 focus.setGameOption(options.gameButton);
 const dialogs = createDialogs(document, el, focus, ctx, queueAction, () => renderer.render(ctx.lastState));
 const records = createRecords(window, document, el, Module, focus, ctx, () => layout.layout());
 const reportViewer = createReportViewer(window, el, Module, focus, ctx);
 const renderer = createRenderer(window, document, el, ctx,
-  { focus, layout, options, dialogs, records, reportViewer });
+  { focus, layout, options, dialogs, records, reportViewer, pictures });
+
+// In the column the canvas is not shown, so where the game waits for a press on its screen with
+// no options to press (a study screen), a press on the page stands in for it: it reaches the game
+// at the middle of its screen when it ends, timed from when it began.
+let screenPress = null;
+function waitsForScreenPress() {
+  const s = ctx.lastState;
+  if (!ctx.column || !s || s.hudVisible !== true || s.modalVisible === true || s.menuVisible === true) return false;
+  if (!el.toast.hidden || !el.options.hidden) return false;
+  return Array.isArray(s.contentBlocks) && s.contentBlocks.length > 0;
+}
+el.frame.addEventListener("pointerdown", (e) => {
+  screenPress = waitsForScreenPress() && (e.pointerType !== "mouse" || e.button === 0)
+    ? { id: e.pointerId, t: e.timeStamp, touch: e.pointerType === "touch" } : null;
+});
+el.frame.addEventListener("pointerup", (e) => {
+  const press = screenPress;
+  screenPress = null;
+  if (!press || press.id !== e.pointerId || !waitsForScreenPress() || !ctx.settings) return;
+  bridge.call("press", Math.round(number(ctx.settings.screenWidth, 0) / 2),
+    Math.round(number(ctx.settings.screenHeight, 0) / 2), press.touch ? 1 : 0,
+    pressAge(press.t, window.performance.now()));
+});
 
 el.startButton.addEventListener("click", (e) => {
   e.preventDefault();
@@ -96,6 +124,13 @@ el.startButton.addEventListener("click", (e) => {
   focus.focusCanvas();
 });
 el.guideButton.addEventListener("click", dialogs.onButton(() => "guide"));
+// The family's other page (the check-up from the first game, and back): a plain way there from
+// the start screen, where no game is under way.
+el.familyLink.addEventListener("click", (e) => {
+  e.preventDefault();
+  const to = el.familyLink.dataset.href;
+  if (to) window.location.assign(to);
+});
 dialogs.listen();
 
 // Keys pressed on a page control are the control's: the game, which listens on the whole
@@ -119,6 +154,9 @@ function takeSettings() {
   }
   ctx.settings = settings;
   ctx.sizes = pageSizes(settings);
+  document.documentElement.classList.toggle("by-side", settings.arrowsAnswerBySide === true);
+  // The button's words before the program ran came from the same catalogue line.
+  if (typeof settings.pageLink === "string" && settings.pageLink) el.familyLink.textContent = settings.pageLink;
   records.watchStore();
   if (number(settings.screenWidth, 0) > 0 && number(settings.screenHeight, 0) > 0) {
     layout.setLogical(settings.screenWidth, settings.screenHeight);

@@ -1,7 +1,7 @@
 // The options: the page's own buttons. A press on one reaches the game as a press at the
 // option's place on its screen, timed from when it began, and the keyboard focus among them is
 // the game's keyboard focus, so the game keeps its one way to a choice.
-import { blockStyle, pressPoint, text } from "./payload_view.js";
+import { blockStyle, pictureName, pressPoint, text } from "./payload_view.js";
 import { pressAge, pressOutcome } from "./press_rule.js";
 
 const LET_GO_MS = 900;
@@ -12,8 +12,9 @@ export function applyStyle(target, style) {
   Object.assign(target.style, style);
 }
 
-// `ctx.column` and `ctx.sizes` are read.
-export function createOptions(win, doc, el, bridge, focus, ctx) {
+// `ctx.column`, `ctx.sizes` and `ctx.settings` are read; `pictures` draws a picture option's
+// picture (pictures.js).
+export function createOptions(win, doc, el, bridge, focus, ctx, pictures) {
   // The option blocks of the question on show, in option order, and which option the game's
   // keyboard focus is on (the one Space or Return answers).
   let optionBlocks = [];
@@ -134,8 +135,16 @@ export function createOptions(win, doc, el, bridge, focus, ctx) {
   // While options show, the arrows move the focus among the page's option buttons and the
   // game's focus with it, so both always agree; Space and Return go on to the game, which answers
   // the focused option by its keyboard path.
+  //
+  // A game whose arrows answer by side (← the left option, → the right) takes its keys itself, so
+  // that one press answers and no time goes into moving a focus.
   function onGameKey(e) {
     if (!shown() || e.altKey || e.ctrlKey || e.metaKey) return;
+    if (ctx.settings && ctx.settings.arrowsAnswerBySide === true) {
+      // The answer is by side, not by the focused option: no ring marks one as chosen.
+      if (e.key.startsWith("Arrow")) doc.documentElement.classList.remove("tabbing");
+      return;
+    }
     const focused = onOption();
     if (e.key.startsWith("Arrow")) {
       e.preventDefault();
@@ -194,12 +203,29 @@ export function createOptions(win, doc, el, bridge, focus, ctx) {
   function show(options) {
     optionBlocks = options;
     const hadFocus = buttons.indexOf(doc.activeElement);
+    let pictured = false;
     options.forEach((b, i) => {
       const target = button(i);
-      target.textContent = text(b.text);
-      applyStyle(target, blockStyle(b, ctx.column, ctx.sizes));
+      const picture = pictureName(b);
+      const style = blockStyle(b, ctx.column, ctx.sizes);
+      if (picture) {
+        // A picture option is named by the game's words for it; its picture fills it.
+        pictured = true;
+        for (const child of [...target.childNodes]) {
+          if (!(child.nodeName === "CANVAS" && child.classList.contains("picture"))) child.remove();
+        }
+        target.setAttribute("aria-label", text(b.text));
+        target.classList.add("picture");
+      } else {
+        target.removeAttribute("aria-label");
+        target.classList.remove("picture");
+        target.textContent = text(b.text);
+      }
+      applyStyle(target, style);
       if (target.parentNode !== el.options) el.options.appendChild(target);
+      if (picture) pictures.place(target, picture);
     });
+    el.options.classList.toggle("pictures", pictured);
     for (let i = options.length; i < buttons.length; i++) buttons[i].remove();
     return hadFocus;
   }

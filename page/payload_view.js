@@ -44,16 +44,29 @@ export function isOptionBlock(b, sizes) {
     number(b.paddingX, 0) === sizes.optionPaddingX && number(b.lineHeight, 0) === sizes.optionLineHeight;
 }
 
-function usableBlock(b) {
-  return !!b && typeof b === "object" && text(b.text) !== "";
+// The picture a block shows (drawn by the program, pictures.js), by the name the program knows
+// it by; "" for a block of words only.
+export function pictureName(b) {
+  return b && typeof b.image === "string" ? b.image : "";
 }
 
-// The blocks on show while the game is `active`: the first text is the question, the rest are
-// further texts, and the options come in option order.
+// A block has words, or a picture (whose words, if any, are its name for a screen reader).
+function usableBlock(b) {
+  return !!b && typeof b === "object" && (text(b.text) !== "" || pictureName(b) !== "");
+}
+
+// The blocks on show while the game is `active`: the first text without a picture is the
+// question, the rest (pictures among them) are further blocks, and the options come in option
+// order.
 export function blocksView(s, active, sizes) {
   const blocks = active && Array.isArray(s.contentBlocks) ? s.contentBlocks.filter(usableBlock) : [];
   const others = blocks.filter((b) => !isOptionBlock(b, sizes));
-  return { question: others[0] || null, texts: others.slice(1), options: blocks.filter((b) => isOptionBlock(b, sizes)) };
+  const question = others.find((b) => !pictureName(b)) || null;
+  return {
+    question,
+    texts: others.filter((b) => b !== question),
+    options: blocks.filter((b) => isOptionBlock(b, sizes)),
+  };
 }
 
 // A question is new when its heads-up lines or its text change.
@@ -61,9 +74,11 @@ export function questionKey(s, question) {
   return `${texts(s.leftLines).join("|")}#${question ? text(question.text) : ""}`;
 }
 
-// What a new question says to a screen reader.
-export function questionWords(s, question) {
-  return [...texts(s.leftLines), text(question.text)].join(". ");
+// What a new question says to a screen reader: its heads-up lines, its text, and the names of
+// the pictures beside it (`others`, the view's further blocks).
+export function questionWords(s, question, others = []) {
+  const named = others.filter((b) => pictureName(b) && text(b.text)).map((b) => text(b.text));
+  return [...texts(s.leftLines), text(question.text), ...named].join(". ");
 }
 
 // Lengths in logical pixels follow the canvas's displayed size through --s.
@@ -92,6 +107,31 @@ export function blockStyle(b, column, sizes) {
   style.lineHeight = String(number(b.lineHeight, 1.25));
   const border = colour(b.borderColor);
   if (border) style.border = `${scaled(2)} solid ${border}`;
+  return style;
+}
+
+// Logical pixels of a picture for each rem it takes in the column: a question's object of 300
+// comes out about 13.6 rem across (218 px at the browser's usual print, or less on a narrow
+// window), a sign beside a word 3.5.
+const COLUMN_PICTURE_PX_PER_REM = 22;
+
+// A picture block's inline style (not an option's: those are styled as options): on the board
+// at its scaled rectangle, its picture filling it; in the column a square in rem after its size
+// on the board, so that zoom and the browser's font size enlarge it, but never wider than
+// nearly half the window or taller than a third of it.
+export function pictureStyle(b, column, sizes) {
+  if (!column) {
+    const style = blockStyle(b, false, sizes);
+    style.padding = "0";
+    return style;
+  }
+  const style = {};
+  const fill = colour(b.bgColor);
+  if (fill) style.backgroundColor = fill;
+  const rem = Math.max(1, Math.max(number(b.w, 0), number(b.h, 0)) / COLUMN_PICTURE_PX_PER_REM);
+  const side = `min(${Number(rem.toFixed(2))}rem, 44vw, 32vh)`;
+  style.width = side;
+  style.height = side;
   return style;
 }
 

@@ -10,4 +10,5 @@ export const PROGRAM_CALLS = Object.freeze({
   stoppedRowPreview: "_dual_task_stopped_row_preview",
   sessionTaken: "_dual_task_session_taken",
   pageClosing: "_dual_task_page_closing",
+  picture: "_dual_task_picture",
 });
