@@ -34,17 +34,17 @@ struct Picture {
   friend bool operator!=(const Picture& a, const Picture& b) { return !(a == b); }
 };
 
-// "파랑", "주황".
+// The colour's word (attribute_words.cpp).
 const char* colour_name(Colour c);
 // sRGB fill of the colour.
 Rgb colour_rgb(Colour c);
 // The outline every shape is drawn with.
 inline constexpr Rgb SHAPE_OUTLINE{40, 40, 40};
-// "동그라미", "별".
+// The shape's word (attribute_words.cpp).
 const char* shape_name(Shape s);
-// The cue word: "색깔", "모양".
+// The rule's cue word (attribute_words.cpp).
 const char* rule_word(Rule r);
-// The picture's accessible name, colour then shape: "주황 별".
+// The picture's accessible name: its colour's word, a space, its shape's word.
 std::string accessible_name(const Picture& p);
 
 // True when the two pictures agree on the attribute the rule asks for.

@@ -18,6 +18,8 @@ export LC_ALL=C.UTF-8
 allowed=(
   ui_kit/family_texts.cpp
   dual_task/language.cpp dual_task/language.h
+  # The check-up's catalogue, and the words of its pictures and rules, which its records hold too.
+  checkup/language.cpp checkup/language.h checkup/attribute_words.cpp
   # The check-up's part of the report keeps its words in its own catalogue.
   checkup/report/checkup_report_text.cpp checkup/report/checkup_report_text.h
 )
@@ -30,7 +32,8 @@ else
     git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' | grep -v /
     git ls-files --cached --others --exclude-standard -- engine page_bridge platform ui_kit \
       ':(glob)dual_task/*.cpp' ':(glob)dual_task/*.h' ':(glob)page/*.js' \
-      ':(glob)checkup/report/*.cpp' ':(glob)checkup/report/*.h'
+      ':(glob)checkup/*.cpp' ':(glob)checkup/*.h' ':(glob)checkup/report/*.cpp' \
+      ':(glob)checkup/report/*.h'
   } | grep -E '\.(cpp|h|js)$')
 fi
 

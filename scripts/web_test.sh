@@ -80,9 +80,11 @@ sizes "${waited[@]}"
 printf '  %-26s %9d %9d %9d\n' total "$total_raw" "$total_gz" "$total_br" >&2
 # What a player waits for, counted as gzip -9 would send it (a browser that takes brotli gets
 # the smaller total in the last column): 323 KiB (330442 bytes) when this budget was set, with a
-# quarter on top so that growth is a decision and not a drift; 329 KiB (337075 bytes) on
-# 2026-12-16. What comes after the start (printed above) is not counted.
-limit=$((404 * 1024))
+# quarter on top so that growth is a decision and not a drift (404 KiB). Raised to 440 KiB when
+# each game's program took in the family's report with the check-up's part, which the record
+# viewer shows (about 43 KB gzipped; 421.6 KiB, 431710 bytes, for the first game's page then).
+# What comes after the start (printed above) is not counted.
+limit=$((440 * 1024))
 if ((total_gz > limit)); then
     log "error: the page downloads $total_gz bytes gzipped, over the $limit byte budget"
     exit 1
