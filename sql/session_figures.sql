@@ -12,14 +12,19 @@
 --
 -- Only the first CTE, `record_lines`, is DuckDB's own (read_csv, getvariable, hash). In Spark
 -- SQL or Trino make it a table or view over the bucket with the same columns: player, file, the
--- line's fields f0..f20 as text, a missing field NULL and an empty one '', and line_hash, a
+-- line's fields f0..f11 and f15..f20 as text, a missing field NULL and an empty one '', of
+-- f12..f14 (read by no rule) only two flags: f12_missing, and f12_f14_named when they hold the
+-- trial header's names "options", "correct_option", "chosen_option"; and line_hash, a
 -- 64-bit hash of the 21 fields that tells a missing field from an empty one (xxhash64 of them
 -- there, a NULL given as a text no field holds), by which an exact copy of a trial row is told
 -- from a different row. The rest is plain
--- SQL: CTEs, window functions, CASE, translate, substr and no engine's median function. One CTE,
--- `start_days`, is marked AS MATERIALIZED: a hint that keeps DuckDB joining the four weeks day by
--- day (without it its planner may join each start with the player's every time); an engine
--- without the hint can drop the word.
+-- SQL: CTEs, window functions, CASE, translate, substr and one aggregate beyond it, `median`
+-- (the middle value, or the mean of the two middle ones: Spark's percentile(x, 0.5); where an
+-- engine has no exact one, ROW_NUMBER and COUNT over the group give it). Three CTEs carry a
+-- hint: `start_days` AS MATERIALIZED keeps DuckDB joining the four weeks day by day (without it
+-- its planner may join each start with the player's every time), and `trial_lines` and `timed`
+-- AS NOT MATERIALIZED keep it from holding a copy of a million rows that each reader filters
+-- anew at little cost; an engine without the hints can drop the words.
 --
 -- What is read, as in the report:
 --   * Session and trial files are told apart by their header line, whatever their names; rows
@@ -86,7 +91,11 @@ record_lines AS (
     COALESCE(regexp_extract(filename, COALESCE(getvariable('player_pattern'), '^()'), 1), '')
       AS player,
     filename AS file,
-    f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19, f20,
+    f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f15, f16, f17, f18, f19, f20,
+    -- f12-f14 count only in a header and in line_hash: two flags are all that is kept of them.
+    f12 IS NULL AS f12_missing,
+    COALESCE(f12 = 'options' AND f13 = 'correct_option' AND f14 = 'chosen_option', FALSE)
+      AS f12_f14_named,
     hash(f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19,
          f20) AS line_hash
   FROM read_csv(
@@ -109,13 +118,12 @@ file_kinds AS (
     MAX(CASE WHEN f0 = 'game' AND f1 = 'status' AND f2 = 'started_at' AND f3 = 'ended_at'
               AND f4 = 'duration_seconds' AND f5 = 'language' AND f6 = 'levels_cleared'
               AND f7 = 'correct_actions' AND f8 = 'wrong_actions' AND f9 = 'hints_used'
-              AND f10 = 'restarts' AND f11 = 'score' AND f12 IS NULL
+              AND f10 = 'restarts' AND f11 = 'score' AND f12_missing
              THEN 1 ELSE 0 END) AS is_sessions,
     MAX(CASE WHEN f0 = 'session_started_at' AND f1 = 'trial_index' AND f2 = 'level'
               AND f3 = 'trial' AND f4 = 'schedule' AND f5 = 'rule' AND f6 = 'previous_rule'
               AND f7 = 'transition' AND f8 = 'run_position' AND f9 = 'size' AND f10 = 'color'
-              AND f11 = 'shape' AND f12 = 'options' AND f13 = 'correct_option'
-              AND f14 = 'chosen_option' AND f15 = 'correct' AND f16 = 'rt_ms'
+              AND f11 = 'shape' AND f12_f14_named AND f15 = 'correct' AND f16 = 'rt_ms'
               AND f17 = 'input' AND f18 = 'focus_lost' AND f19 = 'platform'
               AND (f20 IS NULL OR f20 = 'session_id')
              THEN 1 ELSE 0 END) AS is_trials,
@@ -176,7 +184,7 @@ session_checked AS (
 
 -- The lines of trial files, their fields named as the trial file's header names them (the same
 -- names as TrialColumn in dual_task/record_schema.h).
-trial_lines AS (
+trial_lines AS NOT MATERIALIZED (
   SELECT
     l.player, l.file, k.has_id_column,
     f0 AS session_started_at, f1 AS trial_index, f2 AS level, f3 AS trial, f4 AS schedule,
@@ -241,7 +249,7 @@ session_lines AS (
   SELECT player, file, f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11,
          f4_int AS duration_seconds, f7_int AS correct, f8_int AS wrong
   FROM session_checked
-  WHERE f11 IS NOT NULL AND f12 IS NULL
+  WHERE f11 IS NOT NULL AND f12_missing
     AND f1 IN ('completed', 'stopped') AND f2_time AND f3_time
     AND length(f5) >= 2 AND translate(f5, 'abcdefghijklmnopqrstuvwxyz-', '') = ''
     AND f11_int = f7_int
@@ -327,27 +335,28 @@ trial_versions AS (
     AND focus_lost IN ('0', '1')
 ),
 
--- One row per distinct version of a question; `versions` > 1 marks a conflict.
+-- One row per question with the number of its distinct versions: `versions` > 1 marks a
+-- conflict, and only a question of one version keeps its fields (MIN of one value each).
 questions AS (
   SELECT v.player,
          v.session_started_at AS started_at,
          COALESCE(v.session_id, '') AS session_id,
          v.trial_index_int AS trial_index,
-         v.level_int AS level,
-         v.rule,
-         v.transition,
-         CASE WHEN v.correct = '1' THEN 1 ELSE 0 END AS correct,
-         v.rt_ms_int AS rt_ms,
-         CASE WHEN v.focus_lost = '1' THEN 1 ELSE 0 END AS focus_lost,
-         COUNT(*) OVER (PARTITION BY v.player, v.session_started_at, COALESCE(v.session_id, ''),
-                                     v.trial_index_int) AS versions
+         COUNT(*) AS versions,
+         MIN(v.level_int) AS level,
+         MIN(v.rule) AS rule,
+         MIN(v.transition) AS transition,
+         MIN(CASE WHEN v.correct = '1' THEN 1 ELSE 0 END) AS correct,
+         MIN(v.rt_ms_int) AS rt_ms,
+         MIN(CASE WHEN v.focus_lost = '1' THEN 1 ELSE 0 END) AS focus_lost
   FROM trial_versions AS v
+  GROUP BY v.player, v.session_started_at, COALESCE(v.session_id, ''), v.trial_index_int
 ),
 
 trial_groups AS (
   SELECT player, started_at, session_id,
          SUM(CASE WHEN versions = 1 THEN 1 ELSE 0 END) AS trial_rows,
-         SUM(CASE WHEN versions > 1 THEN 1 ELSE 0 END) AS conflicting_rows,
+         SUM(CASE WHEN versions > 1 THEN versions ELSE 0 END) AS conflicting_rows,
          SUM(CASE WHEN versions = 1 AND correct = 1 THEN 1 ELSE 0 END) AS right_answers,
          SUM(CASE WHEN versions = 1 AND correct = 0 THEN 1 ELSE 0 END) AS wrong_answers
   FROM questions
@@ -436,7 +445,7 @@ classified AS (
   FROM trials AS t
 ),
 
-timed AS (
+timed AS NOT MATERIALIZED (
   SELECT player, started_at, session_id, kind, rt_ms
   FROM classified WHERE kind IS NOT NULL AND correct = 1
   UNION ALL
@@ -444,20 +453,10 @@ timed AS (
   FROM classified WHERE correct = 1 AND focus_lost = 0 AND rt_ms BETWEEN 200 AND 10000
 ),
 
-ranked AS (
-  SELECT t.*,
-         ROW_NUMBER() OVER (PARTITION BY player, started_at, session_id, kind ORDER BY rt_ms)
-           AS position,
-         COUNT(*) OVER (PARTITION BY player, started_at, session_id, kind) AS n
-  FROM timed AS t
-),
-
 -- The median of each kind: the middle value, or the mean of the two middle ones.
 medians AS (
-  SELECT player, started_at, session_id, kind, MAX(n) AS n,
-         AVG(CASE WHEN 2 * position BETWEEN n AND n + 2 THEN CAST(rt_ms AS DOUBLE) END)
-           AS median_ms
-  FROM ranked
+  SELECT player, started_at, session_id, kind, COUNT(*) AS n, median(rt_ms) AS median_ms
+  FROM timed
   GROUP BY player, started_at, session_id, kind
 ),
 
@@ -543,30 +542,22 @@ start_days AS MATERIALIZED (
   CROSS JOIN window_days AS w
 ),
 
-pooled_ranked AS (
-  SELECT d.start_no, t.is_switch, t.rt_ms,
-         ROW_NUMBER() OVER (PARTITION BY d.start_no, t.is_switch ORDER BY t.rt_ms) AS position,
-         COUNT(*) OVER (PARTITION BY d.start_no, t.is_switch) AS n
+pooled_numbers AS (
+  SELECT d.start_no,
+         COUNT(*) FILTER (WHERE t.is_switch = 0) AS pooled_repeat_trials,
+         COUNT(*) FILTER (WHERE t.is_switch = 1) AS pooled_switch_trials,
+         median(t.rt_ms) FILTER (WHERE t.is_switch = 1) AS switch_median_ms,
+         median(t.rt_ms) FILTER (WHERE t.is_switch = 0) AS repeat_median_ms
   FROM start_days AS d
   JOIN pool_times AS t
     ON t.player = d.player AND t.day = d.day AND t.started_at <= d.started_at
-),
-
-pooled_numbers AS (
-  SELECT start_no,
-         COALESCE(MAX(CASE WHEN is_switch = 0 THEN n END), 0) AS pooled_repeat_trials,
-         COALESCE(MAX(CASE WHEN is_switch = 1 THEN n END), 0) AS pooled_switch_trials,
-         AVG(CASE WHEN is_switch = 1 AND n >= 5 AND 2 * position BETWEEN n AND n + 2
-                  THEN CAST(rt_ms AS DOUBLE) END)
-           - AVG(CASE WHEN is_switch = 0 AND n >= 5 AND 2 * position BETWEEN n AND n + 2
-                      THEN CAST(rt_ms AS DOUBLE) END) AS pooled_cost_ms
-  FROM pooled_ranked
-  GROUP BY start_no
+  GROUP BY d.start_no
 ),
 
 pooled AS (
   SELECT d.player, d.started_at, p.pooled_repeat_trials, p.pooled_switch_trials,
-         p.pooled_cost_ms
+         CASE WHEN p.pooled_repeat_trials >= 5 AND p.pooled_switch_trials >= 5
+              THEN p.switch_median_ms - p.repeat_median_ms END AS pooled_cost_ms
   FROM session_starts AS d
   JOIN pooled_numbers AS p ON p.start_no = d.start_no
 ),

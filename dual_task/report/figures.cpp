@@ -53,10 +53,10 @@ SwitchCost compute_switch_cost(std::vector<AnsweredTrial> trials) {
       trials.begin(), trials.end(),
       [](const AnsweredTrial& a, const AnsweredTrial& b) { return a.trial_index < b.trial_index; });
   SwitchCost c;
-  std::vector<int>& repeat_rts = c.repeat_rts;
-  std::vector<int>& switch_rts = c.switch_rts;
-  std::vector<int>& alternating_rts = c.alternating_rts;
-  std::vector<int>& three_rule_rts = c.three_rule_rts;
+  TimeList& repeat_rts = c.repeat_rts;
+  TimeList& switch_rts = c.switch_rts;
+  TimeList& alternating_rts = c.alternating_rts;
+  TimeList& three_rule_rts = c.three_rule_rts;
   for (std::size_t i = 0; i < trials.size(); ++i) {
     const AnsweredTrial& t = trials[i];
     if (t.transition == Transition::First || t.focus_lost || !rt_in_bounds(t.rt_ms)) continue;
@@ -79,7 +79,7 @@ SwitchCost compute_switch_cost(std::vector<AnsweredTrial> trials) {
     (is_switch ? switch_rts : repeat_rts).push_back(t.rt_ms);
   }
   // The median of `rts` when there are enough of them; `count` takes their number.
-  auto usual = [](const std::vector<int>& rts, int& count) {
+  auto usual = [](const TimeList& rts, int& count) {
     count = static_cast<int>(rts.size());
     return count >= MIN_USABLE_TRIALS ? median(std::vector<double>(rts.begin(), rts.end()))
                                       : std::nullopt;

@@ -8,14 +8,12 @@ namespace dual_task::report {
 
 namespace {
 
-template <typename T>
-void release(std::vector<T>& v) {
-  std::vector<T>().swap(v);
+void release(TimeList& v) {
+  v.clear();
 }
 
-template <typename T>
-void fit(std::vector<T>& v) {
-  if (v.capacity() > v.size()) v.shrink_to_fit();
+void fit(TimeList& v) {
+  v.shrink_to_fit();
 }
 
 // The period's key of a session: rows gather the sessions of one key that follow each other.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "level_plan.h"
 #include "record_schema.h"
+#include "time_list.h"
 
 namespace dual_task {
 
@@ -46,6 +48,41 @@ struct AnsweredTrial {
   bool focus_lost = false;
 };
 
+// A figure that may be missing, in eight bytes where std::optional<double> takes sixteen: a
+// history of a million sessions holds a dozen per session. "None" is a quiet NaN, which no figure
+// of the report ever is (medians, rates and differences of whole numbers); it reads and compares
+// as std::optional<double> does.
+class Figure {
+ public:
+  constexpr Figure() = default;
+  constexpr Figure(std::nullopt_t) {}    // NOLINT(google-explicit-constructor): as optional's
+  constexpr Figure(double v) : v_(v) {}  // NOLINT(google-explicit-constructor)
+  constexpr Figure(const std::optional<double>& v)  // NOLINT(google-explicit-constructor)
+      : v_(v ? *v : NONE) {}
+  constexpr operator std::optional<double>() const {  // NOLINT(google-explicit-constructor)
+    return has_value() ? std::optional<double>(v_) : std::nullopt;
+  }
+  constexpr bool has_value() const { return v_ == v_; }
+  constexpr explicit operator bool() const { return has_value(); }
+  constexpr double operator*() const { return v_; }
+  double value() const { return has_value() ? v_ : std::optional<double>().value(); }
+  constexpr double value_or(double other) const { return has_value() ? v_ : other; }
+  constexpr void reset() { v_ = NONE; }
+
+  friend constexpr bool operator==(Figure a, Figure b) {
+    return a.has_value() == b.has_value() && (!a.has_value() || a.v_ == b.v_);
+  }
+  friend constexpr bool operator!=(Figure a, Figure b) { return !(a == b); }
+  friend constexpr bool operator==(Figure a, std::nullopt_t) { return !a.has_value(); }
+  friend constexpr bool operator==(std::nullopt_t, Figure a) { return !a.has_value(); }
+  friend constexpr bool operator!=(Figure a, std::nullopt_t) { return a.has_value(); }
+  friend constexpr bool operator!=(std::nullopt_t, Figure a) { return a.has_value(); }
+
+ private:
+  static constexpr double NONE = std::numeric_limits<double>::quiet_NaN();
+  double v_ = NONE;
+};
+
 // The levels by how the asked rule changes are the game's level plan (level_plan.h): the switch
 // cost compares questions of levels 1..BLOCKS_LAST_LEVEL only.
 
@@ -57,26 +94,26 @@ struct SwitchCost {
   // Response times: correct trials that survive the exclusions.
   int repeat_rt_trials = 0;
   int switch_rt_trials = 0;
-  std::optional<double> repeat_median_ms;
-  std::optional<double> switch_median_ms;
-  std::optional<double> cost_ms;  // switch median - repeat median
+  Figure repeat_median_ms;
+  Figure switch_median_ms;
+  Figure cost_ms;  // switch median - repeat median
   // Error rates: correct and wrong trials that survive the same exclusions (the error itself
   // is what is counted, so only "correct" is not required).
   int repeat_error_trials = 0;
   int switch_error_trials = 0;
   int repeat_errors = 0;
   int switch_errors = 0;
-  std::optional<double> repeat_error_rate;  // 0..1
-  std::optional<double> switch_error_rate;
-  std::optional<double> error_cost;  // switch rate - repeat rate
+  Figure repeat_error_rate;  // 0..1
+  Figure switch_error_rate;
+  Figure error_cost;  // switch rate - repeat rate
   // Usual time in the alternating and in the three-rule levels: the trials that the exclusions
   // of the switch trials leave, correct ones only.
   int alternating_rt_trials = 0;
   int three_rule_rt_trials = 0;
-  std::optional<double> alternating_median_ms;
-  std::optional<double> three_rule_median_ms;
+  Figure alternating_median_ms;
+  Figure three_rule_median_ms;
   // The usable times behind each median, for the ranges of progress_stats.h.
-  std::vector<int> repeat_rts, switch_rts, alternating_rts, three_rule_rts;
+  TimeList repeat_rts, switch_rts, alternating_rts, three_rule_rts;
 };
 
 // Trials of one session, in any order. Leaves out each level's first trial, a trial whose
@@ -96,15 +133,15 @@ struct SessionSummary {
   long long duration_seconds = 0;
   long long correct = 0;  // from the session row, or counted from the trials without one
   long long wrong = 0;
-  int trial_rows = 0;                  // trial rows joined to this session
-  int conflicting_rows = 0;            // its trial rows left out: one question, different rows
-  std::optional<double> accuracy;      // 0..1; none when nothing was answered
-  std::optional<double> median_rt_ms;  // correct, unflagged trials within the bounds
-  std::vector<int> rts;                // the times behind median_rt_ms
+  int trial_rows = 0;        // trial rows joined to this session
+  int conflicting_rows = 0;  // its trial rows left out: one question, different rows
+  Figure accuracy;           // 0..1; none when nothing was answered
+  Figure median_rt_ms;       // correct, unflagged trials within the bounds
+  TimeList rts;              // the times behind median_rt_ms
   SwitchCost switch_cost;
-  std::array<int, 3> rule_trials{};                    // unflagged trials per Rule
-  std::array<int, 3> rule_right{};                     // of them right
-  std::array<std::optional<double>, 3> rule_accuracy;  // per Rule, 0..1
+  std::array<int, 3> rule_trials{};     // unflagged trials per Rule
+  std::array<int, 3> rule_right{};      // of them right
+  std::array<Figure, 3> rule_accuracy;  // per Rule, 0..1
   // A digest of the trial rows behind every figure above but the session row's: what the ranges
   // kept from an earlier build are keyed on.
   std::uint64_t trials_digest = 0;

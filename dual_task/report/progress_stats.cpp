@@ -37,10 +37,9 @@ std::vector<double> difference(const std::vector<double>& a, const std::vector<d
 
 }  // namespace
 
-std::vector<double> median_replicates(const std::vector<int>& values, Resampler& random,
-                                      int resamples) {
+std::vector<double> median_replicates(TimeView values, Resampler& random, int resamples) {
   if (values.empty()) return {};
-  std::vector<int> sorted = values;
+  std::vector<int> sorted(values.begin(), values.end());
   std::sort(sorted.begin(), sorted.end());
   const auto n = static_cast<std::uint32_t>(sorted.size());
   // The median is the value at rank `upper`, or the mean of ranks `upper` - 1 and `upper`.
@@ -83,14 +82,13 @@ std::optional<Range> percentile_range(std::vector<double> replicates) {
   return Range{low, quantile(0.975)};
 }
 
-std::optional<Range> median_range(const std::vector<int>& values) {
+std::optional<Range> median_range(TimeView values) {
   if (static_cast<int>(values.size()) < MIN_USABLE_TRIALS) return std::nullopt;
   Resampler random;
   return percentile_range(median_replicates(values, random));
 }
 
-std::optional<Range> cost_range(const std::vector<int>& switch_rts,
-                                const std::vector<int>& repeat_rts) {
+std::optional<Range> cost_range(TimeView switch_rts, TimeView repeat_rts) {
   if (static_cast<int>(switch_rts.size()) < MIN_USABLE_TRIALS ||
       static_cast<int>(repeat_rts.size()) < MIN_USABLE_TRIALS) {
     return std::nullopt;

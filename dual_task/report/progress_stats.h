@@ -54,17 +54,16 @@ class Resampler {
 };
 
 // The medians of `resamples` resamples of `values`; empty for no values.
-std::vector<double> median_replicates(const std::vector<int>& values, Resampler& random,
+std::vector<double> median_replicates(TimeView values, Resampler& random,
                                       int resamples = BOOTSTRAP_RESAMPLES);
 
 // The 95 % percentile range of replicates; none for none.
 std::optional<Range> percentile_range(std::vector<double> replicates);
 
 // The usual time of `values` with its range, when there are at least MIN_USABLE_TRIALS of them.
-std::optional<Range> median_range(const std::vector<int>& values);
+std::optional<Range> median_range(TimeView values);
 // Switch median minus repeat median, each resampled on its own questions.
-std::optional<Range> cost_range(const std::vector<int>& switch_rts,
-                                const std::vector<int>& repeat_rts);
+std::optional<Range> cost_range(TimeView switch_rts, TimeView repeat_rts);
 // The Wilson score interval of part / whole, 0..1: unlike a resample it does not shrink to
 // nothing when every answer went the same way (0 of 7 wrong still allows a few in 10).
 std::optional<Range> rate_range(long long part, long long whole);

@@ -220,8 +220,7 @@ std::string Loader::trial_row() {
     // Only the groups being gathered again take rows; the rest are settled.
     TrialGroup* group = find_group(fields_[TrialColumn::SessionStartedAt], session_id);
     if (group && group->reopened) {
-      group->rows.push_back(t);
-      group->digests.push_back(row_digest(plain_ ? line_ : csv_line(fields_, line_copy_)));
+      group->rows.push_back({t, row_digest(plain_ ? line_ : csv_line(fields_, line_copy_))});
     }
     return {};
   }
@@ -237,8 +236,7 @@ std::string Loader::trial_row() {
     group.reopened = true;
     return {};
   }
-  group.rows.push_back(t);
-  group.digests.push_back(row_digest(plain_ ? line_ : csv_line(fields_, line_copy_)));
+  group.rows.push_back({t, row_digest(plain_ ? line_ : csv_line(fields_, line_copy_))});
   return {};
 }
 
@@ -371,7 +369,6 @@ TrialGroup& Loader::group_of(std::string_view started_at, std::string_view sessi
   groups.back().started_at = started_at;
   groups.back().session_id = session_id;
   groups.back().rows.reserve(hint);
-  groups.back().digests.reserve(hint);
   last_group_ = groups.size() - 1;
   return groups.back();
 }

@@ -35,8 +35,8 @@ std::optional<double> rule_percent(const SessionSummary& s) {
 }
 
 // The resampled medians of `rts`, where the figure has a value.
-std::vector<double> medians_if(const std::optional<double>& value, const std::vector<int>& rts,
-                               Resampler& random, int resamples) {
+std::vector<double> medians_if(const std::optional<double>& value, TimeView rts, Resampler& random,
+                               int resamples) {
   return value ? median_replicates(rts, random, resamples) : std::vector<double>();
 }
 

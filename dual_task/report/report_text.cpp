@@ -223,7 +223,7 @@ std::string switch_cost_words(const SwitchCost& c) {
 }
 
 // A usual time with its range and the number of questions behind it.
-std::string usual_time(double ms, const std::vector<int>& rts) {
+std::string usual_time(double ms, TimeView rts) {
   std::string words = duration(ms);
   if (const std::optional<Range> r = median_range(rts)) {
     words += " (" + about(duration_range(ms, *r)) + ", " + std::to_string(rts.size()) + "문제)";

@@ -155,7 +155,7 @@ std::string check_session_row(const Fields& f, SessionRowData& row, bool& foreig
   if (f[C::Status] != "completed" && f[C::Status] != "stopped") return bad_session(C::Status);
   if (score != row.correct) return bad_session(C::Score);
   row.started_at = std::string(f[C::StartedAt]);
-  row.status = std::string(f[C::Status]);
+  row.stopped = f[C::Status] == "stopped";
   return {};
 }
 

@@ -16,7 +16,9 @@ using Fields = std::vector<std::string_view>;
 // What the report keeps of a session row.
 struct SessionRowData {
   std::string started_at;
-  std::string status;
+  // The status, of the two this game writes: "stopped" or "completed" (a flag, not a text, as a
+  // long history holds a row per session while its files are read).
+  bool stopped = false;
   long long duration = 0;
   long long correct = 0;
   long long wrong = 0;

@@ -46,7 +46,7 @@ void settle_group(TrialGroup& g, SessionSummary& figures, ReportData& data) {
   std::vector<Key> keys;
   keys.reserve(g.rows.size());
   for (std::size_t r = 0; r < g.rows.size(); ++r) {
-    keys.push_back({g.rows[r].trial_index, g.digests[r], r});
+    keys.push_back({g.rows[r].trial.trial_index, g.rows[r].digest, r});
   }
   std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
     return a.trial_index != b.trial_index ? a.trial_index < b.trial_index : a.digest < b.digest;
@@ -60,7 +60,7 @@ void settle_group(TrialGroup& g, SessionSummary& figures, ReportData& data) {
     }
     g.duplicates += static_cast<long long>(j - i - versions);
     if (versions == 1) {
-      const AnsweredTrial& t = g.rows[keys[i].row];
+      const AnsweredTrial& t = g.rows[keys[i].row].trial;
       trials.push_back(t);
       g.trials_digest = mix_digest(g.trials_digest, keys[i].digest);
       (t.correct ? g.right : g.wrong)++;
@@ -72,8 +72,7 @@ void settle_group(TrialGroup& g, SessionSummary& figures, ReportData& data) {
   data.duplicate_rows += g.duplicates;
   data.conflicting_rows += g.conflicting;
   // Assigning {} would keep the capacity.
-  std::vector<AnsweredTrial>().swap(g.rows);
-  std::vector<std::uint64_t>().swap(g.digests);
+  std::vector<TrialGroup::Row>().swap(g.rows);
   g.trial_count = trials.size();
   figures = SessionSummary();
   summarize_trials(trials, figures);
@@ -117,10 +116,11 @@ std::vector<std::optional<std::size_t>> pair_groups(const std::vector<const Sess
 
 // A session's figures from its row, in `s`, which holds the figures of the trials of the group
 // paired with it, if any, or nothing.
-void take_row(SessionSummary& s, const SessionRowData& row, const TrialGroup* group) {
-  s.started_at = row.started_at;
+void take_row(SessionSummary& s, SessionRowData& row, const TrialGroup* group) {
+  // The row is used once: its start time moves, so that a long history is not held twice.
+  s.started_at = std::move(row.started_at);
   s.has_session_row = true;
-  s.status = row.status;
+  s.status = row.stopped ? "stopped" : "completed";
   s.duration_seconds = row.duration;
   s.correct = row.correct;
   s.wrong = row.wrong;
@@ -134,8 +134,8 @@ void take_row(SessionSummary& s, const SessionRowData& row, const TrialGroup* gr
 
 // A session whose row is missing (lost, or not yet written), from its trials alone, in `s`,
 // which holds their figures.
-void take_trials(SessionSummary& s, const TrialGroup& group) {
-  s.started_at = group.started_at;
+void take_trials(SessionSummary& s, TrialGroup& group) {
+  s.started_at = std::move(group.started_at);  // the group is used once, as a row is
   s.utc_offset_minutes = session_id_offset(group.session_id);
   s.correct = group.right;
   s.wrong = group.wrong;

@@ -24,8 +24,11 @@ struct TrialGroup {
   // rows of one session come in one run of one file, so a run is settled when it ends (a row of
   // another session, or the file's end) and only the session's figures are kept; a group whose
   // rows come again after that is gathered whole from the files once more (Loader::finish).
-  std::vector<AnsweredTrial> rows;
-  std::vector<std::uint64_t> digests;
+  struct Row {
+    AnsweredTrial trial;
+    std::uint64_t digest = 0;
+  };
+  std::vector<Row> rows;  // one list, not two: a settled group keeps one empty list, not two
   // Filled in by settle_group().
   bool settled = false;
   bool reopened = false;            // rows came after the group was settled

@@ -83,7 +83,7 @@ std::string describe(const ReportData& data) {
   auto opt = [](const std::optional<double>& v) {
     return v ? std::to_string(*v) : std::string("none");
   };
-  auto list = [](const std::vector<int>& v) {
+  auto list = [](dual_task::TimeView v) {
     std::string s;
     for (int x : v) s += std::to_string(x) + ",";
     return s;

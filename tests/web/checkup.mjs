@@ -237,7 +237,9 @@ describe('the check-up\'s page', () => {
       if (n === 20) wrongSeen = fb.toastText;
     }
     assert.equal(wrongSeen, '다른 쪽입니다.');
-    assert.ok(summaries >= 4, `${summaries} block summaries`);
+    // Between two blocks one screen and one press: the next block's own screen, no summary.
+    assert.equal(summaries, 0, `${summaries} block summaries`);
+    assert.ok(seenStudy.size >= 6, `${seenStudy.size} study screens`);
     await g.waitPayload((s) => s.menuVisible, 'the start screen after the check-up', 30000);
     step(`played ${answers.length} questions through ${seenStudy.size} study screens and ${summaries} summaries`);
 
