@@ -12,6 +12,7 @@
 
 #include "dual_task/game.h"
 #include "dual_task/levels.h"
+#include "engine_probe.h"
 
 using namespace dual_task;
 namespace fs = std::filesystem;
@@ -27,27 +28,33 @@ std::unique_ptr<Game> make_game() {
   return game;
 }
 
+void press_key(Game& game, SDL_Keycode key) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.sym = key;
+  game.handle_event(event);
+}
+
 void put_in_state(Game& game, GameState state) {
   if (state == GameState::Menu) return;
   if (state == GameState::License) {
-    game.state = GameState::License;
-    game.license_scroll_offset = 2;
+    press_key(game, SDLK_i);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -2;  // two lines down the guide
+    wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    game.handle_event(wheel);
     return;
   }
-  game._start_new_game();
+  press_key(game, SDLK_SPACE);  // a new game
   if (state == GameState::Feedback) {
-    game._handle_choice(0);
-    game.feedback_timer = 1 << 30;  // keep the toast up for the whole run
+    press_key(game, SDLK_SPACE);       // answers option 0
+    EngineProbe::hold_feedback(game);  // keep the toast up for the whole run
   }
   if (state == GameState::LevelComplete) {
-    game.summary_lines = {"이번 단계 점수 4 / 6"};
-    game.state = GameState::LevelComplete;
+    EngineProbe::show_level_summary(game, {"이번 단계 점수 4 / 6"});
   }
-  if (state == GameState::GameComplete) {
-    game.total_score = 97;
-    game.total_trials = 120;
-    game.state = GameState::GameComplete;
-  }
+  if (state == GameState::GameComplete) EngineProbe::show_game_summary(game, 97, 120);
 }
 
 void BM_Frame(benchmark::State& st) {
@@ -59,8 +66,8 @@ void BM_Frame(benchmark::State& st) {
     game->update();
     game->draw();
   }
-  st.SetLabel(state_name(game->state));
-  game->_finish_session("stopped");
+  st.SetLabel(state_name(game->state()));
+  game->finish_session("stopped");
 }
 BENCHMARK(BM_Frame)
     ->DenseRange(0, 5)
@@ -95,8 +102,8 @@ void BM_StillScreenCpuShare(benchmark::State& st) {
     st.counters["cpu_share_percent"] = 100.0 * (cpu_seconds() - cpu_start) / wall;
     st.counters["fps"] = frames / wall;
   }
-  st.SetLabel(state_name(game->state));
-  game->_finish_session("stopped");
+  st.SetLabel(state_name(game->state()));
+  game->finish_session("stopped");
 }
 BENCHMARK(BM_StillScreenCpuShare)
     ->Arg(static_cast<int>(GameState::Menu))

@@ -20,6 +20,7 @@
 
 #include "dual_task/game.h"
 #include "dual_task/levels.h"
+#include "engine_probe.h"
 #include "lock_holder.h"
 #include "report_sample.h"
 
@@ -36,10 +37,10 @@ fs::path history_dir(int sessions) {
   return dir;
 }
 
-SDL_Event escape_key() {
+SDL_Event key_down(SDL_Keycode key) {
   SDL_Event event{};
   event.type = SDL_KEYDOWN;
-  event.key.keysym.sym = SDLK_ESCAPE;
+  event.key.keysym.sym = key;
   return event;
 }
 
@@ -51,13 +52,13 @@ void BM_SessionEndOnMainThread(benchmark::State& state) {
   options.make_level_manager = [] { return std::make_unique<LevelManager>(std::mt19937(1)); };
   Game game(std::move(options));
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-  const SDL_Event escape = escape_key();
+  const SDL_Event escape = key_down(SDLK_ESCAPE);
+  const SDL_Event space = key_down(SDLK_SPACE);
   double worst_ms = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    game._start_new_game();
-    game._handle_choice(0);  // one answered question: a trial row too
-    game.state = GameState::Playing;
+    game.handle_event(space);  // a new game
+    game.handle_event(space);  // one answered question: a trial row too
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     game.handle_event(escape);
@@ -135,7 +136,7 @@ void BM_AnswerFrameWhileRecordsStall(benchmark::State& state) {
   if (stall == SLOW_SYNC)
     options.log_file_ops = std::make_shared<SlowSyncOps>(std::chrono::milliseconds(500));
   auto game = std::make_unique<Game>(std::move(options));
-  if (!queued) game->session_logger->send_to(nullptr);
+  if (!queued) EngineProbe::session_logger(*game).send_to(nullptr);
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   std::optional<test_support::LockHolder> other;
   if (stall == HELD_LOCK) {
@@ -162,7 +163,7 @@ void BM_AnswerFrameWhileRecordsStall(benchmark::State& state) {
   }
   if (other) other->release();
   game->settle_records();
-  game->session_logger->writer().retry();
+  game->retry_waiting_records();
   state.counters["worst_answer_ms"] = answer_ms;
   state.counters["worst_end_ms"] = end_ms;
   state.counters["session_rows"] = rows_in(dir / SESSIONS_FILE_NAME);

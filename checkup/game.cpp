@@ -57,8 +57,8 @@ dual_task::GameSettings checkup_settings() {
 
 CheckupGame::CheckupGame(dual_task::EngineOptions options)
     : ChoiceGame(checkup_settings(), checkup_texts(), with_own_content(std::move(options))),
-      levels(dynamic_cast<CheckupLevels*>(level_manager.get())),
-      trial_recorder(*session_logger) {}
+      levels(dynamic_cast<CheckupLevels*>(&_content())),
+      trial_recorder(_session_log()) {}
 
 void CheckupGame::_on_trial_answered(const dual_task::AnswerFacts& facts) {
   if (!levels) return;
@@ -66,7 +66,7 @@ void CheckupGame::_on_trial_answered(const dual_task::AnswerFacts& facts) {
     trial_recorder.record(*levels, facts);
   } catch (const SessionLogError& e) {
     // Play goes on; the row waits and is reported at the end if it is never written.
-    session_log_error = e.what();
+    _note_record_error(e.what());
   }
 }
 

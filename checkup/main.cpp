@@ -15,7 +15,7 @@
 namespace {
 
 void finish(checkup::CheckupGame& game) {
-  game._finish_session("stopped");
+  game.finish_session("stopped");
   // Every row made so far is tried on the record queue, which then ends: from here on this
   // thread alone touches the writer.
   game.settle_records();

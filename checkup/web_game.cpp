@@ -33,7 +33,7 @@ page_calls::WebGame web_game() {
   game.session_name = GAME_KEY;
   game.make = [] { return std::make_unique<CheckupGame>(); };
   game.finish = [](dual_task::ChoiceGame& made) {
-    made._finish_session("stopped");
+    made.finish_session("stopped");
     // Every row made so far is tried once more, then the record queue ends.
     made.settle_records();
     dual_task::report_lost_record(made);

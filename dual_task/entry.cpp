@@ -22,15 +22,15 @@ void print_banner() {
 }
 
 void finish_and_report(Game& game) {
-  game._finish_session("stopped");
+  game.finish_session("stopped");
   // Every row made so far is tried on the record queue, which then ends: from here on this
   // thread alone touches the writer.
   game.settle_records();
-  const std::size_t waiting = game.session_logger->writer().pending().size();
+  const std::size_t waiting = game.session_logger()->writer().pending().size();
   report_lost_record(game);
   // Rows that only this last try wrote were not in the build asked for at their session's end:
   // one more build, so that the page on disk agrees with the files once the game has closed.
-  if (game.session_logger->writer().pending().size() < waiting) game.request_report();
+  if (game.session_logger()->writer().pending().size() < waiting) game.request_report();
   // The page on disk shows this run's last session before the program ends, and a failure to
   // write it is named below.
   game.wait_for_report();

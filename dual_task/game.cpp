@@ -27,8 +27,8 @@ EngineOptions with_own_content(EngineOptions options) {
 
 Game::Game(EngineOptions options)
     : ChoiceGame(game_settings(), game_texts(), with_own_content(std::move(options))),
-      levels(dynamic_cast<LevelManager*>(level_manager.get())),
-      trial_recorder(*session_logger) {}
+      levels(dynamic_cast<LevelManager*>(&_content())),
+      trial_recorder(_session_log()) {}
 
 void Game::_on_trial_answered(const AnswerFacts& facts) {
   // Other content (a test's own level manager) has no rules to record.
@@ -38,7 +38,7 @@ void Game::_on_trial_answered(const AnswerFacts& facts) {
   try {
     trial_recorder.record(*levels, facts);
   } catch (const SessionLogError& e) {
-    session_log_error = e.what();
+    _note_record_error(e.what());
   }
 }
 
@@ -48,13 +48,13 @@ void Game::_on_session_finished() {
 
 void Game::request_report() {
   // The page makes the report from the files when it shows it; nothing would read a copy here.
-  if (web) return;
+  if (web()) return;
   // The report is rebuilt from the files, so sessions of earlier runs count too. It is asked for
   // once the record queue has tried the session's rows; the build only reads them, away from
   // this thread, so a long history never holds up the menu. A report that cannot be written
   // loses no record: the CSV files hold everything it shows.
   _collect_report_result();
-  report_worker_.request(session_logger->log_dir());
+  report_worker_.request(session_logger()->log_dir());
 }
 
 void Game::wait_for_report() {

@@ -80,15 +80,15 @@ const std::string& state_name(GameState state) {
   return names[static_cast<int>(state)];
 }
 
-ChoiceGame::ChoiceGame(GameSettings settings_, TextCatalogue texts, EngineOptions options)
-    : settings(std::move(settings_)), web(options.web), present_(std::move(options.present)) {
+ChoiceGame::ChoiceGame(GameSettings own_settings, TextCatalogue texts, EngineOptions options)
+    : settings_(std::move(own_settings)), web_(options.web), present_(std::move(options.present)) {
   if (!options.make_level_manager) throw std::invalid_argument("a game needs its content");
   if (!present_) {
-    present_ = [band = settings.COLORS.BACKGROUND](SDL_Window* w, SDL_Surface* picture) {
+    present_ = [band = settings_.COLORS.BACKGROUND](SDL_Window* w, SDL_Surface* picture) {
       return present_window(w, picture, band);
     };
   }
-  page_ = options.page ? options.page : (web ? default_web_page() : nullptr);
+  page_ = options.page ? options.page : (web_ ? default_web_page() : nullptr);
   setup_platform_environment();
   // One touch is one press: keep finger events and never turn mouse input into touches.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -98,81 +98,81 @@ ChoiceGame::ChoiceGame(GameSettings settings_, TextCatalogue texts, EngineOption
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
     throw std::runtime_error(std::string("display: ") + SDL_GetError());
   }
-  const ScreenSettings& s = settings.screen;
-  window =
-      SDL_CreateWindow(settings.CAPTION.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       s.SCREEN_WIDTH, s.SCREEN_HEIGHT, web ? 0 : SDL_WINDOW_RESIZABLE);
-  if (!window) throw std::runtime_error(std::string("window: ") + SDL_GetError());
-  SDL_SetWindowTitle(window, settings.CAPTION.c_str());
-  if (options.fit_window && !web) _fit_window_to_display();
-  screen = SDL_GetWindowSurface(window);
-  if (!web) {
+  const ScreenSettings& s = settings_.screen;
+  window_ =
+      SDL_CreateWindow(settings_.CAPTION.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       s.SCREEN_WIDTH, s.SCREEN_HEIGHT, web_ ? 0 : SDL_WINDOW_RESIZABLE);
+  if (!window_) throw std::runtime_error(std::string("window: ") + SDL_GetError());
+  SDL_SetWindowTitle(window_, settings_.CAPTION.c_str());
+  if (options.fit_window && !web_) _fit_window_to_display();
+  screen_ = SDL_GetWindowSurface(window_);
+  if (!web_) {
     // Drawn at the logical size whatever the window's size, in the window's own format when
     // that is a 32-bit one, so that an unscaled window takes a plain copy.
     const Uint32 xrgb = SDL_PIXELFORMAT_XRGB8888;
-    const Uint32 window_format = screen ? screen->format->format : xrgb;
+    const Uint32 window_format = screen_ ? screen_->format->format : xrgb;
     const bool plain_32_bit =
         SDL_BYTESPERPIXEL(window_format) == 4 && !SDL_ISPIXELFORMAT_ALPHA(window_format);
     const Uint32 format = plain_32_bit ? window_format : xrgb;
     picture_.reset(SDL_CreateRGBSurfaceWithFormat(0, s.SCREEN_WIDTH, s.SCREEN_HEIGHT, 32, format));
     if (!picture_) throw std::runtime_error(std::string("screen: ") + SDL_GetError());
-    screen = picture_.get();
+    screen_ = picture_.get();
   }
-  language_manager = std::make_unique<LanguageManager>(std::move(texts));
-  level_manager = options.make_level_manager();
-  if (!level_manager) {
+  language_manager_ = std::make_unique<LanguageManager>(std::move(texts));
+  level_manager_ = options.make_level_manager();
+  if (!level_manager_) {
     // The destructor does not run for a game that was never made.
-    SDL_DestroyWindow(window);
-    window = nullptr;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
     throw std::invalid_argument("a game's content maker made nothing");
   }
-  ui_renderer = std::make_unique<UIRenderer>(screen, language_manager.get(), settings.screen,
-                                             settings.COLORS);
-  text_sink_ = make_board_text_sink(*this, web);
-  session_logger = std::make_unique<SessionLogger>(settings.SESSION_NAME, options.log_dir, nullptr,
-                                                   std::move(options.log_file_ops));
+  ui_renderer_ = std::make_unique<UIRenderer>(screen_, language_manager_.get(), settings_.screen,
+                                              settings_.COLORS);
+  text_sink_ = make_board_text_sink(*this, web_);
+  session_logger_ = std::make_unique<SessionLogger>(settings_.SESSION_NAME, options.log_dir,
+                                                    nullptr, std::move(options.log_file_ops));
   // No answer waits on the disk, or on another program holding a record file's lock.
-  record_queue =
-      std::make_unique<RecordQueue>(session_logger->writer(), options.record_retry_every);
-  session_logger->send_to(record_queue.get());
+  record_queue_ =
+      std::make_unique<RecordQueue>(session_logger_->writer(), options.record_retry_every);
+  session_logger_->send_to(record_queue_.get());
   _reset_web_content_blocks();
 }
 
 void ChoiceGame::_fit_window_to_display() {
-  const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
   // The frame is known once the window is shown; where the system cannot say, there is none.
   int top = 0, left = 0, bottom = 0, right = 0;
-  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) {
     top = left = bottom = right = 0;
   }
   const WindowSize room{usable.w - left - right, usable.h - top - bottom};
   if (room.w <= 0 || room.h <= 0) return;
-  const ScreenSettings& s = settings.screen;
+  const ScreenSettings& s = settings_.screen;
   const WindowSize size = window_size_within(s.SCREEN_WIDTH, s.SCREEN_HEIGHT, room);
-  SDL_SetWindowSize(window, size.w, size.h);
-  SDL_SetWindowPosition(window, usable.x + left + (room.w - size.w) / 2,
+  SDL_SetWindowSize(window_, size.w, size.h);
+  SDL_SetWindowPosition(window_, usable.x + left + (room.w - size.w) / 2,
                         usable.y + top + (room.h - size.h) / 2);
 }
 
 WindowSize ChoiceGame::window_size() const {
   WindowSize size;
-  SDL_GetWindowSize(window, &size.w, &size.h);
+  SDL_GetWindowSize(window_, &size.w, &size.h);
   return size;
 }
 
 SDL_Surface* ChoiceGame::_frame_surface() {
   // The browser draws straight into its window surface, which SDL may hand out anew.
-  if (web) {
-    if (SDL_Surface* current = SDL_GetWindowSurface(window)) screen = current;
+  if (web_) {
+    if (SDL_Surface* current = SDL_GetWindowSurface(window_)) screen_ = current;
   }
-  return screen;
+  return screen_;
 }
 
 ChoiceGame::~ChoiceGame() {
-  ui_renderer.reset();
-  if (window) SDL_DestroyWindow(window);
+  ui_renderer_.reset();
+  if (window_) SDL_DestroyWindow(window_);
 }
 
 void ChoiceGame::run() {
@@ -209,33 +209,33 @@ bool ChoiceGame::PictureKey::operator==(const PictureKey& o) const {
 ChoiceGame::PictureKey ChoiceGame::_picture_key() const {
   // Only what the current state's screen shows, so that nothing else forces a redraw.
   PictureKey key;
-  key.state = state;
-  switch (state) {
+  key.state = state_;
+  switch (state_) {
     case GameState::Menu:
       break;
     case GameState::Playing:
     case GameState::Feedback:
       key.trial = trial_serial_;
-      key.info = level_manager->get_level_info();
-      key.study_phase = study_phase;
-      key.study_index = study_index;
-      key.focus = keyboard_focus_index;
-      key.feedback_shown = feedback_timer > 0;
-      key.blank = blank_timer > 0;
+      key.info = level_manager_->get_level_info();
+      key.study_phase = study_phase_;
+      key.study_index = study_index_;
+      key.focus = keyboard_focus_index_;
+      key.feedback_shown = feedback_timer_ > 0;
+      key.blank = blank_timer_ > 0;
       if (key.feedback_shown) {
-        key.feedback_text = feedback_text;
-        key.feedback_color = feedback_color;
+        key.feedback_text = feedback_text_;
+        key.feedback_color = feedback_color_;
       }
       break;
     case GameState::LevelComplete:
-      key.summary_lines = summary_lines;
+      key.summary_lines = summary_lines_;
       break;
     case GameState::GameComplete:
-      key.total_score = total_score;
-      key.total_trials = total_trials;
+      key.total_score = total_score_;
+      key.total_trials = total_trials_;
       break;
     case GameState::License:
-      key.scroll = license_scroll_offset;
+      key.scroll = license_scroll_offset_;
       break;
   }
   return key;
@@ -246,13 +246,13 @@ bool ChoiceGame::_picture_changed() const {
 }
 
 bool ChoiceGame::can_sleep() const {
-  return feedback_timer <= 0 && blank_timer <= 0 && !_picture_changed() &&
+  return feedback_timer_ <= 0 && blank_timer_ <= 0 && !_picture_changed() &&
          SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE;
 }
 
 void ChoiceGame::focus_option(int index) {
-  if (options_shown() && index >= 0 && index < static_cast<int>(option_rects.size())) {
-    keyboard_focus_index = index;
+  if (options_shown() && index >= 0 && index < static_cast<int>(option_rects_.size())) {
+    keyboard_focus_index_ = index;
   }
 }
 
@@ -263,7 +263,7 @@ void ChoiceGame::wait_frame() {
 
 bool ChoiceGame::handle_events() {
   SDL_Event event;
-  if (!web && stop_requested()) {
+  if (!web_ && stop_requested()) {
     // A hang-up or a failing display closes the program as the close button does.
     event.type = SDL_QUIT;
     handle_event(event);
@@ -302,7 +302,7 @@ bool ChoiceGame::handle_event(const SDL_Event& event) {
       }
       break;
     case SDL_MOUSEWHEEL:
-      if (state == GameState::License) _scroll_guide(event.wheel);
+      if (state_ == GameState::License) _scroll_guide(event.wheel);
       break;
     default:
       break;
@@ -334,29 +334,29 @@ void ChoiceGame::_key_pressed(const SDL_KeyboardEvent& event) {
   const SDL_Keycode key = event.keysym.sym;
   if (key == SDLK_ESCAPE) {
     _escape();
-  } else if (key == SDLK_i && state == GameState::Menu) {
-    state = GameState::License;
+  } else if (key == SDLK_i && state_ == GameState::Menu) {
+    state_ = GameState::License;
   } else if (const auto direction = arrow_direction(key)) {
     const bool sideways = *direction == Direction::Left || *direction == Direction::Right;
-    if (options_shown() && settings.ARROWS_ANSWER_BY_SIDE && sideways) {
-      if (!option_rects.empty()) {
-        _activate(*direction == Direction::Left ? 0 : static_cast<int>(option_rects.size()) - 1);
+    if (options_shown() && settings_.ARROWS_ANSWER_BY_SIDE && sideways) {
+      if (!option_rects_.empty()) {
+        _activate(*direction == Direction::Left ? 0 : static_cast<int>(option_rects_.size()) - 1);
       }
     } else if (options_shown()) {
-      keyboard_focus_index = move_rect_focus(option_rects, keyboard_focus_index, *direction);
+      keyboard_focus_index_ = move_rect_focus(option_rects_, keyboard_focus_index_, *direction);
     }
   } else if (key == SDLK_SPACE || key == SDLK_RETURN) {
     // Where the arrows answer, no option holds the focus: Space would answer one side unasked.
-    if (!(settings.ARROWS_ANSWER_BY_SIDE && options_shown())) _activate(keyboard_focus_index);
+    if (!(settings_.ARROWS_ANSWER_BY_SIDE && options_shown())) _activate(keyboard_focus_index_);
   }
 }
 
 void ChoiceGame::_escape() {
-  if (state == GameState::Playing || state == GameState::Feedback) {
+  if (state_ == GameState::Playing || state_ == GameState::Feedback) {
     _finish_session("stopped");
-    state = GameState::Menu;
-  } else if (state == GameState::License) {
-    state = GameState::Menu;
+    state_ = GameState::Menu;
+  } else if (state_ == GameState::License) {
+    state_ = GameState::Menu;
   }
 }
 
@@ -370,18 +370,18 @@ bool stamped_before(std::optional<Uint32> shown_at, Uint32 stamp) {
 }  // namespace
 
 void ChoiceGame::_activate(std::optional<int> option) {
-  switch (state) {
+  switch (state_) {
     case GameState::Menu:
       _start_new_game();
       break;
     case GameState::Playing:
       if (level_study_active()) {
         _advance_study();
-      } else if (study_phase) {
-        study_phase = false;
-      } else if (blank_timer > 0) {
+      } else if (study_phase_) {
+        study_phase_ = false;
+      } else if (blank_timer_ > 0) {
         // Nothing to answer until the question shows.
-      } else if (option && !stamped_before(trial_shown_at_ms, input_timestamp_)) {
+      } else if (option && !stamped_before(trial_shown_at_ms_, input_timestamp_)) {
         _handle_choice(*option);
       }
       break;
@@ -389,7 +389,7 @@ void ChoiceGame::_activate(std::optional<int> option) {
       _go_next_level();
       break;
     case GameState::GameComplete:
-      state = GameState::Menu;
+      state_ = GameState::Menu;
       break;
     case GameState::Feedback:
     case GameState::License:
@@ -399,7 +399,7 @@ void ChoiceGame::_activate(std::optional<int> option) {
 
 void ChoiceGame::_scroll_guide(const SDL_MouseWheelEvent& wheel) {
   const int amount = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
-  license_scroll_offset = std::max(0, license_scroll_offset - amount);
+  license_scroll_offset_ = std::max(0, license_scroll_offset_ - amount);
 }
 
 void ChoiceGame::_note_window_event(const SDL_WindowEvent& event) {
@@ -409,7 +409,7 @@ void ChoiceGame::_note_window_event(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_HIDDEN:
     case SDL_WINDOWEVENT_MINIMIZED:
       window_away_ = true;
-      trial_focus_lost = true;
+      trial_focus_lost_ = true;
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_SHOWN:
@@ -422,37 +422,49 @@ void ChoiceGame::_note_window_event(const SDL_WindowEvent& event) {
 }
 
 void ChoiceGame::_frame_presented(Uint32 handed_at_ms) {
-  ++presented_frames;
+  ++presented_frames_;
   // The question counts as shown from when its options went to the screen. Taken before the
   // present, not after it: a present that stalls would otherwise shorten the recorded time.
-  if (options_shown() && !trial_shown_at_ms) {
-    trial_shown_at_ms = handed_at_ms;
+  if (options_shown() && !trial_shown_at_ms_) {
+    trial_shown_at_ms_ = handed_at_ms;
   }
 }
 
 void ChoiceGame::_press(const SDL_Event& event, Uint32 timestamp, const char* kind) {
   input_timestamp_ = timestamp;
   input_kind_ = kind;
-  const auto window_now = web ? std::nullopt : std::optional<WindowSize>(window_size());
-  const auto pos = get_touch_pos(event, screen, web, page_, window_now);
+  const auto window_now = web_ ? std::nullopt : std::optional<WindowSize>(window_size());
+  const auto pos = get_touch_pos(event, screen_, web_, page_, window_now);
   if (pos) _pointer_pressed(pos->x, pos->y);
 }
 
 void ChoiceGame::_pointer_pressed(int x, int y) {
   // A press anywhere leaves the guide, which has no button of its own on the desktop.
-  if (state == GameState::License) {
-    state = GameState::Menu;
+  if (state_ == GameState::License) {
+    state_ = GameState::Menu;
     return;
   }
   std::optional<int> hit;
-  for (std::size_t i = 0; i < option_rects.size() && !hit; ++i) {
-    if (option_rects[i].contains(x, y)) hit = static_cast<int>(i);
+  for (std::size_t i = 0; i < option_rects_.size() && !hit; ++i) {
+    if (option_rects_[i].contains(x, y)) hit = static_cast<int>(i);
   }
   _activate(hit);
 }
 
 void ChoiceGame::set_overlay(std::unique_ptr<EngineOverlay> overlay) {
   overlay_ = std::move(overlay);
+}
+
+void EngineOverlay::own_update(ChoiceGame& game) {
+  game._own_update();
+}
+
+void EngineOverlay::own_draw(ChoiceGame& game, bool paint) {
+  game._own_draw(paint);
+}
+
+bool EngineOverlay::picture_changed(const ChoiceGame& game) {
+  return game._picture_changed();
 }
 
 void ChoiceGame::update() {
@@ -466,43 +478,43 @@ void ChoiceGame::update() {
 void ChoiceGame::_own_update() {
   _collect_record_outcomes();
   // Counted before the feedback, so that a blank begun this frame lasts its whole length.
-  if (blank_timer > 0) --blank_timer;
-  if (feedback_timer > 0) {
-    --feedback_timer;
-    if (feedback_timer == 0 && state == GameState::Feedback) _advance_after_feedback();
+  if (blank_timer_ > 0) --blank_timer_;
+  if (feedback_timer_ > 0) {
+    --feedback_timer_;
+    if (feedback_timer_ == 0 && state_ == GameState::Feedback) _advance_after_feedback();
   }
 }
 
 void ChoiceGame::start_level(int level_index) {
   _ensure_session_started();
-  level_manager->start_level(level_index);
-  study_screens = level_manager->study_screens();
-  study_index = 0;
+  level_manager_->start_level(level_index);
+  study_screens_ = level_manager_->study_screens();
+  study_index_ = 0;
   _prepare_trial();
 }
 
 void ChoiceGame::_start_new_game() {
-  total_score = 0;
-  total_trials = 0;
+  total_score_ = 0;
+  total_trials_ = 0;
   start_level(0);
 }
 
 void ChoiceGame::_go_next_level() {
-  level_manager->next_level();
-  start_level(level_manager->current_level());
+  level_manager_->next_level();
+  start_level(level_manager_->current_level());
 }
 
 void ChoiceGame::_prepare_trial() {
-  const Trial& trial = level_manager->get_current_trial();
+  const Trial& trial = level_manager_->get_current_trial();
   ++trial_serial_;
   _layout(static_cast<int>(trial.options.size()));
-  keyboard_focus_index = 0;
-  pending_advance = false;
-  study_phase = !trial.study_text.empty();
-  trial_shown_at_ms.reset();
-  trial_focus_lost = window_away_;
-  blank_timer = 0;
-  state = GameState::Playing;
+  keyboard_focus_index_ = 0;
+  pending_advance_ = false;
+  study_phase_ = !trial.study_text.empty();
+  trial_shown_at_ms_.reset();
+  trial_focus_lost_ = window_away_;
+  blank_timer_ = 0;
+  state_ = GameState::Playing;
 }
 
 OptionLayout layout_options(int n, const ScreenSettings& screen, int option_columns,
@@ -530,114 +542,115 @@ OptionLayout layout_options(int n, const ScreenSettings& screen, int option_colu
 }
 
 void ChoiceGame::_layout(int n) {
-  OptionLayout layout = layout_options(n, settings.screen, settings.OPTION_COLUMNS,
-                                       settings.BOARD_HEIGHT, settings.OPTION_HEIGHT_MAX);
-  board_rect = layout.board;
-  prompt_rect = layout.prompt;
-  option_rects = std::move(layout.options);
+  OptionLayout layout = layout_options(n, settings_.screen, settings_.OPTION_COLUMNS,
+                                       settings_.BOARD_HEIGHT, settings_.OPTION_HEIGHT_MAX);
+  board_rect_ = layout.board;
+  prompt_rect_ = layout.prompt;
+  option_rects_ = std::move(layout.options);
 }
 
 void ChoiceGame::_handle_choice(int index) {
   if (!options_shown()) return;
-  if (index < 0 || index >= static_cast<int>(option_rects.size())) return;
-  const bool correct = level_manager->check_answer(index);
-  ++total_trials;
+  if (index < 0 || index >= static_cast<int>(option_rects_.size())) return;
+  const bool correct = level_manager_->check_answer(index);
+  ++total_trials_;
   if (correct) {
-    ++total_score;
-    session_logger->increment("correct_actions");
-    _set_feedback("correct", settings.COLORS.SUCCESS);
+    ++total_score_;
+    session_logger_->increment("correct_actions");
+    _set_feedback("correct", settings_.COLORS.SUCCESS);
   } else {
-    session_logger->increment("wrong_actions");
-    _set_feedback("wrong", settings.COLORS.ERROR);
+    session_logger_->increment("wrong_actions");
+    _set_feedback("wrong", settings_.COLORS.ERROR);
   }
-  session_logger->set_metric("score", total_score);
-  const Trial& trial = level_manager->get_current_trial();
+  session_logger_->set_metric("score", total_score_);
+  const Trial& trial = level_manager_->get_current_trial();
   const std::string& own_text = correct ? trial.correct_feedback : trial.wrong_feedback;
-  if (!own_text.empty()) feedback_text = own_text;
+  if (!own_text.empty()) feedback_text_ = own_text;
   if (trial.feedback_frames > 0) {
-    feedback_timer = web ? std::min(trial.feedback_frames, settings.FPS) : trial.feedback_frames;
+    feedback_timer_ = web_ ? std::min(trial.feedback_frames, settings_.FPS) : trial.feedback_frames;
   }
 
   AnswerFacts facts;
   facts.chosen_index = index;
   facts.correct = correct;
-  facts.rt_ms = response_time_ms(trial_shown_at_ms, input_timestamp_);
+  facts.rt_ms = response_time_ms(trial_shown_at_ms_, input_timestamp_);
   facts.input = input_kind_;
-  facts.focus_lost = trial_focus_lost;
+  facts.focus_lost = trial_focus_lost_;
   _on_trial_answered(facts);
-  pending_advance = true;
-  state = GameState::Feedback;
+  pending_advance_ = true;
+  state_ = GameState::Feedback;
 }
 
 void ChoiceGame::_set_feedback(const std::string& key, Color color) {
-  feedback_text = language_manager->get_text(key);
-  feedback_color = color;
-  feedback_timer =
-      web ? std::min(settings.FEEDBACK_DURATION, settings.FPS) : settings.FEEDBACK_DURATION;
+  feedback_text_ = language_manager_->get_text(key);
+  feedback_color_ = color;
+  feedback_timer_ =
+      web_ ? std::min(settings_.FEEDBACK_DURATION, settings_.FPS) : settings_.FEEDBACK_DURATION;
 }
 
 void ChoiceGame::_advance_after_feedback() {
-  if (!pending_advance) {
-    state = GameState::Playing;
+  if (!pending_advance_) {
+    state_ = GameState::Playing;
     return;
   }
-  if (level_manager->next_trial()) {
+  if (level_manager_->next_trial()) {
     _prepare_trial();
-    blank_timer = web ? std::min(settings.BLANK_DURATION, settings.FPS) : settings.BLANK_DURATION;
+    blank_timer_ =
+        web_ ? std::min(settings_.BLANK_DURATION, settings_.FPS) : settings_.BLANK_DURATION;
     return;
   }
-  const LevelInfo info = level_manager->get_level_info();
-  summary_lines = {fill_text(language_manager->get_text("level_score_line"),
-                             {std::to_string(info.score), std::to_string(info.total_questions)})};
-  if (level_manager->is_last_level()) {
-    state = GameState::GameComplete;
+  const LevelInfo info = level_manager_->get_level_info();
+  summary_lines_ = {fill_text(language_manager_->get_text("level_score_line"),
+                              {std::to_string(info.score), std::to_string(info.total_questions)})};
+  if (level_manager_->is_last_level()) {
+    state_ = GameState::GameComplete;
     _finish_session("completed");
-  } else if (settings.LEVEL_SUMMARY) {
-    state = GameState::LevelComplete;
+  } else if (settings_.LEVEL_SUMMARY) {
+    state_ = GameState::LevelComplete;
   } else {
     _go_next_level();
   }
 }
 
 void ChoiceGame::_advance_study() {
-  ++study_index;
+  ++study_index_;
 }
 
 void ChoiceGame::_ensure_session_started() {
-  if (session_active) return;
+  if (session_active_) return;
   // The session opens even when its directory cannot be made yet; its row then waits in memory.
   // The directory is made sure of on the record queue.
-  session_active = true;
+  session_active_ = true;
   try {
-    session_logger->start(language_manager->get_current_language());
+    session_logger_->start(language_manager_->get_current_language());
   } catch (const SessionLogError& e) {
-    session_log_error = e.what();  // a logger that writes on this thread throws instead
+    session_log_error_ = e.what();  // a logger that writes on this thread throws instead
   }
 }
 
 void ChoiceGame::_finish_session(const std::string& status) {
-  if (!session_active) return;
+  if (!session_active_) return;
   // Whatever happens to the file, this session is over: a new game opens a new one. Its row is
   // fixed now and written on the record queue; an unwritten row waits in the writer and is tried
   // again before any later row.
-  session_active = false;
+  session_active_ = false;
   try {
-    session_logger->finish(status);
+    session_logger_->finish(status);
   } catch (const SessionLogError& e) {
-    session_log_error = e.what();  // a logger that writes on this thread throws instead
+    session_log_error_ = e.what();  // a logger that writes on this thread throws instead
   }
   _collect_record_outcomes();  // at once where the queue has no thread of its own
 }
 
 void ChoiceGame::_collect_record_outcomes() {
-  const std::vector<RecordQueue::Outcome> outcomes = record_queue->take_outcomes();
+  const std::vector<RecordQueue::Outcome> outcomes = record_queue_->take_outcomes();
   if (outcomes.empty()) return;
-  const std::filesystem::path session_file = session_logger->file_path();
+  const std::filesystem::path session_file = session_logger_->file_path();
   for (const RecordQueue::Outcome& outcome : outcomes) {
     if (outcome.error) {
-      session_log_error = outcome.error;
+      session_log_error_ = outcome.error;
     } else if (outcome.written > 0 && outcome.waiting == 0) {
-      session_log_error.reset();
+      session_log_error_.reset();
     }
     const bool session_row =
         outcome.kind == RecordQueue::Outcome::Kind::Row && outcome.path == session_file;
@@ -647,34 +660,46 @@ void ChoiceGame::_collect_record_outcomes() {
 }
 
 void ChoiceGame::wait_for_records() {
-  record_queue->drain();
+  record_queue_->drain();
   _collect_record_outcomes();
 }
 
 void ChoiceGame::settle_records() {
-  record_queue->stop();
+  record_queue_->stop();
   _collect_record_outcomes();
 }
 
+RecordQueue::Account ChoiceGame::record_account() {
+  return record_queue_->account();
+}
+
+bool ChoiceGame::retry_waiting_records() {
+  return session_logger_->writer().retry();
+}
+
+void ChoiceGame::on_records_written(std::function<void(const std::filesystem::path&)> written) {
+  session_logger_->writer().on_written = std::move(written);
+}
+
 void ChoiceGame::reset_start_fields() {
-  total_score = 0;
-  total_trials = 0;
-  license_scroll_offset = 0;
-  summary_lines.clear();
-  feedback_text.clear();
-  feedback_timer = 0;
-  blank_timer = 0;
+  total_score_ = 0;
+  total_trials_ = 0;
+  license_scroll_offset_ = 0;
+  summary_lines_.clear();
+  feedback_text_.clear();
+  feedback_timer_ = 0;
+  blank_timer_ = 0;
 }
 
 void ChoiceGame::open_guide_from_top() {
-  license_scroll_offset = 0;
-  state = GameState::License;
+  license_scroll_offset_ = 0;
+  state_ = GameState::License;
 }
 
 void ChoiceGame::continue_after_level() {
-  if (!level_manager) return;
-  if (level_manager->is_last_level()) {
-    state = GameState::GameComplete;
+  if (!level_manager_) return;
+  if (level_manager_->is_last_level()) {
+    state_ = GameState::GameComplete;
     _finish_session("completed");
     return;
   }
@@ -683,22 +708,22 @@ void ChoiceGame::continue_after_level() {
 
 void ChoiceGame::return_to_menu(const std::optional<std::string>& finish_status) {
   if (finish_status) _finish_session(*finish_status);
-  license_scroll_offset = 0;
-  feedback_text.clear();
-  feedback_timer = 0;
-  blank_timer = 0;
-  summary_lines.clear();
-  state = GameState::Menu;
+  license_scroll_offset_ = 0;
+  feedback_text_.clear();
+  feedback_timer_ = 0;
+  blank_timer_ = 0;
+  summary_lines_.clear();
+  state_ = GameState::Menu;
 }
 
 void ChoiceGame::abandon_session() {
-  if (!session_active) return;
-  session_active = false;
-  session_logger->abandon();
-  feedback_text.clear();
-  feedback_timer = 0;
-  blank_timer = 0;
-  state = GameState::Menu;
+  if (!session_active_) return;
+  session_active_ = false;
+  session_logger_->abandon();
+  feedback_text_.clear();
+  feedback_timer_ = 0;
+  blank_timer_ = 0;
+  state_ = GameState::Menu;
 }
 
 }  // namespace dual_task

@@ -18,16 +18,16 @@ int half(int v) {
 // The desktop's board texts: drawn on the canvas like everything else.
 class CanvasTextSink : public BoardTextSink {
  public:
-  explicit CanvasTextSink(ChoiceGame& game) : game_(game), colors_(game.settings.COLORS) {}
+  explicit CanvasTextSink(ChoiceGame& game) : game_(game), colors_(game.settings_.COLORS) {}
   void center_text(const Rect& rect, const std::string& text, const Font& font, int, int) override {
     draw_wrapped_text(game_.canvas_, text, font, colors_.BLACK, rect);
   }
   void option_button(const Rect& rect, const std::string& label) override {
-    draw_button(game_.canvas_, rect, label, game_.ui_renderer->font_medium, colors_.WHITE,
+    draw_button(game_.canvas_, rect, label, game_.ui_renderer_->font_medium, colors_.WHITE,
                 colors_.PANEL_BORDER, colors_.BLACK);
   }
   void prompt_without_picture(const Rect& rect, const std::string& prompt) override {
-    draw_wrapped_text(game_.canvas_, prompt, game_.ui_renderer->font_medium, colors_.BLACK, rect);
+    draw_wrapped_text(game_.canvas_, prompt, game_.ui_renderer_->font_medium, colors_.BLACK, rect);
   }
   void picture(const Rect&, const std::string&, const std::string&, bool) override {}
 
@@ -40,7 +40,7 @@ class CanvasTextSink : public BoardTextSink {
 // shapes.
 class PageTextSink : public BoardTextSink {
  public:
-  explicit PageTextSink(ChoiceGame& game) : game_(game), colors_(game.settings.COLORS) {}
+  explicit PageTextSink(ChoiceGame& game) : game_(game), colors_(game.settings_.COLORS) {}
   void center_text(const Rect& rect, const std::string& text, const Font&, int font_size,
                    int weight) override {
     game_._add_web_content_block(rect, text,
@@ -52,10 +52,10 @@ class PageTextSink : public BoardTextSink {
                                   {"lineHeight", 1.25}});
   }
   void option_button(const Rect& rect, const std::string& label) override {
-    draw_button(game_.canvas_, rect, std::string(), game_.ui_renderer->font_medium, colors_.WHITE,
+    draw_button(game_.canvas_, rect, std::string(), game_.ui_renderer_->font_medium, colors_.WHITE,
                 colors_.PANEL_BORDER, colors_.BLACK);
     game_._add_web_content_block(rect, label,
-                                 {{"fontSize", game_.settings.screen.FONT_SIZE_MEDIUM},
+                                 {{"fontSize", game_.settings_.screen.FONT_SIZE_MEDIUM},
                                   {"fontWeight", 800},
                                   {"color", black()},
                                   {"paddingX", OPTION_BLOCK_PADDING_X},
@@ -71,7 +71,7 @@ class PageTextSink : public BoardTextSink {
       // text options; the canvas keeps its empty panel.
       if (option) {
         game_._add_web_content_block(rect, name,
-                                     {{"fontSize", game_.settings.screen.FONT_SIZE_MEDIUM},
+                                     {{"fontSize", game_.settings_.screen.FONT_SIZE_MEDIUM},
                                       {"fontWeight", 800},
                                       {"color", black()},
                                       {"paddingX", OPTION_BLOCK_PADDING_X},
@@ -106,8 +106,8 @@ class PageTextSink : public BoardTextSink {
   const Palette& colors_;
 };
 
-std::unique_ptr<BoardTextSink> make_board_text_sink(ChoiceGame& game, bool web) {
-  if (web) return std::make_unique<PageTextSink>(game);
+std::unique_ptr<BoardTextSink> make_board_text_sink(ChoiceGame& game, bool web_) {
+  if (web_) return std::make_unique<PageTextSink>(game);
   return std::make_unique<CanvasTextSink>(game);
 }
 
@@ -122,38 +122,38 @@ void ChoiceGame::draw() {
 void ChoiceGame::_own_draw(bool paint) {
   _reset_web_content_blocks();
   if (paint && !_frame_surface()) return;
-  canvas_ = paint ? screen : nullptr;
-  ui_renderer->screen = canvas_;
+  canvas_ = paint ? screen_ : nullptr;
+  ui_renderer_->screen = canvas_;
   if (canvas_) {
-    const Color bg = settings.COLORS.BACKGROUND;
+    const Color bg = settings_.COLORS.BACKGROUND;
     SDL_FillRect(canvas_, nullptr,
                  SDL_MapRGB(canvas_->format, static_cast<Uint8>(bg.r), static_cast<Uint8>(bg.g),
                             static_cast<Uint8>(bg.b)));
   }
-  switch (state) {
+  switch (state_) {
     case GameState::Menu:
       screen_ops().draw_menu();
       break;
     case GameState::Playing:
     case GameState::Feedback:
       _draw_gameplay();
-      if (feedback_timer > 0) screen_ops().draw_feedback(feedback_text, feedback_color);
+      if (feedback_timer_ > 0) screen_ops().draw_feedback(feedback_text_, feedback_color_);
       break;
     case GameState::LevelComplete:
-      screen_ops().draw_level_complete(summary_lines, false);
+      screen_ops().draw_level_complete(summary_lines_, false);
       break;
     case GameState::GameComplete:
       screen_ops().draw_game_complete(
-          {fill_text(language_manager->get_text("total_score_line"),
-                     {std::to_string(total_score), std::to_string(total_trials)})});
+          {fill_text(language_manager_->get_text("total_score_line"),
+                     {std::to_string(total_score_), std::to_string(total_trials_)})});
       break;
     case GameState::License:
-      screen_ops().draw_license(license_scroll_offset);
+      screen_ops().draw_license(license_scroll_offset_);
       break;
   }
   if (!paint) return;
   const Uint32 handed_at_ms = SDL_GetTicks();
-  present_(window, screen);
+  present_(window_, screen_);
   redraw_.presented(_picture_key());
   _frame_presented(handed_at_ms);
 }
@@ -163,33 +163,33 @@ void ChoiceGame::_draw_gameplay() {
     _draw_study_screen();
     return;
   }
-  if (!board_rect || !prompt_rect) return;
-  const Trial& trial = level_manager->get_current_trial();
-  const LevelInfo info = level_manager->get_level_info();
-  const LanguageManager& lang = *language_manager;
+  if (!board_rect_ || !prompt_rect_) return;
+  const Trial& trial = level_manager_->get_current_trial();
+  const LevelInfo info = level_manager_->get_level_info();
+  const LanguageManager& lang = *language_manager_;
   screen_ops().draw_top_bar({lang.get_text("level") + " " + std::to_string(info.level),
                              lang.get_text("question") + " " + std::to_string(info.question) +
                                  " / " + std::to_string(info.total_questions)},
-                            lang.get_text(study_phase ? "study_now" : "pick_answer"),
+                            lang.get_text(study_phase_ ? "study_now" : "pick_answer"),
                             {lang.get_text("score") + " " + std::to_string(info.score)});
-  draw_panel(canvas_, *board_rect, settings.COLORS.WHITE, settings.COLORS.PANEL_BORDER, 24, 2);
-  if (blank_timer > 0) {
+  draw_panel(canvas_, *board_rect_, settings_.COLORS.WHITE, settings_.COLORS.PANEL_BORDER, 24, 2);
+  if (blank_timer_ > 0) {
     // Between two questions the board and the option buttons stay, empty: the layout holds still
     // while the change of question shows.
-    for (const Rect& r : option_rects) {
-      draw_panel(canvas_, r, settings.COLORS.WHITE, settings.COLORS.PANEL_BORDER, 18, 3);
+    for (const Rect& r : option_rects_) {
+      draw_panel(canvas_, r, settings_.COLORS.WHITE, settings_.COLORS.PANEL_BORDER, 18, 3);
     }
     return;
   }
 
-  const ScreenSettings& s = settings.screen;
-  const UIRenderer& ui = *ui_renderer;
+  const ScreenSettings& s = settings_.screen;
+  const UIRenderer& ui = *ui_renderer_;
   if (!trial.image.empty()) {
     // A cue takes the board's top; the picture is centred in what is left below it.
-    Rect picture_area = *board_rect;
+    Rect picture_area = *board_rect_;
     if (!trial.cue.empty()) {
       const int cue_h = static_cast<int>(s.FONT_SIZE_LARGE * 1.3);
-      const Rect cue{board_rect->x, board_rect->y + 10, board_rect->w, cue_h};
+      const Rect cue{board_rect_->x, board_rect_->y + 10, board_rect_->w, cue_h};
       const int word_w = s.FONT_SIZE_LARGE * 3;
       const Rect word{cue.centerx() - half(word_w), cue.y, word_w, cue.h};
       if (!trial.cue_image.empty()) {
@@ -201,7 +201,7 @@ void ChoiceGame::_draw_gameplay() {
       }
       _draw_center_text(word, trial.cue, ui.font_large, s.FONT_SIZE_LARGE, 800);
       picture_area =
-          Rect{board_rect->x, cue.bottom(), board_rect->w, board_rect->bottom() - cue.bottom()};
+          Rect{board_rect_->x, cue.bottom(), board_rect_->w, board_rect_->bottom() - cue.bottom()};
     }
     SDL_Surface* picture = load_icon(trial.image, std::min(300, picture_area.h - 24));
     if (picture) {
@@ -210,13 +210,13 @@ void ChoiceGame::_draw_gameplay() {
                     picture_area.centery() - half(picture->h), picture->w, picture->h};
       text_sink_->picture(at, trial.image, trial.prompt, false);
     } else {
-      text_sink_->prompt_without_picture(*prompt_rect, trial.prompt);
+      text_sink_->prompt_without_picture(*prompt_rect_, trial.prompt);
     }
   } else {
-    _draw_center_text(*prompt_rect, trial.prompt, ui.font_medium, s.FONT_SIZE_MEDIUM, 800);
+    _draw_center_text(*prompt_rect_, trial.prompt, ui.font_medium, s.FONT_SIZE_MEDIUM, 800);
   }
 
-  if (study_phase) {
+  if (study_phase_) {
     _draw_study_prompt(trial);
   } else {
     _draw_options(trial);
@@ -224,24 +224,24 @@ void ChoiceGame::_draw_gameplay() {
 }
 
 void ChoiceGame::_draw_study_prompt(const Trial& trial) {
-  const ScreenSettings& s = settings.screen;
-  const UIRenderer& ui = *ui_renderer;
-  const Rect study{board_rect->x, board_rect->bottom() + 26, board_rect->w,
+  const ScreenSettings& s = settings_.screen;
+  const UIRenderer& ui = *ui_renderer_;
+  const Rect study{board_rect_->x, board_rect_->bottom() + 26, board_rect_->w,
                    static_cast<int>(s.FONT_SIZE_MEDIUM * 2.2)};
-  draw_panel(canvas_, study, settings.COLORS.SOFT_BLUE, settings.COLORS.PANEL_BORDER, 18, 2);
+  draw_panel(canvas_, study, settings_.COLORS.SOFT_BLUE, settings_.COLORS.PANEL_BORDER, 18, 2);
   _draw_center_text(study, trial.study_text, ui.font_medium, s.FONT_SIZE_MEDIUM, 800);
-  const Rect hint{board_rect->x, study.bottom() + 18, board_rect->w,
+  const Rect hint{board_rect_->x, study.bottom() + 18, board_rect_->w,
                   static_cast<int>(s.FONT_SIZE_SMALL * 1.8)};
-  _draw_center_text(hint, language_manager->get_text("study_continue"), ui.font_small,
+  _draw_center_text(hint, language_manager_->get_text("study_continue"), ui.font_small,
                     s.FONT_SIZE_SMALL, 700);
 }
 
 void ChoiceGame::_draw_options(const Trial& trial) {
-  for (std::size_t i = 0; i < option_rects.size(); ++i) {
-    const Rect& r = option_rects[i];
+  for (std::size_t i = 0; i < option_rects_.size(); ++i) {
+    const Rect& r = option_rects_[i];
     const std::string label = i < trial.options.size() ? trial.options[i] : std::string();
     if (!trial.option_images.empty()) {
-      draw_panel(canvas_, r, settings.COLORS.WHITE, settings.COLORS.PANEL_BORDER, 18, 3);
+      draw_panel(canvas_, r, settings_.COLORS.WHITE, settings_.COLORS.PANEL_BORDER, 18, 3);
       SDL_Surface* picture = nullptr;
       if (i < trial.option_images.size() && !trial.option_images[i].empty()) {
         picture = load_icon(trial.option_images[i], std::min(r.w, r.h) - 16);
@@ -254,28 +254,29 @@ void ChoiceGame::_draw_options(const Trial& trial) {
     text_sink_->option_button(r, label);
   }
   // Where the arrows answer by side there is no focus to move, so none is shown.
-  if (!option_rects.empty() && !settings.ARROWS_ANSWER_BY_SIDE) {
+  if (!option_rects_.empty() && !settings_.ARROWS_ANSWER_BY_SIDE) {
     const int focus =
-        std::clamp(keyboard_focus_index, 0, static_cast<int>(option_rects.size()) - 1);
-    draw_rect_focus(canvas_, option_rects[static_cast<std::size_t>(focus)], settings.COLORS.ACCENT);
+        std::clamp(keyboard_focus_index_, 0, static_cast<int>(option_rects_.size()) - 1);
+    draw_rect_focus(canvas_, option_rects_[static_cast<std::size_t>(focus)],
+                    settings_.COLORS.ACCENT);
   }
 }
 
 void ChoiceGame::_draw_study_screen() {
-  if (!board_rect) return;
-  const ScreenSettings& s = settings.screen;
-  const UIRenderer& ui = *ui_renderer;
-  const LanguageManager& lang = *language_manager;
+  if (!board_rect_) return;
+  const ScreenSettings& s = settings_.screen;
+  const UIRenderer& ui = *ui_renderer_;
+  const LanguageManager& lang = *language_manager_;
   const int text_line = static_cast<int>(s.FONT_SIZE_MEDIUM * 1.6);
   const int small_line = static_cast<int>(s.FONT_SIZE_SMALL * 1.8);
-  const LevelInfo info = level_manager->get_level_info();
+  const LevelInfo info = level_manager_->get_level_info();
   screen_ops().draw_top_bar(
       {lang.get_text("level") + " " + std::to_string(info.level)}, lang.get_text("study_now"),
-      {std::to_string(study_index + 1) + " / " + std::to_string(study_screens.size())});
-  const Rect& base = *board_rect;  // set when the level started
+      {std::to_string(study_index_ + 1) + " / " + std::to_string(study_screens_.size())});
+  const Rect& base = *board_rect_;  // set when the level started
   const Rect board{base.x, base.y, base.w, s.SCREEN_HEIGHT - base.y - 110};
-  draw_panel(canvas_, board, settings.COLORS.WHITE, settings.COLORS.PANEL_BORDER, 24, 2);
-  const StudyScreen& record = study_screens[static_cast<std::size_t>(study_index)];
+  draw_panel(canvas_, board, settings_.COLORS.WHITE, settings_.COLORS.PANEL_BORDER, 24, 2);
+  const StudyScreen& record = study_screens_[static_cast<std::size_t>(study_index_)];
   SDL_Surface* picture = record.image.empty() ? nullptr : load_icon(record.image, 260);
   int used = 52;
   if (!record.title.empty()) used += text_line;
@@ -318,6 +319,10 @@ void ChoiceGame::_draw_center_text(const Rect& rect, const std::string& text, co
 }
 
 StyleValue ChoiceGame::_css_color(const StyleValue& value) {
+  return css_color(value);
+}
+
+StyleValue css_color(const StyleValue& value) {
   const auto* components = std::get_if<std::vector<int>>(&value);
   if (!components || components->size() < 3) return value;
   char text[8];
@@ -335,13 +340,13 @@ void ChoiceGame::_add_web_content_block(const Rect& rect, const std::string& tex
     }
     return false;
   };
-  if (!web || (text.empty() && !pictured())) return;
+  if (!web_ || (text.empty() && !pictured())) return;
   ContentBlock block{{"x", rect.x}, {"y", rect.y}, {"w", rect.w}, {"h", rect.h}, {"text", text}};
   for (const auto& [key, value] : style) {
     const bool colour = key == "color" || key == "bgColor" || key == "borderColor";
     block.emplace_back(key, colour ? _css_color(value) : value);
   }
-  _web_content_blocks.push_back(std::move(block));
+  web_content_blocks_.push_back(std::move(block));
 }
 
 }  // namespace dual_task

@@ -45,8 +45,8 @@ bool stop_without_display() {
 // unwritten is named with the reason (a record file that is a link says where it points), and so
 // is every row that was written but not synced.
 void report_lost_record(ChoiceGame& game) {
-  RecordWriter& writer = game.session_logger->writer();
-  writer.retry();
+  game.retry_waiting_records();
+  const RecordWriter& writer = game.session_logger()->writer();
   std::vector<std::pair<std::string, std::pair<std::string, int>>> lost;  // path, reason, rows
   for (const RecordWriter::Pending& p : writer.pending()) {
     auto it = std::find_if(lost.begin(), lost.end(),

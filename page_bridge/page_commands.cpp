@@ -14,7 +14,7 @@ namespace dual_task::page_calls {
 namespace {
 
 bool has_session(const PageRun& run) {
-  return run.game && run.game->session_active;
+  return run.game && run.game->session_active();
 }
 
 // The guide's text as the desktop guide shows it, one JSON string per line.
@@ -43,7 +43,7 @@ void press(PageRun& run, int x, int y, bool touch, int age_ms) {
   if (!run.game) return;
   SDL_Event event{};
   if (touch) {
-    const ScreenSettings& s = run.game->settings.screen;
+    const ScreenSettings& s = run.game->settings().screen;
     event.type = SDL_FINGERDOWN;
     event.tfinger.touchId = 1;
     event.tfinger.fingerId = 0;
@@ -72,7 +72,7 @@ void redraw(PageRun& run) {
   SDL_Event event{};
   event.type = SDL_WINDOWEVENT;
   event.window.event = SDL_WINDOWEVENT_EXPOSED;
-  event.window.windowID = SDL_GetWindowID(run.game->window);
+  event.window.windowID = SDL_GetWindowID(run.game->window());
   SDL_PushEvent(&event);
   wake(run);
 }
@@ -145,7 +145,7 @@ PicturePixels picture_pixels(const std::string& name, int size) {
 
 std::string stopped_row_preview(const PageRun& run) {
   if (!has_session(run)) return {};
-  return dual_task::stopped_row_preview(*run.game->session_logger);
+  return dual_task::stopped_row_preview(*run.game->session_logger());
 }
 
 void session_taken(PageRun& run) {
@@ -155,9 +155,9 @@ void session_taken(PageRun& run) {
 
 bool page_closing(PageRun& run) {
   if (!has_session(run)) return false;
-  run.game->_finish_session("stopped");
+  run.game->finish_session("stopped");
   run.game->wait_for_records();
-  return run.game->record_queue->account().pending.empty();
+  return run.game->record_account().pending.empty();
 }
 
 }  // namespace dual_task::page_calls

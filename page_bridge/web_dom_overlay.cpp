@@ -204,7 +204,7 @@ namespace {
 
 // A dialog's words: the game's own where it has them, else the family's.
 std::string dialog_text(const ChoiceGame& game, const std::string& key) {
-  return game.language_manager ? game.language_manager->get_text(key) : family_text(key);
+  return game.language_manager() ? game.language_manager()->get_text(key) : family_text(key);
 }
 
 }  // namespace
@@ -221,7 +221,7 @@ DialogRecord _capture_license(const ChoiceGame& game) {
 }
 
 bool _safe_is_last(const ChoiceGame& game) {
-  return game.level_manager ? game.level_manager->is_last_level() : false;
+  return game.level_manager() ? game.level_manager()->is_last_level() : false;
 }
 
 DialogRecord _capture_level_complete(const ChoiceGame& game, const std::vector<std::string>& lines,
@@ -261,7 +261,7 @@ DialogRecord _capture_game_complete(const ChoiceGame& game, const std::vector<st
 // ---- payload --------------------------------------------------------------------------------
 
 Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
-  const GameState state = game.state;
+  const GameState state = game.state();
   const bool active = state == GameState::Playing || state == GameState::Feedback;
   std::optional<DialogRecord> dialog = capture.modal;
   if (!dialog) {
@@ -280,7 +280,7 @@ Payload _build_payload(const ChoiceGame& game, const CaptureRecord& capture) {
     p.centerLine = capture.hud->center_line;
   }
   if (active) {
-    p.contentBlocks = game._build_web_content_blocks();
+    p.contentBlocks = game.web_content_blocks();
     p.toastText = capture.toast;
   }
   if (dialog) p.dialog = *dialog;
@@ -301,7 +301,7 @@ void _advance_level(ChoiceGame& game) {
 
 // A finished game's session was written when its summary was shown.
 void _go_menu(ChoiceGame& game) {
-  const bool finished = game.state == GameState::GameComplete;
+  const bool finished = game.state() == GameState::GameComplete;
   game.return_to_menu(finished ? std::nullopt : std::optional<std::string>("stopped"));
 }
 
@@ -309,7 +309,7 @@ void _go_menu(ChoiceGame& game) {
 
 void _handle_action(ChoiceGame& game, const std::string& action, BrowserOverlayBridge& bridge) {
   if (action.empty()) return;
-  const GameState state = game.state;
+  const GameState state = game.state();
   if (action == "start" && state == GameState::Menu) {
     _reset_start_fields(game);
     game.start_level(0);
@@ -359,21 +359,20 @@ void WebOverlay::draw_license(int) {
 
 void WebOverlay::update(ChoiceGame& game) {
   _handle_action(game, bridge.consume_action(), bridge);
-  game._own_update();
+  own_update(game);
 }
 
 void WebOverlay::draw(ChoiceGame& game) {
   _nivra_overlay_capture = CaptureRecord();
-  game._reset_web_content_blocks();
   // The page gets the frame's texts every frame (it may have appeared only now); the canvas is
-  // painted again only when its picture changes.
-  game._own_draw(game._picture_changed());
+  // painted again only when its picture changes. The engine's drawing starts from no blocks.
+  own_draw(game, picture_changed(game));
   bridge.sync(_build_payload(game, _nivra_overlay_capture));
 }
 
 ChoiceGame& apply_web_dom_overlay(ChoiceGame& game, const std::string& bundle) {
   (void)bundle;  // no game-info capture is registered for this game's bundle
-  if (!game.web) return game;
+  if (!game.web()) return game;
   game.set_overlay(std::make_unique<WebOverlay>(game, game.page()));
   return game;
 }

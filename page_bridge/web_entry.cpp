@@ -207,9 +207,8 @@ void frame(void* arg) {
     if (!run->started) {
       run->started = true;
       run->page.game = g_game.make();
-      run->page.game->session_logger->writer().on_written = [](const std::filesystem::path&) {
-        js_records_written();
-      };
+      run->page.game->on_records_written(
+          [](const std::filesystem::path&) { js_records_written(); });
       apply_web_dom_overlay(*run->page.game, g_game.bundle);
       // The game uses presses, not movements; a pointer moved over a sleeping page would only
       // fill the event queue.
@@ -221,7 +220,7 @@ void frame(void* arg) {
     const double now = emscripten_get_now();
     if (now + 2.0 < run->next_due) return;
     ChoiceGame& game = *run->page.game;
-    run->next_due = std::max(run->next_due + 1000.0 / game.settings.FPS, now);
+    run->next_due = std::max(run->next_due + 1000.0 / game.settings().FPS, now);
     const bool running = game.handle_events();
     game.update();
     game.draw();

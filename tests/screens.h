@@ -20,17 +20,17 @@ namespace screens_detail {
 
 inline void show(dual_task::Game& game, const ScreenSink& sink, const std::string& name) {
   game.draw();
-  sink(name, game.screen);
+  sink(name, game.screen());
 }
 
 // Moves on until the current trial asks the given rule.
 inline void find_rule(dual_task::Game& game, const std::string& rule) {
   for (int guard = 0; guard < 400; ++guard) {
     const auto& t =
-        static_cast<const dual_task::SwitchTrial&>(game.level_manager->get_current_trial());
+        static_cast<const dual_task::SwitchTrial&>(game.level_manager()->get_current_trial());
     if (t.rule == rule) return;
     answer_with_space(game, t.correct_index);
-    if (game.state == dual_task::GameState::LevelComplete) {
+    if (game.state() == dual_task::GameState::LevelComplete) {
       key(SDLK_SPACE);
       frame(game);
     }
@@ -112,24 +112,24 @@ inline void make_all_screens(const ScreenSink& sink) {
     show(*game, sink, "question_color");
     // A right answer, then a wrong one, each shown part-way through its feedback.
     answer_with_space(*game, correct_index(*game));
-    game->keyboard_focus_index = correct_index(*game);
+    game->focus_option(correct_index(*game));
     key(SDLK_SPACE);
     frames(*game, 10);
     show(*game, sink, "feedback_right");
-    while (game->state == GameState::Feedback) frame(*game);
-    const int wrong = (correct_index(*game) + 1) % static_cast<int>(game->option_rects.size());
-    game->keyboard_focus_index = wrong;
+    while (game->state() == GameState::Feedback) frame(*game);
+    const int wrong = (correct_index(*game) + 1) % static_cast<int>(game->option_rects().size());
+    game->focus_option(wrong);
     key(SDLK_SPACE);
     frames(*game, 10);
     show(*game, sink, "feedback_wrong");
-    while (game->state == GameState::Feedback) frame(*game);
-    while (game->state == GameState::Playing) answer_with_space(*game, correct_index(*game));
+    while (game->state() == GameState::Feedback) frame(*game);
+    while (game->state() == GameState::Playing) answer_with_space(*game, correct_index(*game));
     show(*game, sink, "level_summary");
     key(SDLK_SPACE);
     frame(*game);
     // Level 15 on: size questions with two options.
-    while (game->level_manager->current_level() < 14) {
-      while (game->state == GameState::Playing) answer_with_space(*game, correct_index(*game));
+    while (game->level_manager()->current_level() < 14) {
+      while (game->state() == GameState::Playing) answer_with_space(*game, correct_index(*game));
       key(SDLK_SPACE);
       frame(*game);
     }
@@ -137,8 +137,8 @@ inline void make_all_screens(const ScreenSink& sink) {
     show(*game, sink, "question_size");
     find_rule(*game, "shape");
     show(*game, sink, "question_shape");
-    while (game->state != GameState::GameComplete) {
-      if (game->state == GameState::LevelComplete) {
+    while (game->state() != GameState::GameComplete) {
+      if (game->state() == GameState::LevelComplete) {
         key(SDLK_SPACE);
         frame(*game);
       }

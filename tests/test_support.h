@@ -138,11 +138,11 @@ inline bool tick(dual_task::ChoiceGame& game) {
 // Answers the current trial with the given option by Space, then runs out the feedback,
 // drawing the first and last frames.
 inline void answer_with_space(dual_task::ChoiceGame& game, int option) {
-  game.keyboard_focus_index = option;
+  game.focus_option(option);
   key(SDLK_SPACE);
   frame(game);
-  while (game.state == dual_task::GameState::Feedback) {
-    if (game.feedback_timer > 1) {
+  while (game.state() == dual_task::GameState::Feedback) {
+    if (game.feedback_timer() > 1) {
       tick(game);
     } else {
       frame(game);
@@ -151,7 +151,7 @@ inline void answer_with_space(dual_task::ChoiceGame& game, int option) {
 }
 
 inline int correct_index(dual_task::ChoiceGame& game) {
-  return game.level_manager->get_current_trial().correct_index;
+  return game.level_manager()->get_current_trial().correct_index;
 }
 
 // The records of a game's file, once every record write the game asked for so far has been

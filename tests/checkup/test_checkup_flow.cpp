@@ -39,23 +39,23 @@ std::vector<Pause> pauses_of_a_checkup(const fs::path& logs) {
   checkup::CheckupGame game(std::move(options));
   std::vector<Pause> pauses;
   Pause pause;
-  pause.screens.push_back(state_name(game.state));
+  pause.screens.push_back(state_name(game.state()));
   press_space(game);
   int answered_block = -1;
-  for (int guard = 0; guard < 2000 && game.state != GameState::GameComplete; ++guard) {
+  for (int guard = 0; guard < 2000 && game.state() != GameState::GameComplete; ++guard) {
     if (!game.options_shown()) {
-      if (game.state == GameState::Feedback || game.blank_timer > 0) {
+      if (game.state() == GameState::Feedback || game.blank_timer() > 0) {
         ADD_FAILURE() << "a press is needed during the feedback";
         break;
       }
       pause.screens.push_back(
           game.level_study_active()
-              ? game.study_screens[static_cast<std::size_t>(game.study_index)].title
-              : state_name(game.state));
+              ? game.study_screens()[static_cast<std::size_t>(game.study_index())].title
+              : state_name(game.state()));
       press_space(game);
       continue;
     }
-    const int block = game.level_manager->current_level();
+    const int block = game.level_manager()->current_level();
     if (block != answered_block) {
       pause.block = block;
       pauses.push_back(pause);
@@ -68,12 +68,12 @@ std::vector<Pause> pauses_of_a_checkup(const fs::path& logs) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = left ? SDLK_LEFT : SDLK_RIGHT;
-    e.key.timestamp = *game.trial_shown_at_ms + 900;
+    e.key.timestamp = *game.trial_shown_at_ms() + 900;
     game.handle_event(e);
-    EXPECT_EQ(game.state, GameState::Feedback);
-    while (game.state == GameState::Feedback || game.blank_timer > 0) tick(game);
+    EXPECT_EQ(game.state(), GameState::Feedback);
+    while (game.state() == GameState::Feedback || game.blank_timer() > 0) tick(game);
   }
-  EXPECT_EQ(game.state, GameState::GameComplete);
+  EXPECT_EQ(game.state(), GameState::GameComplete);
   // Nothing stands between the last answer and the check-up's own summary.
   EXPECT_TRUE(pause.screens.empty());
   return pauses;
@@ -117,21 +117,21 @@ TEST(CheckupFlow, TheFirstGameKeepsItsLevelSummary) {
   TempDir logs;
   drain();
   auto game = make_game(logs.path());
-  EXPECT_TRUE(game->settings.LEVEL_SUMMARY);
+  EXPECT_TRUE(game->settings().LEVEL_SUMMARY);
   key(SDLK_SPACE);
   frame(*game);
-  for (int guard = 0; guard < 100 && game->state != GameState::LevelComplete; ++guard) {
-    while (game->level_study_active() || game->study_phase) {
+  for (int guard = 0; guard < 100 && game->state() != GameState::LevelComplete; ++guard) {
+    while (game->level_study_active() || game->study_phase()) {
       key(SDLK_SPACE);
       frame(*game);
     }
-    ASSERT_TRUE(game->options_shown()) << state_name(game->state);
+    ASSERT_TRUE(game->options_shown()) << state_name(game->state());
     answer_with_space(*game, correct_index(*game));
   }
-  ASSERT_EQ(game->state, GameState::LevelComplete);
-  EXPECT_EQ(game->level_manager->current_level(), 0);
+  ASSERT_EQ(game->state(), GameState::LevelComplete);
+  EXPECT_EQ(game->level_manager()->current_level(), 0);
   key(SDLK_SPACE);
   frame(*game);
-  EXPECT_EQ(game->level_manager->current_level(), 1);
-  EXPECT_EQ(game->state, GameState::Playing);
+  EXPECT_EQ(game->level_manager()->current_level(), 1);
+  EXPECT_EQ(game->state(), GameState::Playing);
 }

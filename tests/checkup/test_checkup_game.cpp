@@ -40,7 +40,7 @@ void press_key(ChoiceGame& game, SDL_Keycode sym, Uint32 timestamp) {
 
 // Runs the feedback and the empty board after it out without drawing.
 void settle(ChoiceGame& game) {
-  while (game.state == GameState::Feedback || game.blank_timer > 0) tick(game);
+  while (game.state() == GameState::Feedback || game.blank_timer() > 0) tick(game);
 }
 
 struct Rgba {
@@ -139,15 +139,15 @@ TEST(CheckupKeys, ArrowsAnswerTheirSideOnlyWhereTheGameAsks) {
     frame(game);
     ASSERT_TRUE(game.options_shown());
     const int right_answer = correct_index(game);
-    press_key(game, c.sym, *game.trial_shown_at_ms + 700);
+    press_key(game, c.sym, *game.trial_shown_at_ms() + 700);
     if (c.answers) {
-      EXPECT_EQ(game.state, GameState::Feedback);
-      EXPECT_EQ(game.total_score, c.chosen == right_answer ? 1 : 0);
-      EXPECT_EQ(game.total_trials, 1);
+      EXPECT_EQ(game.state(), GameState::Feedback);
+      EXPECT_EQ(game.total_score(), c.chosen == right_answer ? 1 : 0);
+      EXPECT_EQ(game.total_trials(), 1);
     } else {
       EXPECT_TRUE(game.options_shown());
-      EXPECT_EQ(game.total_trials, 0);
-      EXPECT_EQ(game.keyboard_focus_index, c.chosen);
+      EXPECT_EQ(game.total_trials(), 0);
+      EXPECT_EQ(game.keyboard_focus_index(), c.chosen);
     }
   }
 }
@@ -167,9 +167,9 @@ TEST(CheckupKeys, AClickOrATouchOnAnOptionAnswersIt) {
     while (game->level_study_active()) press_key(*game, SDLK_SPACE, SDL_GetTicks());
     frame(*game);
     ASSERT_TRUE(game->options_shown());
-    const Rect r = game->option_rects[static_cast<std::size_t>(c.option)];
+    const Rect r = game->option_rects()[static_cast<std::size_t>(c.option)];
     SDL_Event e{};
-    const Uint32 at_ms = *game->trial_shown_at_ms + 1100;
+    const Uint32 at_ms = *game->trial_shown_at_ms() + 1100;
     if (std::string(c.input) == "mouse") {
       e.type = SDL_MOUSEBUTTONDOWN;
       e.button.button = SDL_BUTTON_LEFT;
@@ -179,13 +179,13 @@ TEST(CheckupKeys, AClickOrATouchOnAnOptionAnswersIt) {
     } else {
       e.type = SDL_FINGERDOWN;
       e.tfinger.touchId = 1;
-      e.tfinger.x = static_cast<float>(r.centerx()) / static_cast<float>(game->screen->w);
-      e.tfinger.y = static_cast<float>(r.centery()) / static_cast<float>(game->screen->h);
+      e.tfinger.x = static_cast<float>(r.centerx()) / static_cast<float>(game->screen()->w);
+      e.tfinger.y = static_cast<float>(r.centery()) / static_cast<float>(game->screen()->h);
       e.tfinger.timestamp = at_ms;
     }
     game->handle_event(e);
-    ASSERT_EQ(game->state, GameState::Feedback);
-    game->_finish_session("stopped");
+    ASSERT_EQ(game->state(), GameState::Feedback);
+    game->finish_session("stopped");
     const auto rows = read_records(*game, logs.path() / checkup::TRIALS_FILE_NAME);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1][checkup::TrialColumn::ChosenSide], c.option == 0 ? "left" : "right");
@@ -203,13 +203,13 @@ TEST(CheckupKeys, ArrowsAnswerOnlyAShownQuestion) {
   ASSERT_TRUE(game->level_study_active());
   press_key(*game, SDLK_LEFT, SDL_GetTicks());
   EXPECT_TRUE(game->level_study_active());
-  EXPECT_EQ(game->total_trials, 0);
+  EXPECT_EQ(game->total_trials(), 0);
   while (game->level_study_active()) press_key(*game, SDLK_SPACE, SDL_GetTicks());
   frame(*game);
-  press_key(*game, SDLK_RIGHT, *game->trial_shown_at_ms + 500);
-  ASSERT_EQ(game->state, GameState::Feedback);
+  press_key(*game, SDLK_RIGHT, *game->trial_shown_at_ms() + 500);
+  ASSERT_EQ(game->state(), GameState::Feedback);
   press_key(*game, SDLK_LEFT, SDL_GetTicks());
-  EXPECT_EQ(game->total_trials, 1);
+  EXPECT_EQ(game->total_trials(), 1);
 }
 
 namespace {
@@ -221,12 +221,12 @@ int frames_to_next_question(ChoiceGame& game, int& blank) {
   while (!game.options_shown() && frames_away < 500) {
     frame(game);
     ++frames_away;
-    if (game.blank_timer > 0) {
+    if (game.blank_timer() > 0) {
       ++blank;
-      EXPECT_FALSE(game.trial_shown_at_ms.has_value());
-      const int answered = game.total_trials;
+      EXPECT_FALSE(game.trial_shown_at_ms().has_value());
+      const int answered = game.total_trials();
       press_key(game, SDLK_RIGHT, SDL_GetTicks());  // answers nothing
-      EXPECT_EQ(game.total_trials, answered);
+      EXPECT_EQ(game.total_trials(), answered);
     }
   }
   return frames_away;
@@ -247,10 +247,10 @@ TEST(CheckupKeys, EveryAnswerIsFollowedByTheSameCalmInterval) {
     SCOPED_TRACE(answer);
     frame(*game);
     ASSERT_TRUE(game->options_shown());
-    press_key(*game, answer == 1 ? SDLK_RIGHT : SDLK_LEFT, *game->trial_shown_at_ms + 600);
-    ASSERT_EQ(game->state, GameState::Feedback);
-    EXPECT_TRUE(game->feedback_text == "맞았습니다." || game->feedback_text == "다른 쪽입니다.")
-        << game->feedback_text;
+    press_key(*game, answer == 1 ? SDLK_RIGHT : SDLK_LEFT, *game->trial_shown_at_ms() + 600);
+    ASSERT_EQ(game->state(), GameState::Feedback);
+    EXPECT_TRUE(game->feedback_text() == "맞았습니다." || game->feedback_text() == "다른 쪽입니다.")
+        << game->feedback_text();
     int blank_frames = 0;
     EXPECT_EQ(frames_to_next_question(*game, blank_frames),
               checkup::CHECKUP_FEEDBACK_FRAMES + checkup::CHECKUP_BLANK_FRAMES);
@@ -273,9 +273,9 @@ TEST(CheckupKeys, PracticeFeedbackExplainsTheRule) {
     ASSERT_FALSE(q.scored);
     ASSERT_EQ(q.rule, checkup::Rule::Colour);
     const bool left = (q.correct == checkup::Side::Left) == right;
-    press_key(*game, left ? SDLK_LEFT : SDLK_RIGHT, *game->trial_shown_at_ms + 800);
-    ASSERT_EQ(game->state, GameState::Feedback);
-    EXPECT_EQ(game->feedback_text,
+    press_key(*game, left ? SDLK_LEFT : SDLK_RIGHT, *game->trial_shown_at_ms() + 800);
+    ASSERT_EQ(game->state(), GameState::Feedback);
+    EXPECT_EQ(game->feedback_text(),
               right ? "맞았습니다. 색깔이 같은 쪽입니다." : "'색깔'이면 색깔이 같은 쪽입니다.");
     int blank_frames = 0;
     EXPECT_EQ(frames_to_next_question(*game, blank_frames),
@@ -300,13 +300,13 @@ Played play_through(CheckupGame& game, const std::function<int(const checkup::Qu
                     const std::function<bool(int)>& wrong_at) {
   Played played;
   press_key(game, SDLK_SPACE, SDL_GetTicks());
-  for (int guard = 0; guard < 2000 && game.state != GameState::GameComplete; ++guard) {
-    if (game.state == GameState::LevelComplete || game.level_study_active()) {
+  for (int guard = 0; guard < 2000 && game.state() != GameState::GameComplete; ++guard) {
+    if (game.state() == GameState::LevelComplete || game.level_study_active()) {
       press_key(game, SDLK_SPACE, SDL_GetTicks());
       continue;
     }
     if (!game.options_shown()) {
-      ADD_FAILURE() << "stuck in " << state_name(game.state);
+      ADD_FAILURE() << "stuck in " << state_name(game.state());
       break;
     }
     tick(game);
@@ -316,8 +316,8 @@ Played play_through(CheckupGame& game, const std::function<int(const checkup::Qu
     const bool wrong = wrong_at(played.questions);
     const bool left = (q.correct == checkup::Side::Left) != wrong;
     press_key(game, left ? SDLK_LEFT : SDLK_RIGHT,
-              *game.trial_shown_at_ms + static_cast<Uint32>(planned(q)));
-    EXPECT_EQ(game.state, GameState::Feedback);
+              *game.trial_shown_at_ms() + static_cast<Uint32>(planned(q)));
+    EXPECT_EQ(game.state(), GameState::Feedback);
     (wrong ? played.wrong : played.right) += 1;
     settle(game);
   }
@@ -376,7 +376,7 @@ TEST(CheckupPlayed, TheRecordsGiveThePlannedCostsBack) {
   };
   auto wrong_at = [](int n) { return n % 19 == 0; };
   const Played played = play_through(*game, planned, wrong_at);
-  ASSERT_EQ(game->state, GameState::GameComplete);
+  ASSERT_EQ(game->state(), GameState::GameComplete);
   ASSERT_EQ(played.questions, static_cast<int>(plan.questions.size()));
   ASSERT_EQ(planned_ms.size(), plan.questions.size());
 
@@ -467,22 +467,22 @@ TEST(CheckupPlayed, AnUnwritableTrialFileLosesNoRow) {
   for (int i = 0; i < 3; ++i) {
     frame(*game);
     ASSERT_TRUE(game->options_shown());
-    press_key(*game, i == 1 ? SDLK_RIGHT : SDLK_LEFT, *game->trial_shown_at_ms + 900);
-    EXPECT_EQ(game->state, GameState::Feedback);
+    press_key(*game, i == 1 ? SDLK_RIGHT : SDLK_LEFT, *game->trial_shown_at_ms() + 900);
+    EXPECT_EQ(game->state(), GameState::Feedback);
     sides.push_back(i == 1 ? "right" : "left");
     settle(*game);
   }
   game->wait_for_records();  // the rows are tried on a thread of their own
-  EXPECT_TRUE(game->session_log_error.has_value());
-  EXPECT_EQ(game->record_queue->account().pending.size(), 3u);
-  game->_finish_session("stopped");
+  EXPECT_TRUE(game->session_log_error().has_value());
+  EXPECT_EQ(game->record_account().pending.size(), 3u);
+  game->finish_session("stopped");
   const auto sessions = read_records(*game, logs.path() / "velmora_41_rule_checkup_sessions.csv");
   ASSERT_EQ(sessions.size(), 2u);
   EXPECT_EQ(sessions[1][SessionColumn::Status], "stopped");
 
   fs::remove(trials);
   game->settle_records();  // the writer is this thread's from here on
-  EXPECT_TRUE(game->session_logger->writer().retry());
+  EXPECT_TRUE(game->retry_waiting_records());
   const auto rows = read_csv(trials);
   ASSERT_EQ(rows.size(), 4u);
   for (std::size_t i = 1; i < rows.size(); ++i) {

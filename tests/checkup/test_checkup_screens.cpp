@@ -35,7 +35,7 @@ void answer_right(checkup::CheckupGame& game) {
   game.draw();
   const bool left = game.levels->current_question().correct == checkup::Side::Left;
   press_key(game, left ? SDLK_LEFT : SDLK_RIGHT);
-  while (game.state == GameState::Feedback || game.blank_timer > 0) tick(game);
+  while (game.state() == GameState::Feedback || game.blank_timer() > 0) tick(game);
 }
 
 // Every screen to compare, made by playing a seeded check-up.
@@ -49,46 +49,46 @@ void make_screens(const std::function<void(const std::string&, SDL_Surface*)>& t
   };
   checkup::CheckupGame game(std::move(options));
   game.draw();
-  take("checkup_menu", game.screen);
+  take("checkup_menu", game.screen());
   press_key(game, SDLK_SPACE);
   game.draw();
-  take("checkup_instructions", game.screen);
+  take("checkup_instructions", game.screen());
   past_study(game);
   game.draw();
-  take("checkup_question_practice", game.screen);
+  take("checkup_question_practice", game.screen());
   // A wrong practice answer: the feedback that explains.
   const bool right_is_left = game.levels->current_question().correct == checkup::Side::Left;
   press_key(game, right_is_left ? SDLK_RIGHT : SDLK_LEFT);
   tick(game);
   game.draw();
-  take("checkup_feedback_practice", game.screen);
-  while (game.state == GameState::Feedback || game.blank_timer > 0) tick(game);
+  take("checkup_feedback_practice", game.screen());
+  while (game.state() == GameState::Feedback || game.blank_timer() > 0) tick(game);
   // A scored block of one rule: its word on the rule, then a question with the shape cue.
   game.start_level(4);
   game.draw();
-  take("checkup_block_start", game.screen);
+  take("checkup_block_start", game.screen());
   past_study(game);
   game.draw();
-  take("checkup_question", game.screen);
+  take("checkup_question", game.screen());
   const bool left = game.levels->current_question().correct == checkup::Side::Left;
   press_key(game, left ? SDLK_LEFT : SDLK_RIGHT);
   tick(game);
   game.draw();
-  take("checkup_feedback", game.screen);
-  while (game.state == GameState::Feedback) tick(game);
+  take("checkup_feedback", game.screen());
+  while (game.state() == GameState::Feedback) tick(game);
   game.draw();
-  take("checkup_blank", game.screen);
+  take("checkup_blank", game.screen());
   // The rest between the two halves of the mixed block.
   game.start_level(6);
   game.draw();
-  take("checkup_rest", game.screen);
+  take("checkup_rest", game.screen());
   // The last block played out, then the summary.
   game.start_level(8);
   past_study(game);
-  for (int i = 0; i < 100 && game.state == GameState::Playing; ++i) answer_right(game);
-  EXPECT_EQ(game.state, GameState::GameComplete);
+  for (int i = 0; i < 100 && game.state() == GameState::Playing; ++i) answer_right(game);
+  EXPECT_EQ(game.state(), GameState::GameComplete);
   game.draw();
-  take("checkup_summary", game.screen);
+  take("checkup_summary", game.screen());
 }
 
 }  // namespace

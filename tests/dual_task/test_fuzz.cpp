@@ -6,6 +6,7 @@
 #include <set>
 
 #include "fake_page.h"
+#include "engine_probe.h"
 #include "test_support.h"
 #include "page_bridge/web_dom_overlay.h"
 
@@ -20,12 +21,14 @@ class TotalsAtFinish : public RecordSink {
  public:
   TotalsAtFinish(Game& game, std::vector<std::pair<int, int>>& totals)
       : game_(game), totals_(totals) {}
-  void make_directory(const fs::path& dir) override { game_.record_queue->make_directory(dir); }
+  void make_directory(const fs::path& dir) override {
+    EngineProbe::record_queue(game_).make_directory(dir);
+  }
   void append(const fs::path& path, const std::string& header, std::string row) override {
     if (path.filename() == CSV_NAME) {
-      totals_.emplace_back(game_.total_score, game_.total_trials - game_.total_score);
+      totals_.emplace_back(game_.total_score(), game_.total_trials() - game_.total_score());
     }
-    game_.record_queue->append(path, header, std::move(row));
+    EngineProbe::record_queue(game_).append(path, header, std::move(row));
   }
 
  private:
@@ -53,7 +56,7 @@ TEST(RandomStreams, InvariantsHoldThroughEveryState) {
       ++programs;
       drain();
       TotalsAtFinish totals(*game, finished);
-      game->session_logger->send_to(&totals);
+      EngineProbe::session_logger(*game).send_to(&totals);
       bool running = true;
       for (; running && step < 8000; ++step) {
         const int events = pick(rng) % 4;
@@ -76,27 +79,27 @@ TEST(RandomStreams, InvariantsHoldThroughEveryState) {
         running = step % 10 == 0 ? frame(*game) : tick(*game);
         // Random input would mostly wait out feedback periods: shorten some of them.
         if (pick(rng) < 30) {
-          while (game->feedback_timer > 1) game->update();
+          while (game->feedback_timer() > 1) game->update();
         }
-        seen.insert(game->state);
-        ASSERT_LE(static_cast<int>(game->state), static_cast<int>(GameState::License));
-        if (!game->option_rects.empty()) {
-          ASSERT_GE(game->keyboard_focus_index, 0);
-          ASSERT_LT(game->keyboard_focus_index, static_cast<int>(game->option_rects.size()));
+        seen.insert(game->state());
+        ASSERT_LE(static_cast<int>(game->state()), static_cast<int>(GameState::License));
+        if (!game->option_rects().empty()) {
+          ASSERT_GE(game->keyboard_focus_index(), 0);
+          ASSERT_LT(game->keyboard_focus_index(), static_cast<int>(game->option_rects().size()));
         }
-        ASSERT_LE(game->total_score, game->total_trials);
-        ASSERT_GE(game->license_scroll_offset, 0);
-        if (game->session_active) {
-          const auto& m = game->session_logger->metrics();
-          ASSERT_EQ(m.at("correct_actions") + m.at("wrong_actions"), game->total_trials);
-          ASSERT_EQ(m.at("score"), game->total_score);
+        ASSERT_LE(game->total_score(), game->total_trials());
+        ASSERT_GE(game->license_scroll_offset(), 0);
+        if (game->session_active()) {
+          const auto& m = game->session_logger()->metrics();
+          ASSERT_EQ(m.at("correct_actions") + m.at("wrong_actions"), game->total_trials());
+          ASSERT_EQ(m.at("score"), game->total_score());
         }
         if (!running) {
-          ASSERT_FALSE(game->session_active);
+          ASSERT_FALSE(game->session_active());
         }
       }
-      game->_finish_session("stopped");  // the entry's teardown
-      ASSERT_FALSE(game->session_active);
+      game->finish_session("stopped");  // the entry's teardown
+      ASSERT_FALSE(game->session_active());
     }
     ASSERT_GT(finished.size(), 0u);
     const auto r = read_csv(dir.path() / CSV_NAME);
@@ -145,19 +148,19 @@ TEST(RandomStreams, FramesLeftUndrawnEqualAFullRedraw) {
           }
         }
       }
-      const auto before = game->presented_frames;
+      const auto before = game->presented_frames();
       ASSERT_TRUE(game->step_frame());
-      if (game->presented_frames == before) ++undrawn;
+      if (game->presented_frames() == before) ++undrawn;
       if (pick(rng) < 20) {
-        while (game->feedback_timer > 1) game->update();
+        while (game->feedback_timer() > 1) game->update();
       }
-      seen.insert(game->state);
-      SDL_Surface* s = game->screen;
+      seen.insert(game->state());
+      SDL_Surface* s = game->screen();
       const auto* pixels = static_cast<const Uint8*>(s->pixels);
       shown.assign(pixels, pixels + static_cast<std::size_t>(s->pitch) * s->h);
-      game->_own_draw(true);
+      game->draw();  // the whole frame drawn and presented again
       if (std::memcmp(shown.data(), s->pixels, shown.size()) != 0 && ++mismatches <= 3) {
-        ADD_FAILURE() << "frame " << step << " in state " << state_name(game->state)
+        ADD_FAILURE() << "frame " << step << " in state " << state_name(game->state())
                       << " differs from a full redraw";
       }
     }

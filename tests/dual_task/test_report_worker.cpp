@@ -110,6 +110,15 @@ TEST(ReportWorker, AFailureIsKeptUntilABuildSucceeds) {
   EXPECT_FALSE(error.has_value());
 }
 
+// A new game from the start screen, its first question answered with option 0: two Space
+// presses in one frame. Esc first leaves the feedback of the game before, if any.
+void answer_a_new_game(dual_task::Game& game) {
+  key(SDLK_ESCAPE);
+  key(SDLK_SPACE);
+  key(SDLK_SPACE);
+  game.handle_events();
+}
+
 // The real game: the report of a finished session appears once it is waited for, and one that
 // cannot be written is named on standard error at the end of the run.
 TEST(ReportWorker, GameEndsWithTheReportWrittenOrItsFailureNamed) {
@@ -118,9 +127,8 @@ TEST(ReportWorker, GameEndsWithTheReportWrittenOrItsFailureNamed) {
   const fs::path report = dir.path() / "velmora_40_dual_task_switching_report.html";
   auto game = make_game(dir.path());
   drain();
-  game->_start_new_game();
-  game->_handle_choice(0);
-  game->_finish_session("stopped");
+  answer_a_new_game(*game);
+  game->finish_session("stopped");
   game->wait_for_report();
   EXPECT_FALSE(game->report_error.has_value());
   const std::string page = read_file(report);
@@ -130,8 +138,7 @@ TEST(ReportWorker, GameEndsWithTheReportWrittenOrItsFailureNamed) {
   fs::remove(report);
   fs::create_directory(report);
   fs::create_directory(report / "keep");
-  game->_start_new_game();
-  game->_handle_choice(0);
+  answer_a_new_game(*game);
   testing::internal::CaptureStderr();
   dual_task::finish_and_report(*game);
   const std::string err = testing::internal::GetCapturedStderr();
@@ -151,24 +158,22 @@ TEST(ReportWorker, RowsWrittenAtTheEndAreOnThePage) {
   const fs::path sessions = dir.path() / CSV_NAME;
   auto game = make_game(dir.path());
   drain();
-  game->_start_new_game();
-  game->_handle_choice(0);
-  game->_finish_session("stopped");  // written; the page shows one session
+  answer_a_new_game(*game);
+  game->finish_session("stopped");  // written; the page shows one session
   game->wait_for_report();
   // A folder in the way of the session file: the next row waits.
   const std::string first = read_file(sessions);
   fs::rename(sessions, dir.path() / "moved.txt");
   fs::create_directory(sessions);
-  game->_start_new_game();
-  game->_handle_choice(0);
-  game->_finish_session("stopped");
+  answer_a_new_game(*game);
+  game->finish_session("stopped");
   game->wait_for_report();
-  ASSERT_FALSE(game->record_queue->account().pending.empty());
+  ASSERT_FALSE(game->record_account().pending.empty());
   fs::remove(sessions);
   fs::rename(dir.path() / "moved.txt", sessions);
 
   dual_task::finish_and_report(*game);
-  EXPECT_TRUE(game->session_logger->writer().pending().empty());
+  EXPECT_TRUE(game->session_logger()->writer().pending().empty());
   ASSERT_EQ(read_csv(sessions).size(), 3u);
   const bool agrees = read_file(dir.path() / "velmora_40_dual_task_switching_report.html") ==
                       dual_task::make_progress_report_html(dir.path());

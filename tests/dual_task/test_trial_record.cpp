@@ -70,8 +70,8 @@ class TrialRecordGame : public ::testing::Test {
   }
   // Answers the shown question through a real input event of the given kind.
   void answer(int option, const std::string& kind) {
-    game->keyboard_focus_index = option;
-    const Rect r = game->option_rects[static_cast<std::size_t>(option)];
+    game->focus_option(option);
+    const Rect r = game->option_rects()[static_cast<std::size_t>(option)];
     if (kind == "key") {
       key(SDLK_SPACE);
     } else if (kind == "mouse") {
@@ -80,9 +80,9 @@ class TrialRecordGame : public ::testing::Test {
       finger(static_cast<float>(r.centerx()) / 1440.0f, static_cast<float>(r.centery()) / 900.0f);
     }
     frame(*game);
-    ASSERT_EQ(game->state, GameState::Feedback);
-    while (game->state == GameState::Feedback) tick(*game);
-    if (game->state == GameState::Playing) frame(*game);  // the next question is shown
+    ASSERT_EQ(game->state(), GameState::Feedback);
+    while (game->state() == GameState::Feedback) tick(*game);
+    if (game->state() == GameState::Playing) frame(*game);  // the next question is shown
   }
   TempDir dir;
   std::unique_ptr<Game> game;
@@ -93,14 +93,14 @@ TEST_F(TrialRecordGame, WholeGameGivesOneRowPerAnswerMatchingTheSessionRow) {
   frame(*game);
   const char* kinds[] = {"key", "mouse", "touch"};
   std::vector<bool> answered_right;
-  while (game->state != GameState::GameComplete) {
-    ASSERT_EQ(game->state, GameState::Playing);
-    const auto n = static_cast<int>(game->option_rects.size());
+  while (game->state() != GameState::GameComplete) {
+    ASSERT_EQ(game->state(), GameState::Playing);
+    const auto n = static_cast<int>(game->option_rects().size());
     const bool right = answered_right.size() % 7 != 3;
     const int option = right ? correct_index(*game) : (correct_index(*game) + 1) % n;
     answer(option, kinds[answered_right.size() % 3]);
     answered_right.push_back(right);
-    if (game->state == GameState::LevelComplete) {
+    if (game->state() == GameState::LevelComplete) {
       key(SDLK_RETURN);
       frame(*game);
     }
@@ -172,9 +172,9 @@ TEST_F(TrialRecordGame, ResponseTimeRunsFromTheShownFrameToTheEventTimestamp) {
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = SDLK_SPACE;
     e.key.timestamp = timestamp;
-    game->keyboard_focus_index = correct_index(*game);
+    game->focus_option(correct_index(*game));
     game->handle_event(e);
-    while (game->state == GameState::Feedback) tick(*game);
+    while (game->state() == GameState::Feedback) tick(*game);
   };
   auto window_event = [&](SDL_WindowEventID id) {
     SDL_Event e{};
@@ -185,8 +185,8 @@ TEST_F(TrialRecordGame, ResponseTimeRunsFromTheShownFrameToTheEventTimestamp) {
 
   key(SDLK_SPACE);
   frame(*game);
-  ASSERT_TRUE(game->trial_shown_at_ms.has_value());
-  press_at(*game->trial_shown_at_ms + 1234);  // 1: 1234 ms
+  ASSERT_TRUE(game->trial_shown_at_ms().has_value());
+  press_at(*game->trial_shown_at_ms() + 1234);  // 1: 1234 ms
 
   // 2: answered before its first frame was shown.
   press_at(SDL_GetTicks());
@@ -194,14 +194,14 @@ TEST_F(TrialRecordGame, ResponseTimeRunsFromTheShownFrameToTheEventTimestamp) {
   frame(*game);  // 3: the window loses focus and gets it back during the question
   window_event(SDL_WINDOWEVENT_FOCUS_LOST);
   window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
-  press_at(*game->trial_shown_at_ms + 850);
+  press_at(*game->trial_shown_at_ms() + 850);
 
   frame(*game);  // 4: a question after that one is not flagged
-  press_at(*game->trial_shown_at_ms + 10001);
+  press_at(*game->trial_shown_at_ms() + 10001);
 
   window_event(SDL_WINDOWEVENT_HIDDEN);  // 5: prepared while the window is hidden
   frame(*game);
-  press_at(*game->trial_shown_at_ms + 400);
+  press_at(*game->trial_shown_at_ms() + 400);
 
   const auto rows = read_records(*game, dir.path() / TRIALS_NAME);
   ASSERT_EQ(rows.size(), 6u);
@@ -234,16 +234,16 @@ TEST(TrialRecordStall, PresentStalledForASecondDoesNotShortenTheTime) {
   const Uint32 before_frame = SDL_GetTicks();
   frame(*game);  // the first question's frame, handed over at once and shown a second later
   stall = false;
-  ASSERT_TRUE(game->trial_shown_at_ms.has_value());
-  EXPECT_LT(*game->trial_shown_at_ms, before_frame + 500);
+  ASSERT_TRUE(game->trial_shown_at_ms().has_value());
+  EXPECT_LT(*game->trial_shown_at_ms(), before_frame + 500);
 
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
   e.key.keysym.sym = SDLK_SPACE;
   e.key.timestamp = SDL_GetTicks();  // a press the moment the present returned
-  game->keyboard_focus_index = correct_index(*game);
+  game->focus_option(correct_index(*game));
   game->handle_event(e);
-  while (game->state == GameState::Feedback) tick(*game);
+  while (game->state() == GameState::Feedback) tick(*game);
 
   const auto rows = read_records(*game, dir.path() / TRIALS_NAME);
   ASSERT_EQ(rows.size(), 2u);
@@ -255,9 +255,9 @@ TEST(TrialRecordStall, PresentStalledForASecondDoesNotShortenTheTime) {
 TEST_F(TrialRecordGame, InputStampedBeforeTheQuestionWasShownAnswersNothing) {
   key(SDLK_SPACE);
   frame(*game);
-  ASSERT_TRUE(game->trial_shown_at_ms.has_value());
-  const Uint32 shown = *game->trial_shown_at_ms;
-  const Rect r = game->option_rects[0];
+  ASSERT_TRUE(game->trial_shown_at_ms().has_value());
+  const Uint32 shown = *game->trial_shown_at_ms();
+  const Rect r = game->option_rects()[0];
   struct Case {
     Uint32 type;
     Uint32 before_ms;
@@ -279,15 +279,15 @@ TEST_F(TrialRecordGame, InputStampedBeforeTheQuestionWasShownAnswersNothing) {
     }
     e.common.timestamp = shown - c.before_ms;
     game->handle_event(e);
-    EXPECT_EQ(game->state, GameState::Playing) << c.type << " " << c.before_ms;
-    EXPECT_EQ(game->total_trials, 0) << c.type << " " << c.before_ms;
+    EXPECT_EQ(game->state(), GameState::Playing) << c.type << " " << c.before_ms;
+    EXPECT_EQ(game->total_trials(), 0) << c.type << " " << c.before_ms;
   }
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
   e.key.keysym.sym = SDLK_SPACE;
   e.key.timestamp = shown + 1;
   game->handle_event(e);
-  EXPECT_EQ(game->state, GameState::Feedback);
+  EXPECT_EQ(game->state(), GameState::Feedback);
   const auto rows = read_records(*game, dir.path() / TRIALS_NAME);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1][16], "1");
@@ -347,8 +347,8 @@ TEST_F(TrialRecordGame, UnwritableTrialFileNeverTouchesTheSessionRow) {
   frame(*game);
   answer(correct_index(*game), "key");
   answer(correct_index(*game), "key");
-  EXPECT_EQ(game->state, GameState::Playing);
-  EXPECT_EQ(game->record_queue->account().pending.size(), 2u);
+  EXPECT_EQ(game->state(), GameState::Playing);
+  EXPECT_EQ(game->record_account().pending.size(), 2u);
   key(SDLK_ESCAPE);
   frame(*game);
   auto sessions = read_records(*game, dir.path() / CSV_NAME);
@@ -357,7 +357,7 @@ TEST_F(TrialRecordGame, UnwritableTrialFileNeverTouchesTheSessionRow) {
 
   fs::remove(dir.path() / TRIALS_NAME);
   game->settle_records();  // the writer is this thread's from here on
-  EXPECT_TRUE(game->session_logger->writer().retry());
+  EXPECT_TRUE(game->retry_waiting_records());
   const auto rows = read_records(*game, dir.path() / TRIALS_NAME);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ((Row{rows[1][1], rows[2][1]}), (Row{"1", "2"}));
@@ -386,7 +386,7 @@ TEST_F(TrialRecordGame, ALinkedTrialFileAndAChangedHeaderAreNamedAtTheEnd) {
   game->settle_records();
   EXPECT_EQ(read_file(diary), diary_text);
   EXPECT_TRUE(fs::is_symlink(trials));
-  EXPECT_EQ(game->session_logger->writer().pending().size(), 2u);
+  EXPECT_EQ(game->session_logger()->writer().pending().size(), 2u);
   const auto sessions = read_csv(dir.path() / CSV_NAME);
   ASSERT_EQ(sessions.size(), 3u);
   EXPECT_EQ(sessions[0][0], "Game");

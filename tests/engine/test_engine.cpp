@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/stop_requests.h"
+#include "engine_probe.h"
 #include "test_support.h"
 
 using namespace dual_task;
@@ -29,13 +30,13 @@ class EngineTest : public ::testing::Test {
   void start() {
     key(SDLK_SPACE);
     frame(*game);
-    ASSERT_EQ(game->state, GameState::Playing);
+    ASSERT_EQ(game->state(), GameState::Playing);
   }
   // Plays out the current level answering right except on the given question numbers.
   void play_level(std::initializer_list<int> wrong_on = {}) {
-    for (int q = 1; game->state == GameState::Playing; ++q) {
+    for (int q = 1; game->state() == GameState::Playing; ++q) {
       const bool wrong = std::find(wrong_on.begin(), wrong_on.end(), q) != wrong_on.end();
-      const int n = static_cast<int>(game->option_rects.size());
+      const int n = static_cast<int>(game->option_rects().size());
       answer_with_space(*game, wrong ? (correct_index(*game) + 1) % n : correct_index(*game));
     }
   }
@@ -44,13 +45,13 @@ class EngineTest : public ::testing::Test {
 };
 
 TEST_F(EngineTest, ConstructionOpensResizableWindowInMenu) {
-  EXPECT_EQ(game->state, GameState::Menu);
-  EXPECT_FALSE(game->session_active);
-  EXPECT_EQ(SDL_GetWindowTitle(game->window), std::string("키르담"));
-  EXPECT_TRUE(SDL_GetWindowFlags(game->window) & SDL_WINDOW_RESIZABLE);
-  EXPECT_EQ(game->session_logger->file_path(), csv());
+  EXPECT_EQ(game->state(), GameState::Menu);
+  EXPECT_FALSE(game->session_active());
+  EXPECT_EQ(SDL_GetWindowTitle(game->window()), std::string("키르담"));
+  EXPECT_TRUE(SDL_GetWindowFlags(game->window()) & SDL_WINDOW_RESIZABLE);
+  EXPECT_EQ(game->session_logger()->file_path(), csv());
   int w = 0, h = 0;
-  SDL_GetWindowSize(game->window, &w, &h);
+  SDL_GetWindowSize(game->window(), &w, &h);
   EXPECT_EQ(w, 1440);
   EXPECT_EQ(h, 900);
 }
@@ -59,9 +60,9 @@ TEST_F(EngineTest, WholeGameCompletesAndWritesOneRow) {
   start();
   int level_summaries = 0;
   int wrong_total = 0;
-  while (game->state != GameState::GameComplete) {
-    ASSERT_EQ(game->state, GameState::Playing);
-    const int level = game->level_manager->current_level();
+  while (game->state() != GameState::GameComplete) {
+    ASSERT_EQ(game->state(), GameState::Playing);
+    const int level = game->level_manager()->current_level();
     // Two wrong answers in every fourth level.
     if (level % 4 == 0) {
       play_level({2, 5});
@@ -69,23 +70,23 @@ TEST_F(EngineTest, WholeGameCompletesAndWritesOneRow) {
     } else {
       play_level();
     }
-    if (game->state == GameState::LevelComplete) {
+    if (game->state() == GameState::LevelComplete) {
       ++level_summaries;
       const std::string expected =
           "이번 단계 점수 " + std::to_string(level % 4 == 0 ? 4 : 6) + " / 6";
-      EXPECT_EQ(game->summary_lines, std::vector<std::string>{expected});
-      EXPECT_TRUE(game->session_active);
+      EXPECT_EQ(game->summary_lines(), std::vector<std::string>{expected});
+      EXPECT_TRUE(game->session_active());
       key(SDLK_ESCAPE);  // ignored in the level summary
       frame(*game);
-      EXPECT_EQ(game->state, GameState::LevelComplete);
+      EXPECT_EQ(game->state(), GameState::LevelComplete);
       level_summaries % 2 ? click(5, 5) : key(SDLK_RETURN);
       frame(*game);
     }
   }
   EXPECT_EQ(level_summaries, 19);
-  EXPECT_EQ(game->total_trials, 120);
-  EXPECT_EQ(game->total_score, 120 - wrong_total);
-  EXPECT_FALSE(game->session_active);
+  EXPECT_EQ(game->total_trials(), 120);
+  EXPECT_EQ(game->total_score(), 120 - wrong_total);
+  EXPECT_FALSE(game->session_active());
   auto r = rows();
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[1][0], "velmora_40_dual_task_switching");
@@ -104,88 +105,88 @@ TEST_F(EngineTest, WholeGameCompletesAndWritesOneRow) {
   // Back to the menu and a new game: totals from zero, a new session, level 1.
   key(SDLK_SPACE);
   frame(*game);
-  EXPECT_EQ(game->state, GameState::Menu);
+  EXPECT_EQ(game->state(), GameState::Menu);
   key(SDLK_SPACE);
   frame(*game);
-  EXPECT_EQ(game->state, GameState::Playing);
-  EXPECT_EQ(game->total_trials, 0);
-  EXPECT_EQ(game->total_score, 0);
-  EXPECT_EQ(game->level_manager->current_level(), 0);
-  EXPECT_TRUE(game->session_active);
+  EXPECT_EQ(game->state(), GameState::Playing);
+  EXPECT_EQ(game->total_trials(), 0);
+  EXPECT_EQ(game->total_score(), 0);
+  EXPECT_EQ(game->level_manager()->current_level(), 0);
+  EXPECT_TRUE(game->session_active());
 }
 
 TEST_F(EngineTest, FeedbackLastsSeventyTwoFramesOnDesktop) {
   start();
   answer_with_space(*game, correct_index(*game));  // settle into trial 2
-  game->keyboard_focus_index = correct_index(*game);
+  game->focus_option(correct_index(*game));
   key(SDLK_SPACE);
   frame(*game);  // frame N: the answer
-  EXPECT_EQ(game->state, GameState::Feedback);
-  EXPECT_EQ(game->feedback_text, "맞았습니다.");
-  EXPECT_EQ(game->feedback_color, COLORS.SUCCESS);
-  EXPECT_EQ(game->feedback_timer, 71);
+  EXPECT_EQ(game->state(), GameState::Feedback);
+  EXPECT_EQ(game->feedback_text(), "맞았습니다.");
+  EXPECT_EQ(game->feedback_color(), COLORS.SUCCESS);
+  EXPECT_EQ(game->feedback_timer(), 71);
   for (int i = 1; i <= 70; ++i) {
     frame(*game);  // frames N+1 .. N+70 still show the line
-    ASSERT_EQ(game->state, GameState::Feedback) << i;
-    ASSERT_GT(game->feedback_timer, 0) << i;
+    ASSERT_EQ(game->state(), GameState::Feedback) << i;
+    ASSERT_GT(game->feedback_timer(), 0) << i;
   }
   frame(*game);  // frame N+71 advances
-  EXPECT_EQ(game->state, GameState::Playing);
-  EXPECT_EQ(game->feedback_timer, 0);
-  EXPECT_EQ(game->level_manager->get_level_info().question, 3);
+  EXPECT_EQ(game->state(), GameState::Playing);
+  EXPECT_EQ(game->feedback_timer(), 0);
+  EXPECT_EQ(game->level_manager()->get_level_info().question, 3);
 }
 
 TEST_F(EngineTest, WrongAnswerFeedbackAndFocusDuringFeedback) {
   start();
   const int wrong = (correct_index(*game) + 1) % 4;
-  game->keyboard_focus_index = 3;
-  const Rect r = game->option_rects[static_cast<std::size_t>(wrong)];
+  game->focus_option(3);
+  const Rect r = game->option_rects()[static_cast<std::size_t>(wrong)];
   click(r.centerx(), r.centery());
   frame(*game);
-  EXPECT_EQ(game->state, GameState::Feedback);
-  EXPECT_EQ(game->feedback_text, "무엇을 물었는지 다시 읽어 보세요.");
-  EXPECT_EQ(game->feedback_color, COLORS.ERROR);
-  EXPECT_EQ(game->keyboard_focus_index, 3);  // the ring stays where it was
+  EXPECT_EQ(game->state(), GameState::Feedback);
+  EXPECT_EQ(game->feedback_text(), "무엇을 물었는지 다시 읽어 보세요.");
+  EXPECT_EQ(game->feedback_color(), COLORS.ERROR);
+  EXPECT_EQ(game->keyboard_focus_index(), 3);  // the ring stays where it was
   key(SDLK_LEFT);
   key(SDLK_SPACE);
   click(r.centerx(), r.centery());
   frame(*game);
-  EXPECT_EQ(game->keyboard_focus_index, 3);
-  EXPECT_EQ(game->total_trials, 1);
-  while (game->state == GameState::Feedback) frame(*game);
-  EXPECT_EQ(game->keyboard_focus_index, 0);
-  EXPECT_EQ(game->total_score, 0);
+  EXPECT_EQ(game->keyboard_focus_index(), 3);
+  EXPECT_EQ(game->total_trials(), 1);
+  while (game->state() == GameState::Feedback) frame(*game);
+  EXPECT_EQ(game->keyboard_focus_index(), 0);
+  EXPECT_EQ(game->total_score(), 0);
 }
 
 TEST_F(EngineTest, TwoSpacesInOneFrameStartAndAnswer) {
   key(SDLK_SPACE);
   key(SDLK_SPACE);
   frame(*game);
-  EXPECT_EQ(game->state, GameState::Feedback);
-  EXPECT_EQ(game->total_trials, 1);
-  EXPECT_EQ(game->total_score, correct_index(*game) == 0 ? 1 : 0);
+  EXPECT_EQ(game->state(), GameState::Feedback);
+  EXPECT_EQ(game->total_trials(), 1);
+  EXPECT_EQ(game->total_score(), correct_index(*game) == 0 ? 1 : 0);
 }
 
 TEST_F(EngineTest, HeldKeyRepeatsAndKeypadEnterAreIgnored) {
   key(SDLK_SPACE, /*repeat=*/true);
   key(SDLK_KP_ENTER);
   frame(*game);
-  EXPECT_EQ(game->state, GameState::Menu);
+  EXPECT_EQ(game->state(), GameState::Menu);
 }
 
 TEST_F(EngineTest, PressesOutsideOptionsDoNothing) {
   start();
-  const Rect a = game->option_rects[0], b = game->option_rects[1];
-  click(a.right() + 5, a.centery());                                // the gap between two buttons
-  click(game->board_rect->centerx(), game->board_rect->centery());  // the board
+  const Rect a = game->option_rects()[0], b = game->option_rects()[1];
+  click(a.right() + 5, a.centery());  // the gap between two buttons
+  click(game->board_rect()->centerx(), game->board_rect()->centery());  // the board
   click(a.right() - 1, b.bottom());  // just below the first row, in the row gap
   click(a.centerx(), a.centery(), SDL_BUTTON_RIGHT);
   frame(*game);
-  EXPECT_EQ(game->state, GameState::Playing);
-  EXPECT_EQ(game->total_trials, 0);
+  EXPECT_EQ(game->state(), GameState::Playing);
+  EXPECT_EQ(game->total_trials(), 0);
   click(a.right() - 1, a.bottom() - 1);  // the last pixel inside option 0
   frame(*game);
-  EXPECT_EQ(game->total_trials, 1);
+  EXPECT_EQ(game->total_trials(), 1);
 }
 
 TEST_F(EngineTest, OneTouchIsOnePress) {
@@ -196,29 +197,29 @@ TEST_F(EngineTest, OneTouchIsOnePress) {
   };
   tap(700, 500);  // menu: starts a game, and must not also answer the option under the finger
   frame(*game);
-  EXPECT_EQ(game->state, GameState::Playing);
-  EXPECT_EQ(game->total_trials, 0);
-  const Rect r = game->option_rects[static_cast<std::size_t>(correct_index(*game))];
+  EXPECT_EQ(game->state(), GameState::Playing);
+  EXPECT_EQ(game->total_trials(), 0);
+  const Rect r = game->option_rects()[static_cast<std::size_t>(correct_index(*game))];
   tap(r.centerx(), r.centery());
   frame(*game);
-  EXPECT_EQ(game->state, GameState::Feedback);
-  EXPECT_EQ(game->total_trials, 1);
-  EXPECT_EQ(game->total_score, 1);
+  EXPECT_EQ(game->state(), GameState::Feedback);
+  EXPECT_EQ(game->total_trials(), 1);
+  EXPECT_EQ(game->total_score(), 1);
 }
 
 TEST_F(EngineTest, EscDuringPlayStopsTheSessionOnce) {
   start();
   answer_with_space(*game, correct_index(*game));
-  game->keyboard_focus_index = (correct_index(*game) + 1) % 4;
+  game->focus_option((correct_index(*game) + 1) % 4);
   key(SDLK_SPACE);
   frame(*game);
   key(SDLK_ESCAPE);  // from feedback
   frame(*game);
-  EXPECT_EQ(game->state, GameState::Menu);
-  EXPECT_FALSE(game->session_active);
+  EXPECT_EQ(game->state(), GameState::Menu);
+  EXPECT_FALSE(game->session_active());
   quit();
   EXPECT_FALSE(frame(*game));
-  game->_finish_session("stopped");  // the entry's teardown
+  game->finish_session("stopped");  // the entry's teardown
   auto r = rows();
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[1][1], "stopped");
@@ -232,8 +233,8 @@ TEST_F(EngineTest, CloseRequestDropsLaterEventsAndStopsSession) {
   quit();
   key(SDLK_ESCAPE);  // behind the close request: never handled
   EXPECT_FALSE(game->handle_events());
-  EXPECT_EQ(game->state, GameState::Playing);
-  EXPECT_FALSE(game->session_active);
+  EXPECT_EQ(game->state(), GameState::Playing);
+  EXPECT_FALSE(game->session_active());
   ASSERT_EQ(rows().size(), 2u);
   EXPECT_EQ(rows()[1][1], "stopped");
   EXPECT_EQ(rows()[1][7], "0");
@@ -257,12 +258,12 @@ TEST_F(EngineTest, HangUpActsAsCloseRequest) {
   if (child == 0) {
     key(SDLK_SPACE);
     frame(*game);
-    const bool playing = game->state == GameState::Playing;
+    const bool playing = game->state() == GameState::Playing;
     answer_with_space(*game, correct_index(*game));
-    while (game->state == GameState::Feedback) tick(*game);
+    while (game->state() == GameState::Feedback) tick(*game);
     watch_hangup();
     raise(SIGHUP);
-    const bool closed = !frame(*game) && !game->session_active;
+    const bool closed = !frame(*game) && !game->session_active();
     game->settle_records();
     _exit(playing && closed ? 0 : 1);
   }
@@ -278,32 +279,32 @@ TEST_F(EngineTest, HangUpActsAsCloseRequest) {
 TEST_F(EngineTest, GuideScreenScrollAndExits) {
   key(SDLK_i);
   frame(*game);
-  EXPECT_EQ(game->state, GameState::License);
+  EXPECT_EQ(game->state(), GameState::License);
   wheel(1);  // away from the user at offset 0 stays 0
   frame(*game);
-  EXPECT_EQ(game->license_scroll_offset, 0);
+  EXPECT_EQ(game->license_scroll_offset(), 0);
   for (int i = 0; i < 3; ++i) wheel(-1);
   frame(*game);
-  EXPECT_EQ(game->license_scroll_offset, 3);
+  EXPECT_EQ(game->license_scroll_offset(), 3);
   for (int i = 0; i < 40; ++i) wheel(-1);
   frame(*game);
-  EXPECT_EQ(game->license_scroll_offset, 43);  // no upper bound
+  EXPECT_EQ(game->license_scroll_offset(), 43);  // no upper bound
   key(SDLK_SPACE);
   frame(*game);
-  EXPECT_EQ(game->state, GameState::License);
+  EXPECT_EQ(game->state(), GameState::License);
   key(SDLK_ESCAPE);
   frame(*game);
-  EXPECT_EQ(game->state, GameState::Menu);
+  EXPECT_EQ(game->state(), GameState::Menu);
   key(SDLK_i);
   frame(*game);
-  EXPECT_EQ(game->license_scroll_offset, 43);  // kept across visits
+  EXPECT_EQ(game->license_scroll_offset(), 43);  // kept across visits
   finger(0.5f, 0.5f);
   frame(*game);
-  EXPECT_EQ(game->state, GameState::Menu);
+  EXPECT_EQ(game->state(), GameState::Menu);
   wheel(-1);  // the wheel outside the guide does nothing
   frame(*game);
-  EXPECT_EQ(game->license_scroll_offset, 43);
-  EXPECT_FALSE(game->session_active);
+  EXPECT_EQ(game->license_scroll_offset(), 43);
+  EXPECT_FALSE(game->session_active());
 }
 
 TEST_F(EngineTest, ArrowKeysMoveFocusByGeometry) {
@@ -316,7 +317,7 @@ TEST_F(EngineTest, ArrowKeysMoveFocusByGeometry) {
                         Step{SDLK_LEFT, 2}, Step{SDLK_UP, 0}, Step{SDLK_LEFT, 0}}) {
     key(s.key);
     frame(*game);
-    EXPECT_EQ(game->keyboard_focus_index, s.expected);
+    EXPECT_EQ(game->keyboard_focus_index(), s.expected);
   }
 }
 
@@ -353,23 +354,23 @@ TEST_F(EngineTest, ResizedWindowShowsTheWholePictureScaledAndPressesMapBack) {
     key(SDLK_ESCAPE);
     start();
     game->step_frame();
-    const auto before = game->presented_frames;
+    const auto before = game->presented_frames();
     game->step_frame();
-    EXPECT_EQ(game->presented_frames, before);  // a still question
-    SDL_SetWindowSize(game->window, win.w, win.h);
+    EXPECT_EQ(game->presented_frames(), before);  // a still question
+    SDL_SetWindowSize(game->window(), win.w, win.h);
     game->step_frame();  // the window asks for its picture again
-    EXPECT_EQ(game->presented_frames, before + 1);
+    EXPECT_EQ(game->presented_frames(), before + 1);
     // The layout and the picture stay logical; the window shows all of it, as large as fits.
-    ASSERT_EQ(game->screen->w, 1440);
-    ASSERT_EQ(game->screen->h, 900);
-    EXPECT_EQ(game->option_rects[0], (Rect{160, 436, 548, 126}));
-    SDL_Surface* shown = SDL_GetWindowSurface(game->window);
+    ASSERT_EQ(game->screen()->w, 1440);
+    ASSERT_EQ(game->screen()->h, 900);
+    EXPECT_EQ(game->option_rects()[0], (Rect{160, 436, 548, 126}));
+    SDL_Surface* shown = SDL_GetWindowSurface(game->window());
     ASSERT_EQ(shown->w, win.w);
     ASSERT_EQ(shown->h, win.h);
     const Rect fit = fit_picture(1440, 900, win);
     EXPECT_TRUE(fit.w == win.w || fit.h == win.h);
     EXPECT_EQ(fit.w * 900 / 1440, fit.h);
-    const auto picture = drawn_box(game->screen);
+    const auto picture = drawn_box(game->screen());
     const auto window = drawn_box(shown);
     ASSERT_TRUE(picture && window);
     auto scaled = [&](int v, int from, int to, int offset) { return offset + v * to / from; };
@@ -379,34 +380,34 @@ TEST_F(EngineTest, ResizedWindowShowsTheWholePictureScaledAndPressesMapBack) {
     EXPECT_NEAR(window->bottom(), scaled(picture->bottom(), 900, fit.h, fit.y), 2);
     // A click on the right option's scaled place answers it; a finger on a wrong one's, that.
     auto place = [&](int option) {
-      const Rect& r = game->option_rects[static_cast<std::size_t>(option)];
+      const Rect& r = game->option_rects()[static_cast<std::size_t>(option)];
       return Point{scaled(r.centerx(), 1440, fit.w, fit.x), scaled(r.centery(), 900, fit.h, fit.y)};
     };
     const int right = correct_index(*game);
     const Point p = place(right);
-    ASSERT_FALSE(game->option_rects[static_cast<std::size_t>(right)].contains(p.x, p.y));
+    ASSERT_FALSE(game->option_rects()[static_cast<std::size_t>(right)].contains(p.x, p.y));
     click(p.x, p.y);
     game->step_frame();
-    EXPECT_EQ(game->state, GameState::Feedback);
-    EXPECT_EQ(game->total_score, 1);
-    while (game->state == GameState::Feedback) game->step_frame();
-    const int wrong = (correct_index(*game) + 1) % static_cast<int>(game->option_rects.size());
+    EXPECT_EQ(game->state(), GameState::Feedback);
+    EXPECT_EQ(game->total_score(), 1);
+    while (game->state() == GameState::Feedback) game->step_frame();
+    const int wrong = (correct_index(*game) + 1) % static_cast<int>(game->option_rects().size());
     const Point q = place(wrong);
     finger(static_cast<float>(q.x) / static_cast<float>(win.w),
            static_cast<float>(q.y) / static_cast<float>(win.h));
     game->step_frame();
-    EXPECT_EQ(game->state, GameState::Feedback);
-    EXPECT_EQ(game->total_trials, 2);
-    EXPECT_EQ(game->total_score, 1);
-    SDL_SetWindowSize(game->window, 1440, 900);
+    EXPECT_EQ(game->state(), GameState::Feedback);
+    EXPECT_EQ(game->total_trials(), 2);
+    EXPECT_EQ(game->total_score(), 1);
+    SDL_SetWindowSize(game->window(), 1440, 900);
   }
   // A window too small for one row of the picture still draws and the game goes on.
-  SDL_SetWindowSize(game->window, 1, 1);
+  SDL_SetWindowSize(game->window(), 1, 1);
   key(SDLK_ESCAPE);
   start();
   play_level();
   frames(*game, 2);
-  EXPECT_EQ(game->state, GameState::LevelComplete);
+  EXPECT_EQ(game->state(), GameState::LevelComplete);
 }
 
 TEST(FittedWindow, OpensInsideTheDisplaysUsableAreaWithTheScreensProportions) {
@@ -420,7 +421,7 @@ TEST(FittedWindow, OpensInsideTheDisplaysUsableAreaWithTheScreensProportions) {
   ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
   ASSERT_TRUE(usable.w < 1440 || usable.h < 900) << "the test display must be the smaller";
   int x = 0, y = 0;
-  SDL_GetWindowPosition(game.window, &x, &y);
+  SDL_GetWindowPosition(game.window(), &x, &y);
   const WindowSize size = game.window_size();
   EXPECT_EQ(size.w == usable.w || size.h == usable.h, true);
   EXPECT_LE(size.w, usable.w);
@@ -431,18 +432,18 @@ TEST(FittedWindow, OpensInsideTheDisplaysUsableAreaWithTheScreensProportions) {
   EXPECT_LE(x + size.w, usable.x + usable.w);
   EXPECT_LE(y + size.h, usable.y + usable.h);
   // Drawn at the logical size all the same.
-  EXPECT_EQ(game.screen->w, 1440);
-  EXPECT_EQ(game.screen->h, 900);
+  EXPECT_EQ(game.screen()->w, 1440);
+  EXPECT_EQ(game.screen()->h, 900);
 }
 
 TEST_F(EngineTest, StillScreensAreNotDrawnAgain) {
-  auto marker = [&] { return static_cast<Uint32*>(game->screen->pixels)[0]; };
-  auto mark = [&] { static_cast<Uint32*>(game->screen->pixels)[0] = 0x123456; };
+  auto marker = [&] { return static_cast<Uint32*>(game->screen()->pixels)[0]; };
+  auto mark = [&] { static_cast<Uint32*>(game->screen()->pixels)[0] = 0x123456; };
   // Runs frames on a screen and gives how many of them were presented.
   auto presented_in = [&](int n) {
-    const auto before = game->presented_frames;
+    const auto before = game->presented_frames();
     for (int i = 0; i < n; ++i) game->step_frame();
-    return game->presented_frames - before;
+    return game->presented_frames() - before;
   };
   auto expose = [] {
     SDL_Event e{};
@@ -465,9 +466,12 @@ TEST_F(EngineTest, StillScreensAreNotDrawnAgain) {
       {"level summary", [&] { play_level(); }},
       {"game summary",
        [&] {
-         game->total_score = 97;
-         game->total_trials = 120;
-         game->state = GameState::GameComplete;
+         // The rest of the game, level by level.
+         while (game->state() != GameState::GameComplete) {
+           key(SDLK_RETURN);
+           frame(*game);
+           play_level();
+         }
        }},
   };
   for (const Screen& screen : screens) {
@@ -496,9 +500,9 @@ TEST_F(EngineTest, StillScreensAreNotDrawnAgain) {
 TEST_F(EngineTest, FeedbackIsDrawnWhenItsLineComesAndGoes) {
   start();
   auto presented_in = [&](int n) {
-    const auto before = game->presented_frames;
+    const auto before = game->presented_frames();
     for (int i = 0; i < n; ++i) game->step_frame();
-    return game->presented_frames - before;
+    return game->presented_frames() - before;
   };
   EXPECT_EQ(presented_in(30), 0u);
   key(SDLK_RIGHT);  // the focus moves
@@ -508,11 +512,11 @@ TEST_F(EngineTest, FeedbackIsDrawnWhenItsLineComesAndGoes) {
   key(SDLK_LEFT);
   key(SDLK_SPACE);  // the answer in frame N
   EXPECT_EQ(presented_in(1), 1u);
-  EXPECT_EQ(game->state, GameState::Feedback);
+  EXPECT_EQ(game->state(), GameState::Feedback);
   EXPECT_EQ(presented_in(70), 0u);  // frames N+1 .. N+70 keep the line on screen
-  EXPECT_EQ(game->state, GameState::Feedback);
+  EXPECT_EQ(game->state(), GameState::Feedback);
   EXPECT_EQ(presented_in(1), 1u);  // frame N+71: the next question
-  EXPECT_EQ(game->state, GameState::Playing);
+  EXPECT_EQ(game->state(), GameState::Playing);
   // A line left over from a game stopped by Esc goes away on its own over the new question.
   answer_with_space(*game, 0);
   key(SDLK_SPACE);
@@ -520,11 +524,11 @@ TEST_F(EngineTest, FeedbackIsDrawnWhenItsLineComesAndGoes) {
   key(SDLK_ESCAPE);
   key(SDLK_SPACE);
   EXPECT_EQ(presented_in(1), 1u);
-  ASSERT_EQ(game->state, GameState::Playing);
-  ASSERT_GT(game->feedback_timer, 0);
-  EXPECT_EQ(presented_in(game->feedback_timer - 1), 0u);
+  ASSERT_EQ(game->state(), GameState::Playing);
+  ASSERT_GT(game->feedback_timer(), 0);
+  EXPECT_EQ(presented_in(game->feedback_timer() - 1), 0u);
   EXPECT_EQ(presented_in(1), 1u);  // the line goes
-  EXPECT_EQ(game->feedback_timer, 0);
+  EXPECT_EQ(game->feedback_timer(), 0);
 }
 
 // ---- option layout ------------------------------------------------------------------------
@@ -565,10 +569,10 @@ TEST(Layout, OptionGridAtBothExtremeSizes) {
   for (const Case& c : cases) {
     set_screen_size(c.w, c.h);
     auto game = make_game(dir.path());
-    game->_layout(c.n);
-    EXPECT_EQ(*game->board_rect, c.board) << c.w << "x" << c.h << " n=" << c.n;
-    EXPECT_EQ(*game->prompt_rect, c.board.inflate(-56, -56));
-    EXPECT_EQ(game->option_rects, c.options) << c.w << "x" << c.h << " n=" << c.n;
+    EngineProbe::layout(*game, c.n);
+    EXPECT_EQ(*game->board_rect(), c.board) << c.w << "x" << c.h << " n=" << c.n;
+    EXPECT_EQ(*game->prompt_rect(), c.board.inflate(-56, -56));
+    EXPECT_EQ(game->option_rects(), c.options) << c.w << "x" << c.h << " n=" << c.n;
   }
   set_screen_size(1440, 900);
 }
@@ -635,20 +639,20 @@ TEST(SessionFailures, UncreatableLogDirectoryNeverStopsPlay) {
   drain();
   key(SDLK_SPACE);
   frame(*game);
-  EXPECT_EQ(game->state, GameState::Playing);
-  EXPECT_TRUE(game->session_active) << "the game is recorded in memory even so";
+  EXPECT_EQ(game->state(), GameState::Playing);
+  EXPECT_TRUE(game->session_active()) << "the game is recorded in memory even so";
   game->wait_for_records();
-  ASSERT_TRUE(game->session_log_error.has_value());
-  EXPECT_NE(game->session_log_error->find("blocker"), std::string::npos);
+  ASSERT_TRUE(game->session_log_error().has_value());
+  EXPECT_NE(game->session_log_error()->find("blocker"), std::string::npos);
   answer_with_space(*game, correct_index(*game));
   key(SDLK_ESCAPE);
   frame(*game);
-  EXPECT_EQ(game->state, GameState::Menu);
-  EXPECT_FALSE(game->session_active);
-  const auto waiting = game->record_queue->account().pending;
+  EXPECT_EQ(game->state(), GameState::Menu);
+  EXPECT_FALSE(game->session_active());
+  const auto waiting = game->record_account().pending;
   ASSERT_EQ(waiting.size(), 2u);  // the question's row, then the session's
   const auto& session_row = waiting[1];
-  EXPECT_EQ(session_row.path, game->session_logger->file_path());
+  EXPECT_EQ(session_row.path, game->session_logger()->file_path());
   EXPECT_NE(session_row.row.find(",stopped,"), std::string::npos);
   EXPECT_NE(session_row.row.find(",1,0,0,0,1\r\n"), std::string::npos) << session_row.row;
 }
@@ -658,33 +662,33 @@ TEST_F(EngineTest, UnwritableLogThenNewGameGivesTwoRowsWithTheirOwnCounts) {
   fs::create_directories(csv());  // a directory where the file should be: it cannot be written
   start();
   int wrong_total = 0;
-  while (game->state != GameState::GameComplete) {
-    const bool some_wrong = game->level_manager->current_level() % 5 == 0;
+  while (game->state() != GameState::GameComplete) {
+    const bool some_wrong = game->level_manager()->current_level() % 5 == 0;
     play_level(some_wrong ? std::initializer_list<int>{3} : std::initializer_list<int>{});
     wrong_total += some_wrong ? 1 : 0;
-    if (game->state == GameState::LevelComplete) {
+    if (game->state() == GameState::LevelComplete) {
       key(SDLK_RETURN);
       frame(*game);
     }
   }
-  EXPECT_FALSE(game->session_active);
+  EXPECT_FALSE(game->session_active());
   game->wait_for_records();
-  ASSERT_TRUE(game->session_log_error.has_value());
-  EXPECT_EQ(game->record_queue->account().pending.size(), 1u);
+  ASSERT_TRUE(game->session_log_error().has_value());
+  EXPECT_EQ(game->record_account().pending.size(), 1u);
 
   fs::remove(csv());  // writable again
   key(SDLK_SPACE);    // to the menu
   frame(*game);
   start();  // a new game opens a new session
-  EXPECT_TRUE(game->session_active);
-  const int n = static_cast<int>(game->option_rects.size());
+  EXPECT_TRUE(game->session_active());
+  const int n = static_cast<int>(game->option_rects().size());
   answer_with_space(*game, (correct_index(*game) + 1) % n);
   key(SDLK_ESCAPE);
   frame(*game);
 
   game->wait_for_records();
-  EXPECT_TRUE(game->record_queue->account().pending.empty());
-  EXPECT_FALSE(game->session_log_error.has_value());
+  EXPECT_TRUE(game->record_account().pending.empty());
+  EXPECT_FALSE(game->session_log_error().has_value());
   const auto r = rows();
   ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(

@@ -64,23 +64,23 @@ TEST(SecondGame, ItsSettingsShapeTheWindowTheScreenAndTheLayout) {
   TempDir logs;
   drain();
   auto game = make_other(logs.path());
-  EXPECT_STREQ(SDL_GetWindowTitle(game->window), "두 번째 게임");
-  EXPECT_EQ(game->screen->w, 1200);
-  EXPECT_EQ(game->screen->h, 860);
-  EXPECT_EQ(game->ui_renderer->settings.FONT_SIZE_MEDIUM, 44);
-  EXPECT_EQ(game->language_manager->get_title(), "둘째");
-  EXPECT_EQ(game->feedback_color, (Color{1, 2, 3}));
+  EXPECT_STREQ(SDL_GetWindowTitle(game->window()), "두 번째 게임");
+  EXPECT_EQ(game->screen()->w, 1200);
+  EXPECT_EQ(game->screen()->h, 860);
+  EXPECT_EQ(game->ui_renderer()->settings.FONT_SIZE_MEDIUM, 44);
+  EXPECT_EQ(game->language_manager()->get_title(), "둘째");
+  EXPECT_EQ(game->feedback_color(), (Color{1, 2, 3}));
   frame(*game);
-  EXPECT_EQ(pixel(game->screen, 0, 0), (Color{10, 20, 30}));
+  EXPECT_EQ(pixel(game->screen(), 0, 0), (Color{10, 20, 30}));
 
   key(SDLK_SPACE);
   frame(*game);
-  ASSERT_EQ(game->state, GameState::Playing);
+  ASSERT_EQ(game->state(), GameState::Playing);
   // Three columns: the three options share one row, each a third of the board less the gaps.
-  ASSERT_EQ(game->option_rects.size(), 3u);
+  ASSERT_EQ(game->option_rects().size(), 3u);
   const int board_w = 1120, button_w = (board_w - 2 * 24) / 3;
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(game->option_rects[i], (Rect{40 + i * (button_w + 24), 436, button_w, 126})) << i;
+    EXPECT_EQ(game->option_rects()[i], (Rect{40 + i * (button_w + 24), 436, button_w, 126})) << i;
   }
 }
 
@@ -90,17 +90,17 @@ TEST(SecondGame, AnswersUseItsTextsItsTimingAndItsRecordFile) {
   auto game = make_other(logs.path());
   key(SDLK_SPACE);
   frame(*game);
-  game->keyboard_focus_index = 1;
+  game->focus_option(1);
   key(SDLK_SPACE);
   frame(*game);
-  ASSERT_EQ(game->state, GameState::Feedback);
-  EXPECT_EQ(game->feedback_text, "좋아요.");
-  EXPECT_EQ(game->feedback_color, (Color{1, 2, 3}));
+  ASSERT_EQ(game->state(), GameState::Feedback);
+  EXPECT_EQ(game->feedback_text(), "좋아요.");
+  EXPECT_EQ(game->feedback_color(), (Color{1, 2, 3}));
   // The feedback started at 30 and this frame's update took one.
-  EXPECT_EQ(game->feedback_timer, 29);
+  EXPECT_EQ(game->feedback_timer(), 29);
   frames(*game, 29);
-  EXPECT_EQ(game->state, GameState::LevelComplete);
-  game->_finish_session("stopped");
+  EXPECT_EQ(game->state(), GameState::LevelComplete);
+  game->finish_session("stopped");
   const auto rows = read_records(*game, logs.path() / "second_game_sessions.csv");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1][1], "stopped");
@@ -114,18 +114,18 @@ TEST(SecondGame, ItsWordsWinOverTheFamilysInTheSummaryAndTheDialogs) {
   auto game = make_other(logs.path());
   key(SDLK_SPACE);
   frame(*game);
-  game->keyboard_focus_index = 1;
+  game->focus_option(1);
   key(SDLK_SPACE);
   frame(*game);
   frames(*game, 30);
-  ASSERT_EQ(game->state, GameState::LevelComplete);
-  EXPECT_EQ(game->summary_lines, (std::vector<std::string>{"맞힌 수 1개 (모두 1개)"}));
-  const DialogRecord level = _capture_level_complete(*game, game->summary_lines, false);
+  ASSERT_EQ(game->state(), GameState::LevelComplete);
+  EXPECT_EQ(game->summary_lines(), (std::vector<std::string>{"맞힌 수 1개 (모두 1개)"}));
+  const DialogRecord level = _capture_level_complete(*game, game->summary_lines(), false);
   EXPECT_EQ(level.primaryLabel, "계속");
   EXPECT_EQ(level.secondaryLabel, "메인으로");
   EXPECT_EQ(level.modalTitle, "단계를 마쳤습니다");
   EXPECT_EQ(_capture_license(*game).primaryLabel, "메인으로");
-  game->_finish_session("stopped");
+  game->finish_session("stopped");
 }
 
 TEST(SecondGame, AGameWithoutContentIsRefused) {

@@ -69,7 +69,7 @@ TEST_F(StudyTest, StudyScreensComeFirstAndIgnoreArrowsAndAnswers) {
   auto game = make(content({{"하나", "", {"첫째 줄"}}, {"둘", "", {}}}), /*web=*/true);
   key(SDLK_SPACE);
   frame(*game);
-  ASSERT_EQ(game->state, GameState::Playing);
+  ASSERT_EQ(game->state(), GameState::Playing);
   EXPECT_TRUE(game->level_study_active());
   auto* overlay = overlay_of(*game);
   EXPECT_EQ(overlay->_nivra_overlay_capture.hud->right_lines, std::vector<std::string>{"1 / 2"});
@@ -77,17 +77,17 @@ TEST_F(StudyTest, StudyScreensComeFirstAndIgnoreArrowsAndAnswers) {
   EXPECT_EQ(overlay->_nivra_overlay_capture.hud->left_lines, std::vector<std::string>{"단계 1"});
   key(SDLK_RIGHT);
   frame(*game);
-  EXPECT_EQ(game->keyboard_focus_index, 0);
+  EXPECT_EQ(game->keyboard_focus_index(), 0);
   key(SDLK_RETURN);
   frame(*game);
-  EXPECT_EQ(game->study_index, 1);
+  EXPECT_EQ(game->study_index(), 1);
   EXPECT_EQ(overlay->_nivra_overlay_capture.hud->right_lines, std::vector<std::string>{"2 / 2"});
   click(5, 5);  // a press anywhere moves on too, and answers nothing
   frame(*game);
   EXPECT_FALSE(game->level_study_active());
-  EXPECT_EQ(game->total_trials, 0);
+  EXPECT_EQ(game->total_trials(), 0);
   EXPECT_EQ(overlay->_nivra_overlay_capture.hud->center_line, "무엇을 묻는지 잘 보고 고르세요.");
-  EXPECT_EQ(game->state, GameState::Playing);
+  EXPECT_EQ(game->state(), GameState::Playing);
 }
 
 TEST_F(StudyTest, EscLeavesAStudyAndStopsTheSession) {
@@ -96,8 +96,8 @@ TEST_F(StudyTest, EscLeavesAStudyAndStopsTheSession) {
   frame(*game);
   key(SDLK_ESCAPE);
   frame(*game);
-  EXPECT_EQ(game->state, GameState::Menu);
-  EXPECT_FALSE(game->session_active);
+  EXPECT_EQ(game->state(), GameState::Menu);
+  EXPECT_FALSE(game->session_active());
   EXPECT_EQ(read_records(*game, logs.path() / CSV_NAME).at(1).at(1), "stopped");
 }
 
@@ -123,7 +123,7 @@ TEST_F(StudyTest, StudyScreenLayoutExamples) {
     auto game = make(content({{"제목", "study.png", lines}}), /*web=*/true);
     key(SDLK_SPACE);
     frame(*game);
-    const auto blocks = game->_build_web_content_blocks();
+    const auto blocks = game->web_content_blocks();
     // The title, the picture (which the page draws too), the lines and the hint.
     ASSERT_EQ(blocks.size(), c.lines + 3) << c.w << " " << c.lines;
     const int board_x = (c.w - std::min(1120, c.w - 80)) / 2, board_w = std::min(1120, c.w - 80);
@@ -144,7 +144,7 @@ TEST_F(StudyTest, StudyScreenLayoutExamples) {
     EXPECT_EQ(entry<std::string>(blocks.back(), "text"), "화면을 누르거나 스페이스를 누르세요.");
     // The picture, 260 high, sits centred under the title.
     const Rect picture = Rect{board_x + board_w / 2 - 100, c.picture_top, 200, 260};
-    SDL_Surface* s = game->screen;
+    SDL_Surface* s = game->screen();
     Uint32 v = static_cast<Uint32*>(s->pixels)[(picture.y + 5) * s->pitch / 4 + picture.centerx()];
     Uint8 r, g, b;
     SDL_GetRGB(v, s->format, &r, &g, &b);
@@ -159,7 +159,7 @@ TEST_F(StudyTest, MissingPictureLeavesTheLayoutAsIfThereWereNone) {
   auto game = make(content({{"제목", "absent.png", {"하나", "둘"}}}), /*web=*/true);
   key(SDLK_SPACE);
   frame(*game);
-  const auto blocks = game->_build_web_content_blocks();
+  const auto blocks = game->web_content_blocks();
   ASSERT_EQ(blocks.size(), 4u);
   EXPECT_EQ(block_rect(blocks[1]).y, 156 + 78 + 10);
   EXPECT_EQ(block_rect(blocks[2]).y, 156 + 78 + 10 + 82);
@@ -171,24 +171,24 @@ TEST_F(StudyTest, StudyLineBeforeTheOptions) {
   auto game = make(c, /*web=*/true);
   key(SDLK_SPACE);
   frame(*game);
-  EXPECT_TRUE(game->study_phase);
-  const auto blocks = game->_build_web_content_blocks();
+  EXPECT_TRUE(game->study_phase());
+  const auto blocks = game->web_content_blocks();
   ASSERT_EQ(blocks.size(), 3u);  // prompt, study line, hint; no options yet
   EXPECT_EQ(block_rect(blocks[1]), (Rect{160, 436, 1120, 107}));
   EXPECT_EQ(entry<std::string>(blocks[1], "text"), "먼저 기억하세요");
   EXPECT_EQ(block_rect(blocks[2]), (Rect{160, 561, 1120, 61}));
   EXPECT_EQ(overlay_of(*game)->_nivra_overlay_capture.hud->center_line, "잠시 살펴보세요.");
   key(SDLK_LEFT);
-  click(game->option_rects[1].centerx(), game->option_rects[1].centery());
+  click(game->option_rects()[1].centerx(), game->option_rects()[1].centery());
   frame(*game);  // the press ends the study phase and answers nothing
-  EXPECT_FALSE(game->study_phase);
-  EXPECT_EQ(game->total_trials, 0);
-  EXPECT_EQ(game->keyboard_focus_index, 0);
-  EXPECT_EQ(game->_build_web_content_blocks().size(), 3u);  // prompt and two options
+  EXPECT_FALSE(game->study_phase());
+  EXPECT_EQ(game->total_trials(), 0);
+  EXPECT_EQ(game->keyboard_focus_index(), 0);
+  EXPECT_EQ(game->web_content_blocks().size(), 3u);  // prompt and two options
   key(SDLK_RIGHT);
   key(SDLK_SPACE);
   frame(*game);
-  EXPECT_EQ(game->total_score, 1);
+  EXPECT_EQ(game->total_score(), 1);
 }
 
 TEST_F(StudyTest, PicturePromptAndPictureOptions) {
@@ -207,11 +207,11 @@ TEST_F(StudyTest, PicturePromptAndPictureOptions) {
   EXPECT_EQ(prompt->w, 256);
   EXPECT_EQ(prompt->h, 128);
   // Picture options: scaled to min(w, h) - 16 of the button, the failed one shows its panel.
-  const Rect r0 = desktop->option_rects[0];
+  const Rect r0 = desktop->option_rects()[0];
   SDL_Surface* option = load_icon("a.png", std::min(r0.w, r0.h) - 16);
   ASSERT_NE(option, nullptr);
   EXPECT_EQ(option->w, 110);
-  SDL_Surface* s = desktop->screen;
+  SDL_Surface* s = desktop->screen();
   auto red_at = [&](int x, int y) {
     Uint8 r, g, b;
     SDL_GetRGB(static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x], s->format, &r, &g, &b);
@@ -219,12 +219,12 @@ TEST_F(StudyTest, PicturePromptAndPictureOptions) {
   };
   EXPECT_EQ(red_at(640 + 128 - 2, 270 - 64 + 2), (std::array<int, 3>{200, 40, 40}));
   EXPECT_EQ(red_at(r0.centerx(), r0.centery()), (std::array<int, 3>{10, 120, 200}));
-  const Rect r1 = desktop->option_rects[1];
+  const Rect r1 = desktop->option_rects()[1];
   EXPECT_EQ(red_at(r1.centerx(), r1.centery()), (std::array<int, 3>{255, 255, 255}));
   // Answering works as for text options.
   click(r0.centerx(), r0.centery());
   frame(*desktop);
-  EXPECT_EQ(desktop->total_trials, 1);
+  EXPECT_EQ(desktop->total_trials(), 1);
   desktop.reset();
 
   // In the browser build each picture is a content block the page draws from the program: the
@@ -233,15 +233,15 @@ TEST_F(StudyTest, PicturePromptAndPictureOptions) {
   auto web = make(c, /*web=*/true);
   key(SDLK_SPACE);
   frame(*web);
-  const auto blocks = web->_build_web_content_blocks();
+  const auto blocks = web->web_content_blocks();
   ASSERT_EQ(blocks.size(), 3u);
   EXPECT_EQ(entry<std::string>(blocks[0], "image"), "prompt.png");
   EXPECT_EQ(entry<std::string>(blocks[0], "text"), c.trials[0].prompt);
-  ASSERT_TRUE(web->board_rect.has_value());
-  const Rect board = *web->board_rect;
+  ASSERT_TRUE(web->board_rect().has_value());
+  const Rect board = *web->board_rect();
   EXPECT_EQ(block_rect(blocks[0]), (Rect{board.centerx() - 128, board.centery() - 64, 256, 128}));
   for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_EQ(block_rect(blocks[i + 1]), web->option_rects[i]) << i;
+    EXPECT_EQ(block_rect(blocks[i + 1]), web->option_rects()[i]) << i;
     EXPECT_EQ(entry<std::string>(blocks[i + 1], "text"), c.trials[0].options[i]) << i;
     EXPECT_EQ(entry<int>(blocks[i + 1], "paddingX"), OPTION_BLOCK_PADDING_X) << i;
   }
@@ -256,9 +256,9 @@ TEST_F(StudyTest, MissingPromptPictureFallsBackToTextOnTheDesktopOnly) {
   key(SDLK_SPACE);
   frame(*desktop);
   // Text ink in the prompt area.
-  SDL_Surface* s = desktop->screen;
+  SDL_Surface* s = desktop->screen();
   int dark = 0;
-  const Rect p = *desktop->prompt_rect;
+  const Rect p = *desktop->prompt_rect();
   for (int y = p.y; y < p.bottom(); ++y) {
     for (int x = p.x; x < p.right(); ++x) {
       Uint8 r, g, b;
@@ -271,7 +271,7 @@ TEST_F(StudyTest, MissingPromptPictureFallsBackToTextOnTheDesktopOnly) {
   auto web = make(c, /*web=*/true);
   key(SDLK_SPACE);
   frame(*web);
-  EXPECT_EQ(web->_build_web_content_blocks().size(), 2u);  // the two option blocks only
+  EXPECT_EQ(web->web_content_blocks().size(), 2u);  // the two option blocks only
 }
 
 TEST_F(StudyTest, IconScalingAndCache) {
@@ -310,11 +310,11 @@ TEST(ThisGame, ShowsNoStudyAndLoadsNoPicture) {
   drain();
   key(SDLK_SPACE);
   frame(*game);
-  for (int i = 0; i < 12 && game->state != GameState::GameComplete; ++i) {
+  for (int i = 0; i < 12 && game->state() != GameState::GameComplete; ++i) {
     EXPECT_FALSE(game->level_study_active());
-    EXPECT_FALSE(game->study_phase);
+    EXPECT_FALSE(game->study_phase());
     answer_with_space(*game, correct_index(*game));
-    if (game->state == GameState::LevelComplete) {
+    if (game->state() == GameState::LevelComplete) {
       key(SDLK_SPACE);
       frame(*game);
     }

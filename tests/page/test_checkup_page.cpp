@@ -117,12 +117,12 @@ TEST(CheckupPage, PayloadCarriesEveryPictureWithItsName) {
   EXPECT_TRUE(cue_word) << question.dump();
 
   ASSERT_EQ(options.size(), 2u);
-  ASSERT_EQ(game->option_rects.size(), 2u);
+  ASSERT_EQ(game->option_rects().size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(options[i]["image"], checkup::picture_key(q.options[i]));
     EXPECT_EQ(options[i]["text"], checkup::accessible_name(q.options[i]));
-    const Rect& r = game->option_rects[i];
+    const Rect& r = game->option_rects()[i];
     EXPECT_EQ(options[i]["x"], r.x);
     EXPECT_EQ(options[i]["y"], r.y);
     EXPECT_EQ(options[i]["w"], r.w);
@@ -144,7 +144,7 @@ TEST(CheckupPage, FirstGamePayloadHasNoPictures) {
   frame(*game);
   page.actions.push_back("start");
   frames(*game, 3);
-  ASSERT_EQ(game->state, GameState::Playing);
+  ASSERT_EQ(game->state(), GameState::Playing);
   for (const std::string& state : page.states) {
     EXPECT_EQ(state.find("\"image\""), std::string::npos) << state;
   }

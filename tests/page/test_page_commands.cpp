@@ -34,7 +34,7 @@ class PageCallsTest : public ::testing::Test {
     frame(game());
     page.actions.push_back("start");
     frame(game());
-    ASSERT_EQ(game().state, GameState::Playing);
+    ASSERT_EQ(game().state(), GameState::Playing);
   }
   // The one event the last call queued.
   SDL_Event queued() {
@@ -79,24 +79,24 @@ TEST_F(PageCallsTest, PressAnswersTheOptionUnderIt) {
     SCOPED_TRACE(touch ? "touch" : "mouse");
     start();
     const int option = correct_index(game());
-    const Rect r = game().option_rects[static_cast<std::size_t>(option)];
+    const Rect r = game().option_rects()[static_cast<std::size_t>(option)];
     run.sleeping = true;
     const int before = resumed;
     calls::press(run, r.centerx(), r.centery(), touch, 0);
     EXPECT_EQ(resumed, before + 1);
     EXPECT_FALSE(run.sleeping);
     frame(game());
-    ASSERT_EQ(game().state, GameState::Feedback);
-    EXPECT_EQ(game().total_score, 1);
+    ASSERT_EQ(game().state(), GameState::Feedback);
+    EXPECT_EQ(game().total_score(), 1);
     const auto rows = read_records(game(), dir.path() / TRIALS_FILE_NAME);
     ASSERT_GE(rows.size(), 2u);
     EXPECT_EQ(rows.back()[14], rows.back()[13]) << "the chosen option is the correct one";
     EXPECT_EQ(rows.back()[17], touch ? "touch" : "mouse");
     // Back to the start screen and a fresh record for the other kind.
-    while (game().state == GameState::Feedback) tick(game());
+    while (game().state() == GameState::Feedback) tick(game());
     key(SDLK_ESCAPE);
     frame(game());
-    ASSERT_EQ(game().state, GameState::Menu);
+    ASSERT_EQ(game().state(), GameState::Menu);
   }
 }
 
@@ -139,12 +139,12 @@ TEST_F(PageCallsTest, RedrawAsksForThePictureAsAnExposedWindowDoes) {
   const SDL_Event e = queued();
   EXPECT_EQ(e.type, SDL_WINDOWEVENT);
   EXPECT_EQ(e.window.event, SDL_WINDOWEVENT_EXPOSED);
-  EXPECT_EQ(e.window.windowID, SDL_GetWindowID(game().window));
+  EXPECT_EQ(e.window.windowID, SDL_GetWindowID(game().window()));
 }
 
 TEST_F(PageCallsTest, FocusOptionMovesTheGamesFocusToAShownOption) {
   start();
-  const int last = static_cast<int>(game().option_rects.size()) - 1;
+  const int last = static_cast<int>(game().option_rects().size()) - 1;
   struct Case {
     int index, focus;
   };
@@ -152,7 +152,7 @@ TEST_F(PageCallsTest, FocusOptionMovesTheGamesFocusToAShownOption) {
     run.sleeping = true;
     const int before = resumed;
     calls::focus_option(run, c.index);
-    EXPECT_EQ(game().keyboard_focus_index, c.focus) << c.index;
+    EXPECT_EQ(game().keyboard_focus_index(), c.focus) << c.index;
     EXPECT_EQ(resumed, before + 1) << c.index;
   }
 }
@@ -206,7 +206,7 @@ TEST_F(PageCallsTest, PageSettingsGiveTheScreenTheSizesAndTheRecordFiles) {
 
   start();
   const json blocks = json::parse(page.states.back())["contentBlocks"];
-  ASSERT_EQ(blocks.size(), game().option_rects.size() + 1);
+  ASSERT_EQ(blocks.size(), game().option_rects().size() + 1);
   for (std::size_t i = 1; i < blocks.size(); ++i) {
     EXPECT_EQ(blocks[i]["paddingX"], s["optionPaddingX"]);
     EXPECT_EQ(blocks[i]["lineHeight"], s["optionLineHeight"]);
@@ -222,10 +222,10 @@ TEST_F(PageCallsTest, StoppedRowPreviewIsTheOpenSessionsRowAndLeavesItOpen) {
   page.actions.push_back("start");
   frame(game());
   const std::string preview = calls::stopped_row_preview(run);
-  EXPECT_EQ(preview, stopped_row_preview(*game().session_logger));
+  EXPECT_EQ(preview, stopped_row_preview(*game().session_logger()));
   EXPECT_EQ(preview.rfind(SessionLogger::HEADER, 0), 0u) << preview;
   EXPECT_NE(preview.find(",stopped,"), std::string::npos) << preview;
-  EXPECT_TRUE(game().session_active);
+  EXPECT_TRUE(game().session_active());
   game().wait_for_records();
   EXPECT_FALSE(fs::exists(dir.path() / SESSIONS_FILE_NAME));
 }
@@ -252,7 +252,7 @@ TEST_F(PageCallsTest, SessionEndsOnceWhenThePageClosesOrAnotherTookIt) {
         calls::session_taken(run);
       }
     }
-    EXPECT_FALSE(game().session_active);
+    EXPECT_FALSE(game().session_active());
     EXPECT_FALSE(calls::page_closing(run));
     const fs::path file = own.path() / SESSIONS_FILE_NAME;
     game().wait_for_records();

@@ -43,16 +43,16 @@ class WebTest : public ::testing::Test {
     frame(*game);
   }
   void run_out_feedback() {
-    while (game->state == GameState::Feedback) frame(*game);
+    while (game->state() == GameState::Feedback) frame(*game);
   }
   void answer(int option) {
-    game->keyboard_focus_index = option;
+    game->focus_option(option);
     key(SDLK_SPACE);
     frame(*game);
     run_out_feedback();
   }
   void play_level() {
-    while (game->state == GameState::Playing) answer(correct_index(*game));
+    while (game->state() == GameState::Playing) answer(correct_index(*game));
   }
   TempDir dir;
   FakePage page;
@@ -72,14 +72,14 @@ TEST_F(WebTest, FirstFrameHandsOverTheMenuAndASteadyScreenNothingMore) {
   EXPECT_EQ(j.size(), KEYS.size());
   frames(*game, 30);
   EXPECT_EQ(page.states.size(), 1u);
-  EXPECT_TRUE(game->_build_web_content_blocks().empty());
+  EXPECT_TRUE(game->web_content_blocks().empty());
 }
 
 TEST_F(WebTest, StartActionShowsTheTrialAsHudAndContentBlocks) {
   frame(*game);
   act("start");
   EXPECT_EQ(page.focus_calls, 1);
-  EXPECT_EQ(game->state, GameState::Playing);
+  EXPECT_EQ(game->state(), GameState::Playing);
   ASSERT_EQ(page.states.size(), 2u);
   const std::string& text = page.states.back();
   for (unsigned char c : text) ASSERT_LT(c, 0x80) << "payload must be pure ASCII";
@@ -93,7 +93,7 @@ TEST_F(WebTest, StartActionShowsTheTrialAsHudAndContentBlocks) {
   EXPECT_EQ(j["centerLine"], "무엇을 묻는지 잘 보고 고르세요.");
   EXPECT_EQ(j["rightLines"], json({"점수 0"}));
   EXPECT_EQ(j["toastText"], "");
-  const Trial& trial = game->level_manager->get_current_trial();
+  const Trial& trial = game->level_manager()->get_current_trial();
   const json& blocks = j["contentBlocks"];
   ASSERT_EQ(blocks.size(), trial.options.size() + 1);
   // The prompt block, byte for byte, with its line break escaped.
@@ -105,7 +105,7 @@ TEST_F(WebTest, StartActionShowsTheTrialAsHudAndContentBlocks) {
   EXPECT_NE(json_string(trial.prompt).find("\\n"), std::string::npos);
   for (std::size_t i = 0; i < trial.options.size(); ++i) {
     const json& b = blocks[i + 1];
-    const Rect& r = game->option_rects[i];
+    const Rect& r = game->option_rects()[i];
     EXPECT_EQ(b["x"], r.x);
     EXPECT_EQ(b["y"], r.y);
     EXPECT_EQ(b["w"], r.w);
@@ -128,20 +128,20 @@ TEST_F(WebTest, AnswerHandsOverOneToastForSixtyFrames) {
   frame(*game);
   act("start");
   const std::size_t before = page.states.size();
-  game->keyboard_focus_index = correct_index(*game);
+  game->focus_option(correct_index(*game));
   key(SDLK_SPACE);
   frame(*game);  // frame N
   ASSERT_EQ(page.states.size(), before + 1);
   EXPECT_EQ(last()["toastText"], "맞았습니다.");
   EXPECT_EQ(last()["rightLines"], json({"점수 1"}));
-  EXPECT_EQ(game->feedback_timer, 59);
+  EXPECT_EQ(game->feedback_timer(), 59);
   for (int i = 1; i <= 58; ++i) {
     frame(*game);
-    ASSERT_EQ(game->state, GameState::Feedback) << i;
+    ASSERT_EQ(game->state(), GameState::Feedback) << i;
   }
   EXPECT_EQ(page.states.size(), before + 1);
   frame(*game);  // N + 59 advances
-  EXPECT_EQ(game->state, GameState::Playing);
+  EXPECT_EQ(game->state(), GameState::Playing);
   EXPECT_EQ(page.states.size(), before + 2);
   EXPECT_EQ(last()["toastText"], "");
   EXPECT_EQ(last()["leftLines"][1], "문항 2 / 6");
@@ -150,13 +150,13 @@ TEST_F(WebTest, AnswerHandsOverOneToastForSixtyFrames) {
 TEST_F(WebTest, StillQuestionLeavesTheCanvasAloneWhileThePageGetsEveryChange) {
   frame(*game);
   act("start");
-  auto marker = [&] { return static_cast<Uint32*>(game->screen->pixels)[0]; };
+  auto marker = [&] { return static_cast<Uint32*>(game->screen()->pixels)[0]; };
   const Uint32 background = marker();
-  static_cast<Uint32*>(game->screen->pixels)[0] = 0x123456;
-  const auto painted = game->presented_frames;
+  static_cast<Uint32*>(game->screen()->pixels)[0] = 0x123456;
+  const auto painted = game->presented_frames();
   const std::size_t handed = page.states.size();
   frames(*game, 30);
-  EXPECT_EQ(game->presented_frames, painted);  // the canvas is not painted again
+  EXPECT_EQ(game->presented_frames(), painted);  // the canvas is not painted again
   EXPECT_EQ(marker(), 0x123456u);
   EXPECT_EQ(page.states.size(), handed);
   // A page that appears during a still question still gets the question.
@@ -174,14 +174,14 @@ TEST_F(WebTest, StillQuestionLeavesTheCanvasAloneWhileThePageGetsEveryChange) {
   // An answer paints the canvas once and hands over its toast.
   key(SDLK_SPACE);
   frame(*game);
-  EXPECT_EQ(game->presented_frames, painted + 1);
+  EXPECT_EQ(game->presented_frames(), painted + 1);
   EXPECT_EQ(marker(), background);
   ASSERT_EQ(page.states.size(), handed + 1);
   EXPECT_FALSE(last()["toastText"].get<std::string>().empty());
   frames(*game, 58);
-  EXPECT_EQ(game->presented_frames, painted + 1);
+  EXPECT_EQ(game->presented_frames(), painted + 1);
   frame(*game);  // the next question
-  EXPECT_EQ(game->presented_frames, painted + 2);
+  EXPECT_EQ(game->presented_frames(), painted + 2);
   EXPECT_EQ(page.states.size(), handed + 2);
 }
 
@@ -189,21 +189,21 @@ TEST_F(WebTest, ActionsAreHonouredOnlyInTheirStates) {
   frame(*game);
   for (const char* dropped : {"next", "menu", "restart", "Start", "START", "bogus"}) {
     act(dropped);
-    EXPECT_EQ(game->state, GameState::Menu) << dropped;
+    EXPECT_EQ(game->state(), GameState::Menu) << dropped;
   }
   EXPECT_EQ(page.focus_calls, 0);
   // Two queued actions are carried out in two frames, the second in the state the first left.
   page.actions = {"start", "start"};
   frame(*game);
-  EXPECT_EQ(game->state, GameState::Playing);
-  const int trials_before = game->total_trials;
+  EXPECT_EQ(game->state(), GameState::Playing);
+  const int trials_before = game->total_trials();
   frame(*game);
-  EXPECT_EQ(game->state, GameState::Playing);  // "start" outside the menu is dropped
+  EXPECT_EQ(game->state(), GameState::Playing);  // "start" outside the menu is dropped
   EXPECT_EQ(page.focus_calls, 1);
-  EXPECT_EQ(game->total_trials, trials_before);
+  EXPECT_EQ(game->total_trials(), trials_before);
   act("next");
   act("menu");
-  EXPECT_EQ(game->state, GameState::Playing);
+  EXPECT_EQ(game->state(), GameState::Playing);
   EXPECT_TRUE(page.actions.empty());  // dropped, not kept for later
 }
 
@@ -211,7 +211,7 @@ TEST_F(WebTest, LevelSummaryDialogNextAndMenu) {
   frame(*game);
   act("start");
   play_level();
-  ASSERT_EQ(game->state, GameState::LevelComplete);
+  ASSERT_EQ(game->state(), GameState::LevelComplete);
   json j = last();
   EXPECT_EQ(j["modalVisible"], true);
   EXPECT_EQ(j["blockPointer"], true);
@@ -226,11 +226,11 @@ TEST_F(WebTest, LevelSummaryDialogNextAndMenu) {
   EXPECT_EQ(j["secondaryAction"], "menu");
   EXPECT_EQ(j["secondaryLabel"], "메인으로");
   act("next");
-  EXPECT_EQ(game->state, GameState::Playing);
+  EXPECT_EQ(game->state(), GameState::Playing);
   EXPECT_EQ(last()["leftLines"][0], "단계 2");
   play_level();
   act("menu");
-  EXPECT_EQ(game->state, GameState::Menu);
+  EXPECT_EQ(game->state(), GameState::Menu);
   EXPECT_EQ(last(), json::parse(MENU_PAYLOAD));
   const auto r = read_records(*game, dir.path() / CSV_NAME);
   ASSERT_EQ(r.size(), 2u);
@@ -242,12 +242,12 @@ TEST_F(WebTest, GameSummaryMenuWritesNoSecondRowAndStartResetsTotals) {
   frame(*game);
   act("start");
   int wrong = 0;
-  while (game->state != GameState::GameComplete) {
-    if (game->state == GameState::LevelComplete) act("next");
+  while (game->state() != GameState::GameComplete) {
+    if (game->state() == GameState::LevelComplete) act("next");
     // A wrong answer on the first question of every level but the last.
-    const bool miss = game->level_manager->get_level_info().question == 1 &&
-                      game->level_manager->current_level() < 19;
-    answer(miss ? (correct_index(*game) + 1) % static_cast<int>(game->option_rects.size())
+    const bool miss = game->level_manager()->get_level_info().question == 1 &&
+                      game->level_manager()->current_level() < 19;
+    answer(miss ? (correct_index(*game) + 1) % static_cast<int>(game->option_rects().size())
                 : correct_index(*game));
     wrong += miss;
   }
@@ -258,14 +258,14 @@ TEST_F(WebTest, GameSummaryMenuWritesNoSecondRowAndStartResetsTotals) {
   EXPECT_EQ(j["primaryAction"], "menu");
   EXPECT_EQ(j["secondaryAction"], "");
   act("menu");
-  EXPECT_EQ(game->state, GameState::Menu);
+  EXPECT_EQ(game->state(), GameState::Menu);
   auto r = read_records(*game, dir.path() / CSV_NAME);
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[1][1], "completed");
   act("start");
-  EXPECT_EQ(game->total_trials, 0);
-  EXPECT_EQ(game->total_score, 0);
-  EXPECT_TRUE(game->session_active);
+  EXPECT_EQ(game->total_trials(), 0);
+  EXPECT_EQ(game->total_score(), 0);
+  EXPECT_TRUE(game->session_active());
 }
 
 TEST_F(WebTest, GuideDialogAndMenuAction) {
@@ -281,8 +281,8 @@ TEST_F(WebTest, GuideDialogAndMenuAction) {
   wheel(-4);
   frame(*game);
   act("menu");
-  EXPECT_EQ(game->state, GameState::Menu);
-  EXPECT_EQ(game->license_scroll_offset, 0);
+  EXPECT_EQ(game->state(), GameState::Menu);
+  EXPECT_EQ(game->license_scroll_offset(), 0);
   game->wait_for_records();
   EXPECT_FALSE(fs::exists(dir.path() / CSV_NAME));
 }
@@ -291,7 +291,7 @@ TEST_F(WebTest, GuideActionOpensTheGuideFromTheStartScreenOnly) {
   frame(*game);
   const std::string menu = page.states.back();
   act("guide");
-  EXPECT_EQ(game->state, GameState::License);
+  EXPECT_EQ(game->state(), GameState::License);
   EXPECT_EQ(last()["modalTitle"], "게임 안내");
   EXPECT_EQ(page.focus_calls, 1);
   act("menu");
@@ -301,11 +301,11 @@ TEST_F(WebTest, GuideActionOpensTheGuideFromTheStartScreenOnly) {
   const int focused = page.focus_calls;
   for (const char* name : {"guide", "Guide"}) {
     act(name);
-    EXPECT_EQ(game->state, GameState::Playing) << name;
+    EXPECT_EQ(game->state(), GameState::Playing) << name;
   }
   play_level();
   act("guide");
-  EXPECT_EQ(game->state, GameState::LevelComplete);
+  EXPECT_EQ(game->state(), GameState::LevelComplete);
   EXPECT_EQ(page.focus_calls, focused);
 }
 
@@ -316,10 +316,10 @@ TEST_F(WebTest, SessionTakenElsewhereClosesWithoutARow) {
   act("start");
   answer(correct_index(*game));
   game->abandon_session();
-  EXPECT_FALSE(game->session_active);
-  EXPECT_FALSE(game->session_logger->active());
-  EXPECT_EQ(game->state, GameState::Menu);
-  game->_finish_session("stopped");  // the entry's teardown finds nothing open
+  EXPECT_FALSE(game->session_active());
+  EXPECT_FALSE(game->session_logger()->active());
+  EXPECT_EQ(game->state(), GameState::Menu);
+  game->finish_session("stopped");  // the entry's teardown finds nothing open
   game->wait_for_records();
   EXPECT_FALSE(fs::exists(dir.path() / CSV_NAME));
   act("start");
@@ -332,15 +332,15 @@ TEST_F(WebTest, SessionTakenElsewhereClosesWithoutARow) {
 
 TEST_F(WebTest, StoppedRowPreviewIsTheRowEscWritesAndLeavesTheSessionOpen) {
   frame(*game);
-  EXPECT_EQ(stopped_row_preview(*game->session_logger), "");
+  EXPECT_EQ(stopped_row_preview(*game->session_logger()), "");
   act("start");
   answer(correct_index(*game));
-  answer((correct_index(*game) + 1) % static_cast<int>(game->option_rects.size()));
-  const std::string preview = stopped_row_preview(*game->session_logger);
+  answer((correct_index(*game) + 1) % static_cast<int>(game->option_rects().size()));
+  const std::string preview = stopped_row_preview(*game->session_logger());
   game->wait_for_records();
   EXPECT_FALSE(fs::exists(dir.path() / CSV_NAME));  // nothing written
-  EXPECT_TRUE(game->session_logger->active());
-  EXPECT_TRUE(game->session_active);
+  EXPECT_TRUE(game->session_logger()->active());
+  EXPECT_TRUE(game->session_active());
   const std::string header = SessionLogger::HEADER;
   ASSERT_EQ(preview.compare(0, header.size(), header), 0) << preview;
   key(SDLK_ESCAPE);
@@ -375,7 +375,7 @@ TEST_F(WebTest, PageInstalledLateGetsTheCurrentPayload) {
 TEST_F(WebTest, FailingPageIsIgnoredAndNotRetried) {
   page.failing = true;
   frames(*game, 3);
-  EXPECT_EQ(game->state, GameState::Menu);
+  EXPECT_EQ(game->state(), GameState::Menu);
   page.failing = false;
   frames(*game, 3);
   EXPECT_TRUE(page.states.empty());  // the same text is not handed over again
@@ -388,14 +388,14 @@ TEST(WebOverlay, DesktopGameIsLeftUnchanged) {
   FakePage page;
   auto game = make_game(dir.path(), 3, /*web=*/false, &page);
   apply_web_dom_overlay(*game, "velmora_40");
-  EXPECT_EQ(&game->screen_ops(), static_cast<ScreenOps*>(game->ui_renderer.get()));
+  EXPECT_EQ(&game->screen_ops(), static_cast<const ScreenOps*>(game->ui_renderer()));
   EXPECT_EQ(game->overlay(), nullptr);
   drain();
   frames(*game, 3);
   key(SDLK_SPACE);
   frames(*game, 3);
   EXPECT_TRUE(page.states.empty());
-  EXPECT_TRUE(game->_build_web_content_blocks().empty());
+  EXPECT_TRUE(game->web_content_blocks().empty());
 }
 
 TEST(PayloadText, EscapesAndNumbers) {
@@ -414,11 +414,10 @@ TEST(PayloadText, EscapesAndNumbers) {
 }
 
 TEST(ContentBlocks, ColourTextAndPassThrough) {
-  EXPECT_EQ(std::get<std::string>(ChoiceGame::_css_color(std::vector<int>{52, 46, 58})), "#342e3a");
-  EXPECT_EQ(std::get<std::string>(ChoiceGame::_css_color(std::vector<int>{255, 0, 16, 9})),
-            "#ff0010");
-  EXPECT_EQ(std::get<std::string>(ChoiceGame::_css_color(std::string("red"))), "red");
-  EXPECT_EQ(std::get<std::vector<int>>(ChoiceGame::_css_color(std::vector<int>{1, 2})),
+  EXPECT_EQ(std::get<std::string>(css_color(std::vector<int>{52, 46, 58})), "#342e3a");
+  EXPECT_EQ(std::get<std::string>(css_color(std::vector<int>{255, 0, 16, 9})), "#ff0010");
+  EXPECT_EQ(std::get<std::string>(css_color(std::string("red"))), "red");
+  EXPECT_EQ(std::get<std::vector<int>>(css_color(std::vector<int>{1, 2})),
             (std::vector<int>{1, 2}));
 }
 

@@ -103,7 +103,7 @@ TEST(FamilyEntry, LostRecordLinesKeepTheirWords) {
   report_lost_record(*game);
   const std::string err = testing::internal::GetCapturedStderr();
 
-  const RecordWriter& writer = game->session_logger->writer();
+  const RecordWriter& writer = game->session_logger()->writer();
   ASSERT_EQ(writer.pending().size(), 1u) << err;
   ASSERT_EQ(writer.warnings().size(), 1u) << err;
   ASSERT_EQ(writer.repairs().size(), 1u) << err;

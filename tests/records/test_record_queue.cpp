@@ -220,15 +220,15 @@ class StalledRecords : public ::testing::Test {
   void play(int count) {
     key(SDLK_SPACE);
     timed_frame();
-    ASSERT_EQ(game->state, GameState::Playing);
+    ASSERT_EQ(game->state(), GameState::Playing);
     for (int i = 0; i < count; ++i) {
-      const int answered = game->total_trials;
-      game->keyboard_focus_index = correct_index(*game);
+      const int answered = game->total_trials();
+      game->focus_option(correct_index(*game));
       key(SDLK_SPACE);
       timed_frame();
-      ASSERT_EQ(game->state, GameState::Feedback) << "answer " << i + 1 << " was not taken";
-      ASSERT_EQ(game->total_trials, answered + 1);
-      while (game->state == GameState::Feedback) timed_frame();
+      ASSERT_EQ(game->state(), GameState::Feedback) << "answer " << i + 1 << " was not taken";
+      ASSERT_EQ(game->total_trials(), answered + 1);
+      while (game->state() == GameState::Feedback) timed_frame();
     }
   }
 
@@ -282,15 +282,15 @@ TEST_F(StalledRecords, HeldLockHoldsUpNoFrameAndItsRowsLandOnceReleased) {
   play(3);
   key(SDLK_ESCAPE);
   timed_frame();
-  EXPECT_EQ(game->state, GameState::Menu);
+  EXPECT_EQ(game->state(), GameState::Menu);
   EXPECT_LT(longest, HOLD / 20) << "a frame waited for the lock";
   EXPECT_EQ(ops->calls_on(std::this_thread::get_id()), 0) << "a file call ran on the game thread";
 
   game->wait_for_records();
-  ASSERT_TRUE(game->session_log_error.has_value());
-  EXPECT_NE(game->session_log_error->find(LogFileOps::LOCKED_BY_OTHER), std::string::npos)
-      << *game->session_log_error;
-  const auto waiting = game->record_queue->account().pending;
+  ASSERT_TRUE(game->session_log_error().has_value());
+  EXPECT_NE(game->session_log_error()->find(LogFileOps::LOCKED_BY_OTHER), std::string::npos)
+      << *game->session_log_error();
+  const auto waiting = game->record_account().pending;
   ASSERT_EQ(waiting.size(), 4u);  // three trial rows in their order, then the session's
   for (std::size_t i = 0; i < waiting.size(); ++i) {
     EXPECT_EQ(waiting[i].path, i < 3 ? trials() : sessions()) << i;
@@ -308,12 +308,12 @@ TEST_F(StalledRecords, HeldLockHoldsUpNoFrameAndItsRowsLandOnceReleased) {
 
   other.release();
   const Clock::time_point give_up = Clock::now() + 10s;
-  while (!game->record_queue->account().pending.empty() && Clock::now() < give_up) {
+  while (!game->record_account().pending.empty() && Clock::now() < give_up) {
     timed_frame();
   }
-  EXPECT_TRUE(game->record_queue->account().pending.empty()) << "the rows never landed";
+  EXPECT_TRUE(game->record_account().pending.empty()) << "the rows never landed";
   game->wait_for_records();
-  EXPECT_FALSE(game->session_log_error.has_value());
+  EXPECT_FALSE(game->session_log_error().has_value());
   EXPECT_EQ(trial_numbers(), (std::vector<std::string>{"1", "2", "3"}));
   const auto rows = read_csv(sessions());
   ASSERT_EQ(rows.size(), 2u);

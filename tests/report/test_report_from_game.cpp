@@ -17,13 +17,13 @@ TEST(ReportFromTheGame, EveryRowOfAPlayedGameIsUsed) {
   key(SDLK_SPACE);
   frame(*game);
   int answered = 0;
-  while (game->state != dual_task::GameState::GameComplete) {
-    ASSERT_EQ(game->state, dual_task::GameState::Playing);
-    const auto n = static_cast<int>(game->level_manager->get_current_trial().options.size());
+  while (game->state() != dual_task::GameState::GameComplete) {
+    ASSERT_EQ(game->state(), dual_task::GameState::Playing);
+    const auto n = static_cast<int>(game->level_manager()->get_current_trial().options.size());
     const bool right = answered % 5 != 2;
     answer_with_space(*game, right ? correct_index(*game) : (correct_index(*game) + 1) % n);
     ++answered;
-    if (game->state == dual_task::GameState::LevelComplete) {
+    if (game->state() == dual_task::GameState::LevelComplete) {
       key(SDLK_RETURN);
       frame(*game);
     }

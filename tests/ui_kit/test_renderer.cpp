@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fake_page.h"
+#include "engine_probe.h"
 #include "test_support.h"
 #include "page_bridge/web_dom_overlay.h"
 
@@ -344,42 +345,43 @@ TEST_P(GameplayScreen, BoardOptionsAndFocusRing) {
   frame(*game);
   key(SDLK_RIGHT);
   frame(*game);
-  SDL_Surface* s = game->screen;
-  const Rect board = *game->board_rect;
+  SDL_Surface* s = game->screen();
+  const Rect board = *game->board_rect();
   EXPECT_EQ(pixel(s, board.centerx(), board.bottom() - 1), COLORS.PANEL_BORDER);
   EXPECT_EQ(pixel(s, board.centerx(), board.bottom() - 2), COLORS.PANEL_BORDER);
   EXPECT_EQ(pixel(s, board.centerx(), board.bottom() - 3), COLORS.WHITE);
   EXPECT_EQ(pixel(s, board.centerx(), board.bottom()), COLORS.BACKGROUND);
-  for (std::size_t i = 0; i < game->option_rects.size(); ++i) {
-    const Rect& r = game->option_rects[i];
+  for (std::size_t i = 0; i < game->option_rects().size(); ++i) {
+    const Rect& r = game->option_rects()[i];
     EXPECT_EQ(pixel(s, r.centerx(), r.y), COLORS.PANEL_BORDER) << i;
     EXPECT_EQ(pixel(s, r.centerx(), r.y + 2), COLORS.PANEL_BORDER) << i;
     EXPECT_EQ(pixel(s, r.centerx(), r.y + 3), COLORS.WHITE) << i;
     // The label's ink is centred in the button.
-    const std::string& label = game->level_manager->get_current_trial().options[i];
+    const std::string& label = game->level_manager()->get_current_trial().options[i];
     const Rect want =
-        expected_centered_ink(game->ui_renderer->font_medium, label, r.centerx(), r.centery());
+        expected_centered_ink(game->ui_renderer()->font_medium, label, r.centerx(), r.centery());
     EXPECT_EQ(ink_box(s, inside(r), COLORS.WHITE), want) << i;
   }
   // The ring around option 1: a 4-pixel band 6 pixels outside, a 2-pixel gap inside it.
-  const Rect r = game->option_rects[1];
+  const Rect r = game->option_rects()[1];
   for (int d = 1; d <= 6; ++d) {
     const Color expected = d <= 2 ? COLORS.BACKGROUND : COLORS.ACCENT;
     EXPECT_EQ(pixel(s, r.centerx(), r.y - d), expected) << d;
     EXPECT_EQ(pixel(s, r.right() - 1 + d, r.centery()), expected) << d;
   }
   EXPECT_EQ(pixel(s, r.centerx(), r.y - 7), COLORS.BACKGROUND);
-  const Rect r0 = game->option_rects[0];
+  const Rect r0 = game->option_rects()[0];
   EXPECT_EQ(pixel(s, r0.centerx(), r0.y - 4), COLORS.BACKGROUND);  // no ring on option 0
   // The prompt wraps inside the prompt area; its line break counts as a space.
-  const Trial& trial = game->level_manager->get_current_trial();
-  const auto lines = wrap_text(trial.prompt, game->ui_renderer->font_medium, game->prompt_rect->w);
+  const Trial& trial = game->level_manager()->get_current_trial();
+  const auto lines =
+      wrap_text(trial.prompt, game->ui_renderer()->font_medium, game->prompt_rect()->w);
   std::string flat = trial.prompt;
   flat[flat.find('\n')] = ' ';
-  EXPECT_EQ(lines, wrap_text(flat, game->ui_renderer->font_medium, game->prompt_rect->w));
-  const auto ink = ink_box(s, *game->prompt_rect, COLORS.WHITE);
+  EXPECT_EQ(lines, wrap_text(flat, game->ui_renderer()->font_medium, game->prompt_rect()->w));
+  const auto ink = ink_box(s, *game->prompt_rect(), COLORS.WHITE);
   ASSERT_TRUE(ink.has_value());
-  EXPECT_NEAR(ink->centerx(), game->prompt_rect->centerx(), 2);
+  EXPECT_NEAR(ink->centerx(), game->prompt_rect()->centerx(), 2);
 }
 
 TEST_P(GameplayScreen, BrowserCanvasCarriesShapesButNoText) {
@@ -389,16 +391,16 @@ TEST_P(GameplayScreen, BrowserCanvasCarriesShapesButNoText) {
   drain();
   frame(*game);
   // The menu is the background alone.
-  EXPECT_FALSE(ink_box(game->screen, {0, 0, GetParam().w, GetParam().h}, COLORS.BACKGROUND));
+  EXPECT_FALSE(ink_box(game->screen(), {0, 0, GetParam().w, GetParam().h}, COLORS.BACKGROUND));
   page.actions.push_back("start");
   frame(*game);
-  SDL_Surface* s = game->screen;
+  SDL_Surface* s = game->screen();
   // Buttons without labels, a board without its prompt, no top bar.
-  for (const Rect& r : game->option_rects) {
+  for (const Rect& r : game->option_rects()) {
     EXPECT_FALSE(ink_box(s, inside(r), COLORS.WHITE).has_value());
   }
-  EXPECT_FALSE(ink_box(s, inside(*game->board_rect), COLORS.WHITE).has_value());
-  EXPECT_FALSE(ink_box(s, {0, 0, GetParam().w, game->board_rect->y}, COLORS.BACKGROUND));
+  EXPECT_FALSE(ink_box(s, inside(*game->board_rect()), COLORS.WHITE).has_value());
+  EXPECT_FALSE(ink_box(s, {0, 0, GetParam().w, game->board_rect()->y}, COLORS.BACKGROUND));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothExtremes, GameplayScreen,
@@ -457,11 +459,11 @@ TEST(TopBar, EndsAboveTheBoardWithItsTextsInsideForEveryFontAndSize) {
       PinnedResources res(font.file);
       set_screen_size(size.w, size.h);
       auto game = make_game(logs.path());
-      UIRenderer& ui = *game->ui_renderer;
+      UIRenderer& ui = EngineProbe::ui_renderer(*game);
       ASSERT_STREQ(TTF_FontFaceFamilyName(ui.font_small.get()), font.family);
-      game->_layout(4);
-      const int board_top = game->board_rect->y;
-      SDL_Surface* s = game->screen;
+      EngineProbe::layout(*game, 4);
+      const int board_top = game->board_rect()->y;
+      SDL_Surface* s = game->screen();
       ui.screen = s;
       auto clear = [&] { SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 251, 248, 253)); };
       for (const Bar& bar : bars) {
