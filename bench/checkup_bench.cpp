@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "measures.h"
-#include "trial_plan.h"
+#include "checkup/measures.h"
+#include "checkup/trial_plan.h"
 
 using namespace checkup;
 

@@ -66,7 +66,7 @@ done
 # The unit tests' pages.
 (
     cd "$BUILD/tests"
-    c++ -std=c++17 -O1 -I"$SRC/dual_task" -I"$SRC/dual_task/report" -I"$SRC" \
+    c++ -std=c++17 -O1 -I"$SRC" \
         -c "$SRC/bench/report_bytes_capture.cpp" -o report_bytes_capture.o
     link=$(sed -e 's/ -o unit_tests / -o unit_tests_report_bytes report_bytes_capture.o /' \
         CMakeFiles/unit_tests.dir/link.txt)

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "progress_report.h"
+#include "dual_task/report/progress_report.h"
 
 std::string real_render_report(const dual_task::ReportData& data) __asm__(
     "__real__ZN9dual_task22render_progress_reportB5cxx11ERKNS_10ReportDataE");

@@ -1,7 +1,7 @@
 // The check-up's words for its colours, shapes and rules: shown on its screens, spoken by screen
 // readers and written into its trial records, so they are its catalogue's words as much as its
 // records' values, and they live apart from the plan's code.
-#include "attributes.h"
+#include "checkup/attributes.h"
 
 namespace checkup {
 

@@ -1,4 +1,4 @@
-#include "attributes.h"
+#include "checkup/attributes.h"
 
 namespace checkup {
 

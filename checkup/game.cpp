@@ -1,8 +1,8 @@
-#include "game.h"
+#include "checkup/game.h"
 
-#include "language.h"
-#include "pictures.h"
-#include "record_schema.h"
+#include "checkup/language.h"
+#include "checkup/pictures.h"
+#include "checkup/record_schema.h"
 
 namespace checkup {
 

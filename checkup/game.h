@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/choice_engine.h"
-#include "levels.h"
-#include "trial_record.h"
+#include "checkup/levels.h"
+#include "checkup/trial_record.h"
 
 namespace checkup {
 

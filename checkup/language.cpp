@@ -1,7 +1,7 @@
-#include "language.h"
+#include "checkup/language.h"
 
-#include "attributes.h"
-#include "pictures.h"
+#include "checkup/attributes.h"
+#include "checkup/pictures.h"
 
 namespace checkup {
 

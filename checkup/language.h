@@ -6,7 +6,7 @@
 
 #include "engine/content.h"
 #include "ui_kit/text_catalogue.h"
-#include "trial_plan.h"
+#include "checkup/trial_plan.h"
 
 namespace checkup {
 

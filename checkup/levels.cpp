@@ -1,9 +1,9 @@
-#include "levels.h"
+#include "checkup/levels.h"
 
 #include <stdexcept>
 
-#include "language.h"
-#include "pictures.h"
+#include "checkup/language.h"
+#include "checkup/pictures.h"
 
 namespace checkup {
 

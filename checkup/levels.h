@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/content.h"
-#include "trial_plan.h"
+#include "checkup/trial_plan.h"
 
 namespace checkup {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/entry_support.h"
-#include "game.h"
+#include "checkup/game.h"
 #include "platform/platform_utils.h"
 #include "platform/records_folder.h"
 #include "platform/stop_requests.h"

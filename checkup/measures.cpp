@@ -1,4 +1,4 @@
-#include "measures.h"
+#include "checkup/measures.h"
 
 #include <algorithm>
 #include <cmath>

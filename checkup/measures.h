@@ -20,7 +20,7 @@
 #include <optional>
 #include <vector>
 
-#include "trial_plan.h"
+#include "checkup/trial_plan.h"
 
 namespace checkup {
 

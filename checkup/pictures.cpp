@@ -1,4 +1,4 @@
-#include "pictures.h"
+#include "checkup/pictures.h"
 
 #include <algorithm>
 #include <array>

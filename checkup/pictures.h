@@ -6,7 +6,7 @@
 #include <string>
 
 #include "senior_helpers.h"
-#include "attributes.h"
+#include "checkup/attributes.h"
 
 namespace checkup {
 

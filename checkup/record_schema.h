@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <iterator>
 
-#include "trial_plan.h"
+#include "checkup/trial_plan.h"
 
 namespace checkup {
 

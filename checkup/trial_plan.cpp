@@ -1,4 +1,4 @@
-#include "trial_plan.h"
+#include "checkup/trial_plan.h"
 
 #include <stdexcept>
 #include <utility>

@@ -17,7 +17,7 @@
 #include <random>
 #include <vector>
 
-#include "attributes.h"
+#include "checkup/attributes.h"
 
 namespace checkup {
 

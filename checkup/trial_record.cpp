@@ -1,4 +1,4 @@
-#include "trial_record.h"
+#include "checkup/trial_record.h"
 
 #include <array>
 

@@ -9,8 +9,8 @@
 #include "shared_session_logger.h"
 #include "shared_trial_records.h"
 #include "engine/choice_engine.h"
-#include "levels.h"
-#include "record_schema.h"
+#include "checkup/levels.h"
+#include "checkup/record_schema.h"
 
 namespace checkup {
 

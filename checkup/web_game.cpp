@@ -1,13 +1,13 @@
-#include "web_game.h"
+#include "checkup/web_game.h"
 
 #include <memory>
 #include <string>
 
 #include "engine/entry_support.h"
 #include "dual_task/report/progress_report.h"
-#include "game.h"
-#include "language.h"
-#include "record_schema.h"
+#include "checkup/game.h"
+#include "checkup/language.h"
+#include "checkup/record_schema.h"
 
 namespace checkup {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "family_part.h"
-#include "html_format.h"
-#include "html_page.h"
-#include "progress_report.h"
-#include "progress_stats.h"
-#include "report_text.h"
+#include "dual_task/report/family_part.h"
+#include "dual_task/report/html_format.h"
+#include "dual_task/report/html_page.h"
+#include "dual_task/report/progress_report.h"
+#include "dual_task/report/progress_stats.h"
+#include "dual_task/report/report_text.h"
 
 namespace dual_task {
 

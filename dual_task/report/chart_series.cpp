@@ -1,8 +1,8 @@
-#include "chart_series.h"
+#include "dual_task/report/chart_series.h"
 
-#include "html_format.h"
-#include "long_history.h"
-#include "range_cache.h"
+#include "dual_task/report/html_format.h"
+#include "dual_task/report/long_history.h"
+#include "dual_task/report/range_cache.h"
 
 namespace dual_task::report {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "progress_report.h"
-#include "svg_chart.h"
+#include "dual_task/report/progress_report.h"
+#include "dual_task/report/svg_chart.h"
 
 namespace dual_task::report {
 

@@ -1,4 +1,4 @@
-#include "csv_fields.h"
+#include "dual_task/report/csv_fields.h"
 
 #include <cstdint>
 #include <cstring>

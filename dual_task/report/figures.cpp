@@ -1,4 +1,4 @@
-#include "figures.h"
+#include "dual_task/report/figures.h"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "progress_report.h"
+#include "dual_task/report/progress_report.h"
 
 namespace dual_task::report {
 

@@ -1,10 +1,10 @@
-#include "html_format.h"
+#include "dual_task/report/html_format.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 
-#include "progress_report.h"
+#include "dual_task/report/progress_report.h"
 
 namespace dual_task {
 

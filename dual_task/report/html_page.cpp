@@ -1,6 +1,6 @@
-#include "html_page.h"
+#include "dual_task/report/html_page.h"
 
-#include "report_text.h"
+#include "dual_task/report/report_text.h"
 
 namespace dual_task::report {
 

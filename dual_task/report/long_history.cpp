@@ -1,8 +1,8 @@
-#include "long_history.h"
+#include "dual_task/report/long_history.h"
 
 #include <cmath>
 
-#include "html_format.h"
+#include "dual_task/report/html_format.h"
 
 namespace dual_task::report {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "progress_report.h"
-#include "progress_stats.h"
+#include "dual_task/report/progress_report.h"
+#include "dual_task/report/progress_stats.h"
 
 namespace dual_task::report {
 

@@ -1,15 +1,15 @@
-#include "progress_report.h"
+#include "dual_task/report/progress_report.h"
 
 #include <algorithm>
 #include <chrono>
 #include <exception>
 
-#include "family_part.h"
-#include "range_cache.h"
-#include "record_file.h"
-#include "record_folder.h"
-#include "record_loader.h"
-#include "session_join.h"
+#include "dual_task/report/family_part.h"
+#include "dual_task/report/range_cache.h"
+#include "dual_task/report/record_file.h"
+#include "dual_task/report/record_folder.h"
+#include "dual_task/report/record_loader.h"
+#include "dual_task/report/session_join.h"
 #include "shared_session_logger.h"
 
 namespace fs = std::filesystem;

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "level_plan.h"
-#include "record_schema.h"
-#include "time_list.h"
+#include "dual_task/level_plan.h"
+#include "dual_task/record_schema.h"
+#include "dual_task/report/time_list.h"
 
 namespace dual_task {
 

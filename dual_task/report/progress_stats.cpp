@@ -1,9 +1,9 @@
-#include "progress_stats.h"
+#include "dual_task/report/progress_stats.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "range_cache.h"
+#include "dual_task/report/range_cache.h"
 
 namespace dual_task {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "progress_report.h"
+#include "dual_task/report/progress_report.h"
 
 namespace dual_task {
 

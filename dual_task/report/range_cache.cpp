@@ -1,4 +1,4 @@
-#include "range_cache.h"
+#include "dual_task/report/range_cache.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,10 +6,10 @@
 #include <iterator>
 #include <string_view>
 
-#include "record_file.h"
-#include "record_lines.h"
-#include "record_schema.h"
-#include "session_join.h"
+#include "dual_task/report/record_file.h"
+#include "dual_task/report/record_lines.h"
+#include "dual_task/record_schema.h"
+#include "dual_task/report/session_join.h"
 
 namespace dual_task::report {
 

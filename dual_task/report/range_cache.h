@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "progress_stats.h"
+#include "dual_task/report/progress_stats.h"
 
 namespace dual_task::report {
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "record_file.h"
+#include "dual_task/report/record_file.h"
 
 namespace dual_task {
 

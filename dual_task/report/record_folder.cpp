@@ -1,6 +1,6 @@
-#include "record_folder.h"
+#include "dual_task/report/record_folder.h"
 
-#include "progress_report.h"
+#include "dual_task/report/progress_report.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,10 +1,10 @@
-#include "record_header.h"
+#include "dual_task/report/record_header.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "record_schema.h"
-#include "report_text.h"
+#include "dual_task/record_schema.h"
+#include "dual_task/report/report_text.h"
 #include "shared_session_logger.h"
 
 namespace dual_task::report {

@@ -1,10 +1,10 @@
-#include "record_lines.h"
+#include "dual_task/report/record_lines.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "record_file.h"
+#include "dual_task/report/record_file.h"
 
 namespace dual_task::report {
 

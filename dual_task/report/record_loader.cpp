@@ -1,12 +1,12 @@
-#include "record_loader.h"
+#include "dual_task/report/record_loader.h"
 
 #include <algorithm>
 #include <iterator>
 #include <new>
 
-#include "long_history.h"
-#include "range_cache.h"
-#include "report_text.h"
+#include "dual_task/report/long_history.h"
+#include "dual_task/report/range_cache.h"
+#include "dual_task/report/report_text.h"
 #include "shared_session_logger.h"
 
 namespace dual_task::report {

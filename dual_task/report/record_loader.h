@@ -11,12 +11,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "csv_fields.h"
-#include "progress_report.h"
-#include "record_header.h"
-#include "record_lines.h"
-#include "row_checks.h"
-#include "session_join.h"
+#include "dual_task/report/csv_fields.h"
+#include "dual_task/report/progress_report.h"
+#include "dual_task/report/record_header.h"
+#include "dual_task/report/record_lines.h"
+#include "dual_task/report/row_checks.h"
+#include "dual_task/report/session_join.h"
 
 namespace dual_task::report {
 

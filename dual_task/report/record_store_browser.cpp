@@ -1,5 +1,5 @@
 // Browser build: the records live in the browser's own storage, out of the player's sight.
-#include "progress_report.h"
+#include "dual_task/report/progress_report.h"
 
 namespace dual_task {
 

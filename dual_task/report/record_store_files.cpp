@@ -1,5 +1,5 @@
 // Desktop and command-line builds: the records are files in a folder the player can open.
-#include "progress_report.h"
+#include "dual_task/report/progress_report.h"
 
 namespace dual_task {
 

@@ -1,4 +1,4 @@
-#include "report_charts.h"
+#include "dual_task/report/report_charts.h"
 
 namespace dual_task::report {
 

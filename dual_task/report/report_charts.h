@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "svg_chart.h"
+#include "dual_task/report/svg_chart.h"
 
 namespace dual_task::report {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/program_arguments.h"
-#include "progress_report.h"
+#include "dual_task/report/progress_report.h"
 #include "shared_session_logger.h"
 
 namespace fs = std::filesystem;

@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "chart_series.h"
-#include "family_part.h"
-#include "html_format.h"
-#include "html_page.h"
-#include "figures.h"
-#include "long_history.h"
-#include "progress_report.h"
-#include "progress_stats.h"
-#include "range_cache.h"
-#include "report_charts.h"
-#include "report_text.h"
-#include "svg_chart.h"
+#include "dual_task/report/chart_series.h"
+#include "dual_task/report/family_part.h"
+#include "dual_task/report/html_format.h"
+#include "dual_task/report/html_page.h"
+#include "dual_task/report/figures.h"
+#include "dual_task/report/long_history.h"
+#include "dual_task/report/progress_report.h"
+#include "dual_task/report/progress_stats.h"
+#include "dual_task/report/range_cache.h"
+#include "dual_task/report/report_charts.h"
+#include "dual_task/report/report_text.h"
+#include "dual_task/report/svg_chart.h"
 
 namespace dual_task {
 

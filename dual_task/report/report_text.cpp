@@ -1,8 +1,8 @@
-#include "report_text.h"
+#include "dual_task/report/report_text.h"
 
 #include <cmath>
 
-#include "html_format.h"
+#include "dual_task/report/html_format.h"
 
 namespace dual_task::report::text {
 

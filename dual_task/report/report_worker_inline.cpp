@@ -1,8 +1,8 @@
 // The browser build has no threads: a requested report is built at once, on the caller's thread.
 #include <utility>
 
-#include "progress_report.h"
-#include "report_worker.h"
+#include "dual_task/report/progress_report.h"
+#include "dual_task/report/report_worker.h"
 
 namespace dual_task {
 

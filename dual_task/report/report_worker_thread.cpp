@@ -6,8 +6,8 @@
 #include <thread>
 #include <utility>
 
-#include "progress_report.h"
-#include "report_worker.h"
+#include "dual_task/report/progress_report.h"
+#include "dual_task/report/report_worker.h"
 
 namespace dual_task {
 

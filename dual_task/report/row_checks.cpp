@@ -1,9 +1,9 @@
-#include "row_checks.h"
+#include "dual_task/report/row_checks.h"
 
 #include <initializer_list>
 #include <iterator>
 
-#include "report_text.h"
+#include "dual_task/report/report_text.h"
 #include "shared_session_logger.h"
 
 namespace dual_task::report {

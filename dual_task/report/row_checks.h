@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "progress_report.h"
+#include "dual_task/report/progress_report.h"
 
 namespace dual_task::report {
 

@@ -1,4 +1,4 @@
-#include "session_join.h"
+#include "dual_task/report/session_join.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "figures.h"
-#include "long_history.h"
-#include "range_cache.h"
+#include "dual_task/report/figures.h"
+#include "dual_task/report/long_history.h"
+#include "dual_task/report/range_cache.h"
 #include "shared_trial_records.h"
 
 namespace dual_task::report {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "progress_report.h"
-#include "row_checks.h"
+#include "dual_task/report/progress_report.h"
+#include "dual_task/report/row_checks.h"
 
 namespace dual_task::report {
 

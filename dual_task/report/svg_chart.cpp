@@ -1,10 +1,10 @@
-#include "svg_chart.h"
+#include "dual_task/report/svg_chart.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "html_format.h"
+#include "dual_task/report/html_format.h"
 
 namespace dual_task::report {
 

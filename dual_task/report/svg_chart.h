@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "progress_report.h"
-#include "progress_stats.h"
-#include "report_text.h"
+#include "dual_task/report/progress_report.h"
+#include "dual_task/report/progress_stats.h"
+#include "dual_task/report/report_text.h"
 
 namespace dual_task::report {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "attributes.h"
-#include "trial_plan.h"
+#include "checkup/attributes.h"
+#include "checkup/trial_plan.h"
 
 using namespace checkup;
 

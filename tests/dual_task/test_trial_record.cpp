@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "entry.h"
+#include "dual_task/entry.h"
 #include "local_time.h"
 #include "test_support.h"
 #include "dual_task/trial_record.h"

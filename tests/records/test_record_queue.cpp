@@ -8,10 +8,10 @@
 #include <set>
 #include <thread>
 
-#include "entry.h"
+#include "dual_task/entry.h"
 #include "lock_holder.h"
 #include "record_queue.h"
-#include "report/progress_report.h"
+#include "dual_task/report/progress_report.h"
 #include "test_support.h"
 
 using namespace dual_task;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "report/chart_series.h"
-#include "report/progress_report.h"
-#include "report/range_cache.h"
-#include "report/session_join.h"
+#include "dual_task/report/chart_series.h"
+#include "dual_task/report/progress_report.h"
+#include "dual_task/report/range_cache.h"
+#include "dual_task/report/session_join.h"
 #include "report_sample.h"
 #include "test_support.h"
 

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "report/long_history.h"
-#include "report/progress_report.h"
-#include "report/row_checks.h"
-#include "report/session_join.h"
+#include "dual_task/report/long_history.h"
+#include "dual_task/report/progress_report.h"
+#include "dual_task/report/row_checks.h"
+#include "dual_task/report/session_join.h"
 
 namespace {
 

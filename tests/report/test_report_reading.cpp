@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "report/progress_report.h"
+#include "dual_task/report/progress_report.h"
 #include "report_sample.h"
 #include "test_support.h"
 

@@ -17,12 +17,12 @@
 #include <thread>
 #include <vector>
 
-#include "report/long_history.h"
-#include "report/progress_report.h"
-#include "report/range_cache.h"
-#include "report/record_loader.h"
-#include "report/report_text.h"
-#include "report/report_worker.h"
+#include "dual_task/report/long_history.h"
+#include "dual_task/report/progress_report.h"
+#include "dual_task/report/range_cache.h"
+#include "dual_task/report/record_loader.h"
+#include "dual_task/report/report_text.h"
+#include "dual_task/report/report_worker.h"
 #include "report_sample.h"
 #include "test_support.h"
 
