@@ -16,6 +16,13 @@ import { fileURLToPath } from 'node:url';
 
 import { DuckDBInstance } from '@duckdb/node-api';
 
+import {
+  assertSameFigures as assertSameFigures_,
+  ofPlayer,
+  programFigures,
+  sqlFigures as sqlFigures_,
+} from './compare.mjs';
+
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const BUILD = resolve(ROOT, process.env.BUILD_DIR ?? 'build-test');
 const SQL = readFileSync(join(ROOT, 'sql/checkup_figures.sql'), 'utf8');
@@ -102,63 +109,13 @@ function writeFaults(dir) {
 // The two computations
 
 function reportFigures(dir) {
-  const out = execFileSync(join(BUILD, 'tests/checkup_figures'), [dir], { encoding: 'utf8' });
-  const [header, ...rows] = out.trimEnd().split('\n').map(parseCsvLine);
-  return { columns: header, rows };
-}
-
-function parseCsvLine(line) {
-  const fields = [];
-  let field = '';
-  let quoted = false;
-  for (let i = 0; i < line.length; ++i) {
-    const c = line[i];
-    if (quoted && c === '"' && line[i + 1] === '"') field += line[i++];
-    else if (c === '"') quoted = !quoted;
-    else if (c === ',' && !quoted) fields.push(field), (field = '');
-    else field += c;
-  }
-  fields.push(field);
-  return fields;
+  return programFigures(join(BUILD, 'tests/checkup_figures'), dir);
 }
 
 let db;
 let connection;
-
-async function sqlFigures(files, playerPattern) {
-  await connection.run(`SET VARIABLE record_files = '${files.replaceAll("'", "''")}'`);
-  if (playerPattern) {
-    await connection.run(`SET VARIABLE player_pattern = '${playerPattern.replaceAll("'", "''")}'`);
-  } else {
-    await connection.run('RESET VARIABLE player_pattern');
-  }
-  const reader = await connection.runAndReadAll(SQL);
-  return { columns: reader.columnNames(), rows: reader.getRows() };
-}
-
-// One comparable text per value: numbers to 9 decimals, a missing figure empty.
-function cell(value) {
-  if (value === null || value === '') return '';
-  if (typeof value === 'string' && Number.isNaN(Number(value))) return value;
-  const n = Number(value);
-  return Number.isInteger(n) ? String(n) : n.toFixed(9);
-}
-
-function comparable(columns, { columns: from, rows }) {
-  const at = columns.map((c) => from.indexOf(c));
-  assert.ok(at.every((i) => i >= 0), `columns missing: ${columns.filter((_, k) => at[k] < 0)}`);
-  return rows.map((r) => at.map((i) => cell(r[i])).join(' | ')).sort();
-}
-
-function assertSameFigures(expected, actual) {
-  assert.ok(expected.rows.length > 0, 'the report found no check-up');
-  assert.deepEqual(comparable(expected.columns, actual), comparable(expected.columns, expected));
-}
-
-function ofPlayer({ columns, rows }, player) {
-  const p = columns.indexOf('player');
-  return { columns, rows: rows.filter((r) => r[p] === player) };
-}
+const sqlFigures = (files, playerPattern) => sqlFigures_(connection, SQL, files, playerPattern);
+const assertSameFigures = (expected, actual) => assertSameFigures_(expected, actual, 'check-up');
 
 // ---------------------------------------------------------------------------------------------
 // Tests

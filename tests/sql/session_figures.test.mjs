@@ -15,6 +15,13 @@ import { fileURLToPath } from 'node:url';
 
 import { DuckDBInstance } from '@duckdb/node-api';
 
+import {
+  assertSameFigures as assertSameFigures_,
+  ofPlayer,
+  programFigures,
+  sqlFigures as sqlFigures_,
+} from './compare.mjs';
+
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const BUILD = resolve(ROOT, process.env.BUILD_DIR ?? 'build-test');
 const SQL = readFileSync(join(ROOT, 'sql/session_figures.sql'), 'utf8');
@@ -229,66 +236,13 @@ function writeOneSecond(dir, fixture) {
 
 // The report's figures of one folder, as the C++ report computes them.
 function reportFigures(dir) {
-  const out = execFileSync(join(BUILD, 'tests/report_figures'), [dir], { encoding: 'utf8' });
-  const [header, ...lines] = out.trimEnd().split('\n').map(parseCsvLine);
-  return { columns: header, rows: lines };
-}
-
-function parseCsvLine(line) {
-  const fields = [];
-  let field = '';
-  let quoted = false;
-  for (let i = 0; i < line.length; ++i) {
-    const c = line[i];
-    if (quoted && c === '"' && line[i + 1] === '"') field += line[i++];
-    else if (c === '"') quoted = !quoted;
-    else if (c === ',' && !quoted) fields.push(field), (field = '');
-    else field += c;
-  }
-  fields.push(field);
-  return fields;
+  return programFigures(join(BUILD, 'tests/report_figures'), dir);
 }
 
 let db;
 let connection;
-
-async function sqlFigures(files, playerPattern) {
-  await connection.run(`SET VARIABLE record_files = '${files.replaceAll("'", "''")}'`);
-  if (playerPattern) {
-    await connection.run(`SET VARIABLE player_pattern = '${playerPattern.replaceAll("'", "''")}'`);
-  } else {
-    await connection.run('RESET VARIABLE player_pattern');
-  }
-  const reader = await connection.runAndReadAll(SQL);
-  return { columns: reader.columnNames(), rows: reader.getRows() };
-}
-
-// One comparable text per value: numbers to 9 decimals, a missing figure empty.
-function cell(value) {
-  if (value === null || value === '') return '';
-  if (typeof value === 'string' && Number.isNaN(Number(value))) return value;
-  const n = Number(value);
-  return Number.isInteger(n) ? String(n) : n.toFixed(9);
-}
-
-// The rows as texts in `columns` order, sorted: rows of one second come in file order in the
-// report, which the SQL does not know.
-function comparable(columns, { columns: from, rows }) {
-  const at = columns.map((c) => from.indexOf(c));
-  assert.ok(at.every((i) => i >= 0), `columns missing: ${columns.filter((_, k) => at[k] < 0)}`);
-  return rows.map((r) => at.map((i) => cell(r[i])).join(' | ')).sort();
-}
-
-function assertSameFigures(expected, actual) {
-  assert.ok(expected.rows.length > 0, 'the report found no session');
-  assert.deepEqual(comparable(expected.columns, actual), comparable(expected.columns, expected));
-}
-
-// The SQL's rows of one player, without the columns the report does not have.
-function ofPlayer({ columns, rows }, player) {
-  const p = columns.indexOf('player');
-  return { columns, rows: rows.filter((r) => r[p] === player) };
-}
+const sqlFigures = (files, playerPattern) => sqlFigures_(connection, SQL, files, playerPattern);
+const assertSameFigures = (expected, actual) => assertSameFigures_(expected, actual, 'session');
 
 // ---------------------------------------------------------------------------------------------
 // Tests
