@@ -21,35 +21,17 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::lines_of;
 using test_support::read_file;
 using test_support::TempDir;
+using test_support::text_of;
+using test_support::write_text;
 
 const std::string SESSIONS = "velmora_40_dual_task_switching_sessions.csv";
 const std::string TRIALS = "velmora_40_dual_task_switching_trials.csv";
 const std::string CACHE = dual_task::RANGE_CACHE_FILE_NAME;
 // More sessions than the charts have points, so a point stands for a week of them.
 constexpr int SESSION_COUNT = 90;
-
-void write_text(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << text;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find("\r\n", at);
-    lines.push_back(text.substr(at, end - at));
-    at = end == std::string::npos ? text.size() : end + 2;
-  }
-  return lines;
-}
-
-std::string text_of(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
 
 // One game of a later day than any of the sample's, as a session row and its trial rows.
 report_sample::Files later_game() {

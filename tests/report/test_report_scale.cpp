@@ -31,33 +31,15 @@ namespace {
 namespace fs = std::filesystem;
 using dual_task::ReportData;
 using dual_task::SessionSummary;
+using test_support::lines_of;
 using test_support::read_file;
 using test_support::TempDir;
+using test_support::text_of;
+using test_support::write_text;
 
 const std::string SESSIONS = "velmora_40_dual_task_switching_sessions.csv";
 const std::string TRIALS = "velmora_40_dual_task_switching_trials.csv";
 const std::string PAGE = "velmora_40_dual_task_switching_report.html";
-
-void write_text(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << text;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find("\r\n", at);
-    lines.push_back(text.substr(at, end - at));
-    at = end == std::string::npos ? text.size() : end + 2;
-  }
-  return lines;
-}
-
-std::string text_of(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Rows settled as they are read
