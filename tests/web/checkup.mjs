@@ -289,8 +289,13 @@ describe('the check-up\'s page', () => {
     await page.click('#report-button');
     await page.waitForSelector('#report', { state: 'visible', timeout: TIMEOUT });
     assert.ok(await page.isHidden('#report-alert'), 'the report could not be made');
-    const report = await page.frameLocator('#report-frame').locator('body').textContent({ timeout: TIMEOUT });
+    const frame = page.frameLocator('#report-frame');
+    const report = await frame.locator('body').textContent({ timeout: TIMEOUT });
     assert.ok(report.trim().length > 0, 'an empty report');
+    // The check-up just played is in the viewer's report, counted once, in its own section.
+    const section = await frame.locator('section#checkup').textContent({ timeout: TIMEOUT });
+    assert.match(section, /규칙 점검은 지금까지 1번 했습니다\./, 'the viewer\'s check-up part');
+    assert.match(report, /규칙 점검은 지금까지 1번 했습니다\./);
     await page.click('#report-close');
 
     // Back to the first game, whose own records are still none.
