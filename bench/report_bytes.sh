@@ -23,8 +23,11 @@ report=$BUILD/dual_task/dual_task_report
 rm -rf "$OUT"
 mkdir -p "$OUT/cli" "$OUT/tests"
 
-# A fixed folder: the pages name the folder they were made from.
+# A fixed folder: the pages name the folder they were made from. Two runs at once (two work
+# trees) would share it, so the second waits for the first.
 IN=/tmp/dual_task_report_bytes_input
+exec 9>"$IN.lock"
+flock 9
 rm -rf "$IN"
 trap 'rm -rf "$IN"' EXIT
 
@@ -76,9 +79,11 @@ done
     done
     eval "$link"
 )
-# Suites that play whole games write pages of today's date and time: left out.
+# Suites that play whole games, or write records on the clock, make pages of today's date and
+# time: left out.
 played='RandomStreams.*:EngineTest.*:StudyTest.*:TrialRecordGame.*:ReportWorker.*'
-played+=':ReportFromTheGame.*:GoldenImages.*:SessionFailures.*'
+played+=':ReportFromTheGame.*:GoldenImages.*:SessionFailures.*:StalledRecords.*:FamilyEntry.*'
+played+=':EngineRecords.TheListenerHearsEachRowOnceItIsOnDisk'
 if ! SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy REPORT_BYTES_DIR="$OUT/tests" \
     "$BUILD/tests/unit_tests_report_bytes" --gtest_brief=1 --gtest_filter="-$played" \
     >"$BUILD/tests/report_bytes.log" 2>&1; then
