@@ -10,6 +10,9 @@
 # that many people of `sessions` games each. OLD_REPORT is the dual_task_report of the earlier
 # build (e.g. commit 1809570 built from `git archive` in /tmp); NEW_BUILD_DIR a Release build with
 # dual_task_report and make_report_sample.
+# OLD_REPORT `reader` takes NEW_BUILD_DIR's bench/minimal_reader in its place: the same files read
+# as CSV and nothing more, the floor the program's CPU time is held against (its runs see the
+# range cache that the build before left, a few KB beside the records).
 set -euo pipefail
 
 OLD=${1:?usage: bench/report_paired.sh OLD_REPORT NEW_BUILD_DIR [sessions] [people] [runs]}
@@ -18,6 +21,11 @@ SESSIONS=${3:-10000}
 PEOPLE=${4:-0}
 RUNS=${5:-5}
 NEW="$BUILD/dual_task/dual_task_report"
+LABEL=old
+if [ "$OLD" = reader ]; then
+  OLD="$BUILD/bench/minimal_reader"
+  LABEL=reader
+fi
 SAMPLE="$BUILD/tests/make_report_sample"
 for tool in "$OLD" "$NEW" "$SAMPLE" /usr/bin/time; do
   [ -x "$tool" ] || { echo "missing $tool" >&2; exit 2; }
@@ -82,7 +90,7 @@ for run in $(seq 1 "$RUNS"); do
     echo "$next" >>"$OUT/next"
     next=", new next $next"
   fi
-  echo "run $run: old $old, new cold $cold, new warm $warm$next (CPU s, peak KB)"
+  echo "run $run: $LABEL $old, new cold $cold, new warm $warm$next (CPU s, peak KB)"
   echo "$old" >>"$OUT/old"
   echo "$cold" >>"$OUT/cold"
   echo "$warm" >>"$OUT/warm"
@@ -96,5 +104,7 @@ kinds="old cold warm"
 for kind in $kinds; do
   cpu=$(median "$OUT/$kind" 1)
   peak=$(median "$OUT/$kind" 2)
-  echo "$kind: median CPU ${cpu} s ($(awk -v a="$cpu" -v b="$old_cpu" 'BEGIN { printf "%.2f", a / b }')x old), median peak $((peak / 1024)) MB"
+  name=$kind
+  [ "$kind" = old ] && name=$LABEL
+  echo "$name: median CPU ${cpu} s ($(awk -v a="$cpu" -v b="$old_cpu" 'BEGIN { printf "%.2f", a / b }')x $LABEL), median peak $((peak / 1024)) MB"
 done

@@ -5,7 +5,9 @@
 # keep every text at 24 px or more and print on A4.
 # Usage: scripts/report_web_test.sh [BUILD_DIR] [SCREENSHOT_PNG]   (BUILD_DIR default build-test)
 # INDEX_SHOT=PNG also saves a picture of the care centre index it makes; NARROW_SHOT=PNG and
-# INDEX_NARROW_SHOT=PNG save both at a phone's width (390 px).
+# INDEX_NARROW_SHOT=PNG save both at a phone's width (390 px). Both pages are then read zoomed
+# to 400 % and by keyboard alone, and axe-core checks them (tests/web/report_reach.mjs);
+# REACH_SHOTS=DIR saves both whole at 320, 390 and 1280 px.
 # Installs Chromium (apt) and playwright-core (npm ci) when missing; needs root on a fresh
 # Debian 12.
 set -euo pipefail
@@ -23,7 +25,7 @@ cmake --build "$BUILD" -j"$(nproc)" --target dual_task_report make_report_sample
 # shellcheck source=scripts/lib/npm.sh
 source scripts/lib/npm.sh
 ensure_packages chromium
-ensure_npm_packages --say "installing playwright-core" tests/web playwright-core
+ensure_npm_packages --say "installing playwright-core and axe-core" tests/web playwright-core axe-core
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -42,3 +44,6 @@ done
 "$BUILD"/tests/make_checkup_sample "$WORK/centre/김영희/session_logs" 6 3
 "$BUILD"/dual_task/dual_task_report "$WORK/centre"
 EXPECT_CHECKUPS=1 node tests/web/report.mjs "$WORK/centre/index.html" "${INDEX_SHOT:-}" ${INDEX_NARROW_SHOT:+"$INDEX_NARROW_SHOT"}
+
+# The person's page and the index zoomed to 400 %, by keyboard alone, and through axe-core.
+SHOT_DIR=${REACH_SHOTS:-} node tests/web/report_reach.mjs "$WORK/report.html" "$WORK/centre/index.html"

@@ -39,6 +39,8 @@ code { font-size: 24px; word-break: break-all; }
 .trend { font-size: 24px; color: #4A4352; }
 td.num .trend { white-space: normal; }
 a { color: #5A4178; font-weight: bold; }
+/* The browser's own ring is 1 px: too thin to find on the page for a reader who moves by Tab. */
+:focus-visible { outline: 4px solid #5A4178; outline-offset: 3px; }
 /* On a phone a table of figures is a card per row, each figure under its column's name, so that
    nothing needs scrolling sideways; styled by class, so that rows of any kind take the same. */
 @media screen and (max-width: 760px) {
