@@ -84,6 +84,7 @@ stage_sql() {
   BUILD_DIR=build-test node --test tests/sql/session_figures.test.mjs
   BUILD_DIR=build-test node --test tests/sql/session_figures_rows.test.mjs
   BUILD_DIR=build-test node --test tests/sql/checkup_figures.test.mjs
+  BUILD_DIR=build-test node --test tests/sql/checkup_figures_rows.test.mjs
 }
 
 stage_web() {
