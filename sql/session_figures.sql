@@ -60,6 +60,8 @@
 --     (the report skips them); a header line counts wherever it stands in its file (the report
 --     looks at the first two lines).
 --   * The glob decides which files are read, at any depth (the report reads two folders down).
+--   * A field with spaces or tabs around it is read as it stands; the report reads it without
+--     them (a platform "linux " counts there).
 --   * The length limit of session_id (100) is counted in characters, not bytes.
 --
 -- The figures, per session (a median or rate is NULL on fewer than 5 trials of its kind):
