@@ -82,7 +82,9 @@ stage_sql() {
   source scripts/lib/npm.sh
   ensure_npm_packages tests/sql @duckdb/node-api
   BUILD_DIR=build-test node --test tests/sql/session_figures.test.mjs
+  BUILD_DIR=build-test node --test tests/sql/session_figures_rows.test.mjs
   BUILD_DIR=build-test node --test tests/sql/checkup_figures.test.mjs
+  BUILD_DIR=build-test node --test tests/sql/checkup_figures_rows.test.mjs
 }
 
 stage_web() {

@@ -25,8 +25,9 @@
 --   * A session file gathered twice counts once: a session row counts as many times as it
 --     occurs in the one file that holds it most often.
 --   * Trial rows belong to a check-up by started_at and session_id. A question given by several
---     different rows keeps none of them (they are counted as conflicting); exact copies count
---     once. A check-up's session row is the one of the same start.
+--     different rows keeps none of them (they are counted as conflicting); exact copies, told by a
+--     64-bit hash of the line's fields, count once. A check-up's session row is the one of the
+--     same start.
 --
 -- The figures, per check-up:
 --   usable answers   scored, right, 200 ms <= rt <= 10000 ms, not a block's first question, not
@@ -51,12 +52,21 @@
 --     lines over 16 KB are read (the report skips them); empty fields under empty trailing
 --     header names make a row too long here; the glob decides which files are read.
 --
+-- Memory: no copy of every line is held. The files are read twice, once for the few header lines
+-- and session rows, once for the trial lines, each checked and narrowed to the fields the figures
+-- use as it is read; the checks of a row's start and session key, the same for a hundred rows,
+-- are made once per check-up (`groups`). What is held is one narrow row per question.
+--
 -- Not here: the 95 % ranges, the pooling over four weeks, the arrows and the reliability. They
 -- come from resampling the usable answers with a fixed seed (checkup/measures.cpp); every count
 -- and time they rest on is here.
 
 WITH
-record_lines AS (
+-- The files are read twice, by two alike calls of the reader, so that no copy of every line is
+-- held (DuckDB holds a CTE read twice whatever its hint): here for the few lines that can be a
+-- header or a session row, with every field; in `trial_rows` for the trial files' lines, each
+-- checked and narrowed to the fields the figures use as it is read.
+header_lines AS (
   SELECT
     COALESCE(regexp_extract(filename, COALESCE(getvariable('player_pattern'), '^()'), 1), '')
       AS player,
@@ -72,6 +82,10 @@ record_lines AS (
       'f10': 'VARCHAR', 'f11': 'VARCHAR', 'f12': 'VARCHAR', 'f13': 'VARCHAR', 'f14': 'VARCHAR',
       'f15': 'VARCHAR', 'f16': 'VARCHAR', 'f17': 'VARCHAR', 'f18': 'VARCHAR', 'f19': 'VARCHAR',
       'f20': 'VARCHAR'})
+  -- A line that begins with a start is no header: only the others' first fields are cleaned.
+  WHERE f0 = 'velmora_41_rule_checkup'
+     OR (f0 NOT LIKE '____-__-__T__:__:__'
+         AND lower(trim(replace(f0, chr(65279), ''))) IN ('game', 'session_started_at'))
 ),
 
 -- Which files are session files and which the check-up's trial files, by their header line.
@@ -98,7 +112,7 @@ file_kinds AS (
               AND lower(trim(f17)) = 'focus_lost' AND lower(trim(f18)) = 'platform'
               AND lower(trim(f19)) = 'session_id' AND f20 IS NULL
              THEN 1 ELSE 0 END) AS is_trials
-  FROM record_lines
+  FROM header_lines
   GROUP BY player, file
 ),
 
@@ -110,7 +124,7 @@ session_rows AS (
     SELECT l.player, l.file, f2 AS started_at, f1 AS status, CAST(f7 AS BIGINT) AS correct,
            CAST(f8 AS BIGINT) AS wrong, f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11,
            COUNT(*) AS copies
-    FROM record_lines AS l
+    FROM header_lines AS l
     JOIN file_kinds AS k ON k.player = l.player AND k.file = l.file
     WHERE k.is_sessions = 1 AND l.f0 = 'velmora_41_rule_checkup' AND l.f12 IS NULL
       AND l.f1 IN ('completed', 'stopped')
@@ -145,24 +159,30 @@ session_list AS (
   FROM session_rows AS s, range(s.copies)
 ),
 
--- The check-up's trial rows that are whole.
+-- The check-up's trial rows that are whole, but for the start and the session key: the same for a
+-- hundred rows, they are checked once per check-up in `groups`.
 trial_rows AS (
   SELECT
-    l.player, f0 AS started_at, f19 AS session_id, CAST(f1 AS BIGINT) AS trial_index,
+    k.player, f0 AS started_at, f19 AS session_id, CAST(f1 AS BIGINT) AS trial_index,
     CAST(f2 AS BIGINT) AS block, f3 AS block_kind, f5 AS transition, f6 = '1' AS first_of_block,
     f7 = '1' AS scored, f14 = '1' AS correct, CAST(f15 AS BIGINT) AS rt_ms,
     f17 = '1' AS focus_lost,
-    concat_ws(chr(31), f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16,
-              f17, f18, f19) AS line
-  FROM record_lines AS l
-  JOIN file_kinds AS k ON k.player = l.player AND k.file = l.file
+    -- Exact copies are told by a hash of the line's fields rather than by the line itself.
+    hash(f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19)
+      AS line_hash
+  -- The same read as in `header_lines`.
+  FROM read_csv(
+    getvariable('record_files'),
+    header = false, auto_detect = false, delim = ',', quote = '"', escape = '"',
+    null_padding = true, nullstr = chr(1), ignore_errors = true, filename = true,
+    columns = {
+      'f0': 'VARCHAR', 'f1': 'VARCHAR', 'f2': 'VARCHAR', 'f3': 'VARCHAR', 'f4': 'VARCHAR',
+      'f5': 'VARCHAR', 'f6': 'VARCHAR', 'f7': 'VARCHAR', 'f8': 'VARCHAR', 'f9': 'VARCHAR',
+      'f10': 'VARCHAR', 'f11': 'VARCHAR', 'f12': 'VARCHAR', 'f13': 'VARCHAR', 'f14': 'VARCHAR',
+      'f15': 'VARCHAR', 'f16': 'VARCHAR', 'f17': 'VARCHAR', 'f18': 'VARCHAR', 'f19': 'VARCHAR',
+      'f20': 'VARCHAR'}) AS l
+  JOIN file_kinds AS k ON k.file = l.filename
   WHERE k.is_trials = 1 AND l.f20 IS NULL AND l.f19 IS NOT NULL
-    AND regexp_full_match(f0, '\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d')
-    AND CAST(substr(f0, 6, 2) AS INTEGER) BETWEEN 1 AND 12
-    AND CAST(substr(f0, 9, 2) AS INTEGER) BETWEEN 1 AND 31
-    AND CAST(substr(f0, 12, 2) AS INTEGER) <= 23
-    AND CAST(substr(f0, 15, 2) AS INTEGER) <= 59
-    AND CAST(substr(f0, 18, 2) AS INTEGER) <= 59
     AND regexp_full_match(f1, '-?\d{1,17}') AND CAST(f1 AS BIGINT) BETWEEN 1 AND 1000000
     AND regexp_full_match(f2, '-?\d{1,17}') AND CAST(f2 AS BIGINT) BETWEEN 1 AND 1000
     AND f3 IN ('single', 'mixed') AND f4 IN ('color', 'shape')
@@ -182,15 +202,13 @@ trial_rows AS (
     AND regexp_full_match(f15, '-?\d{1,17}') AND CAST(f15 AS BIGINT) BETWEEN 0 AND 86400000
     AND f16 IN ('key', 'mouse', 'touch')
     AND regexp_full_match(f18, '[a-z0-9_]+')
-    AND length(f19) <= 100 AND substr(f19, 1, 19) = f0
-    AND regexp_full_match(f19, '.{19}\.\d{3}[+-]\d\d:\d\d-[1-9]\d*-[0-9a-f]{8}')
 ),
 
 -- One row per question of a check-up: copies count once, a question with different rows keeps
--- none.
+-- none (it has one version when all its rows are one line).
 questions AS (
   SELECT player, started_at, session_id, trial_index,
-         COUNT(DISTINCT line) AS versions, COUNT(*) AS rows,
+         MIN(line_hash) = MAX(line_hash) AS one_version, COUNT(*) AS rows,
          any_value(block) AS block, any_value(block_kind) AS block_kind,
          any_value(transition) AS transition, any_value(first_of_block) AS first_of_block,
          any_value(scored) AS scored, any_value(correct) AS correct, any_value(rt_ms) AS rt_ms,
@@ -199,29 +217,54 @@ questions AS (
   GROUP BY player, started_at, session_id, trial_index
 ),
 
-groups AS (
-  SELECT player, started_at, session_id,
-         SUM(CASE WHEN versions = 1 THEN 1 ELSE 0 END) AS trial_rows,
-         SUM(CASE WHEN versions > 1 THEN rows ELSE 0 END) AS conflicting_rows,
-         SUM(CASE WHEN versions = 1 AND correct THEN 1 ELSE 0 END) AS right_answers,
-         SUM(CASE WHEN versions = 1 AND NOT correct THEN 1 ELSE 0 END) AS wrong_answers
-  FROM questions
-  GROUP BY player, started_at, session_id
+-- Each kept answer with its kind and whether it follows a wrong answer or a missing row. A
+-- question with different rows stays here only to be counted: it has no fields, and the one after
+-- it has no present predecessor.
+answers AS (
+  SELECT player, started_at, session_id, one_version, rows,
+         CASE WHEN one_version THEN scored END AS scored,
+         CASE WHEN one_version THEN correct END AS correct,
+         CASE WHEN one_version THEN rt_ms END AS rt_ms,
+         CASE WHEN one_version THEN focus_lost END AS focus_lost,
+         CASE WHEN one_version THEN after_error END AS after_error,
+         CASE WHEN one_version THEN kind END AS kind
+  FROM (
+    SELECT
+      q.*,
+      NOT first_of_block AND NOT COALESCE(
+        LAG(trial_index) OVER w = trial_index - 1 AND LAG(one_version) OVER w
+          AND LAG(block) OVER w = block AND LAG(correct) OVER w,
+        FALSE) AS after_error,
+      CASE WHEN NOT scored OR first_of_block OR transition = 'first' THEN NULL
+           WHEN block_kind = 'single' THEN 'single'
+           ELSE transition END AS kind
+    FROM questions AS q
+    WINDOW w AS (PARTITION BY player, started_at, session_id ORDER BY trial_index)
+  ) AS a
 ),
 
--- Each kept answer with its kind and whether it follows a wrong answer or a missing row.
-answers AS (
-  SELECT
-    q.*,
-    NOT first_of_block AND NOT COALESCE(
-      LAG(trial_index) OVER w = trial_index - 1 AND LAG(block) OVER w = block AND LAG(correct) OVER w,
-      FALSE) AS after_error,
-    CASE WHEN NOT scored OR first_of_block OR transition = 'first' THEN NULL
-         WHEN block_kind = 'single' THEN 'single'
-         ELSE transition END AS kind
-  FROM questions AS q
-  WHERE versions = 1
-  WINDOW w AS (PARTITION BY player, started_at, session_id ORDER BY trial_index)
+-- The check-ups of trial rows: only those whose start is "YYYY-MM-DDTHH:MM:SS" with every part in
+-- its range and whose key is whole and begins with it. The key's fields are checked as aggregates
+-- (MIN of one value), so that the checks stay here, once per check-up, and are not moved down to
+-- every row.
+groups AS (
+  SELECT player, started_at, session_id, trial_rows, conflicting_rows
+  FROM (
+    SELECT player, started_at, session_id,
+           MIN(started_at) AS start_text, MIN(session_id) AS key_text,
+           SUM(CASE WHEN one_version THEN 1 ELSE 0 END) AS trial_rows,
+           SUM(CASE WHEN one_version THEN 0 ELSE rows END) AS conflicting_rows
+    FROM answers
+    GROUP BY player, started_at, session_id
+  ) AS g
+  WHERE regexp_full_match(start_text, '\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d')
+    AND CAST(substr(start_text, 6, 2) AS INTEGER) BETWEEN 1 AND 12
+    AND CAST(substr(start_text, 9, 2) AS INTEGER) BETWEEN 1 AND 31
+    AND CAST(substr(start_text, 12, 2) AS INTEGER) <= 23
+    AND CAST(substr(start_text, 15, 2) AS INTEGER) <= 59
+    AND CAST(substr(start_text, 18, 2) AS INTEGER) <= 59
+    AND length(key_text) <= 100 AND substr(key_text, 1, 19) = start_text
+    AND regexp_full_match(key_text, '.{19}\.\d{3}[+-]\d\d:\d\d-[1-9]\d*-[0-9a-f]{8}')
 ),
 
 usable AS (

@@ -10,21 +10,25 @@
 -- player the file belongs to; without it every file belongs to one player (named ''). Sessions
 -- are never joined across players.
 --
--- Only the first CTE, `record_lines`, is DuckDB's own (read_csv, getvariable, hash). In Spark
--- SQL or Trino make it a table or view over the bucket with the same columns: player, file, the
--- line's fields f0..f11 and f15..f20 as text, a missing field NULL and an empty one '', of
--- f12..f14 (read by no rule) only two flags: f12_missing, and f12_f14_named when they hold the
--- trial header's names "options", "correct_option", "chosen_option"; and line_hash, a
--- 64-bit hash of the 21 fields that tells a missing field from an empty one (xxhash64 of them
--- there, a NULL given as a text no field holds), by which an exact copy of a trial row is told
--- from a different row. The rest is plain
--- SQL: CTEs, window functions, CASE, translate, substr and one aggregate beyond it, `median`
--- (the middle value, or the mean of the two middle ones: Spark's percentile(x, 0.5); where an
--- engine has no exact one, ROW_NUMBER and COUNT over the group give it). Three CTEs carry a
--- hint: `start_days` AS MATERIALIZED keeps DuckDB joining the four weeks day by day (without it
--- its planner may join each start with the player's every time), and `trial_lines` and `timed`
--- AS NOT MATERIALIZED keep it from holding a copy of a million rows that each reader filters
--- anew at little cost; an engine without the hints can drop the words.
+-- Only the two reads of the files are DuckDB's own (read_csv, getvariable, regexp_extract and
+-- hash, in `header_lines` and `trial_lines`), with one match of a regular expression on each
+-- trial row (regexp_full_match: RLIKE in Spark SQL, regexp_like in Trino). There make both read
+-- one table or view over the bucket with the columns: player, file, the line's fields f0..f20 as
+-- text, a missing field NULL and an empty one ''; and line_hash, a 64-bit hash of the 21 fields
+-- that tells a missing field from an empty one (xxhash64 of them there, a NULL given as a text no
+-- field holds), by which an exact copy of a trial row is told from a different row. The rest is
+-- plain SQL: CTEs, window functions, CASE, translate, substr and one aggregate beyond it,
+-- `median` (the middle value, or the mean of the two middle ones: Spark's percentile(x, 0.5);
+-- where an engine has no exact one, ROW_NUMBER and COUNT over the group give it). Two CTEs carry
+-- a hint: `start_days` AS MATERIALIZED keeps DuckDB joining the four weeks day by day (without it
+-- its planner may join each start with the player's every time), and `timed` AS NOT MATERIALIZED
+-- keeps it from holding a copy of a million rows that each reader filters anew at little cost;
+-- an engine without the hints can drop the words.
+--
+-- Memory: no copy of every line is held. The files are read twice, once for the few header lines
+-- and session rows, once for the trial lines, each checked and narrowed to the fields the figures
+-- use as it is read; the checks of a row's start and session key, the same for a hundred rows,
+-- are made once per session (`trial_groups`). What is held is one narrow row per question.
 --
 -- What is read, as in the report:
 --   * Session and trial files are told apart by their header line, whatever their names; rows
@@ -56,6 +60,8 @@
 --     (the report skips them); a header line counts wherever it stands in its file (the report
 --     looks at the first two lines).
 --   * The glob decides which files are read, at any depth (the report reads two folders down).
+--   * A field with spaces or tabs around it is read as it stands; the report reads it without
+--     them (a platform "linux " counts there).
 --   * The length limit of session_id (100) is counted in characters, not bytes.
 --
 -- The figures, per session (a median or rate is NULL on fewer than 5 trials of its kind):
@@ -77,7 +83,8 @@
 --                     than this one and within the 28 days up to its date, taken together: the
 --                     report's headline switch cost of the last four weeks when this session is
 --                     the last (NULL on fewer than 5 of either kind). The date arithmetic
---                     (a DATE minus 27 days) is the one step beyond plain SQL after the first.
+--                     (a DATE plus or minus days) is the one step beyond plain SQL besides those
+--                     above.
 -- A median of an even count is the mean of the two middle values.
 --
 -- Not here: the 95 % ranges the report gives beside each figure, and the direction over four
@@ -86,7 +93,11 @@
 -- and figure they rest on is here.
 
 WITH
-record_lines AS (
+-- The files are read twice, by two alike calls of the reader, so that no copy of every line is
+-- held (DuckDB holds a CTE read twice whatever its hint): here for the few lines that can say what
+-- a file is or be a session row, with every field; in `trial_lines` for the trial files' lines,
+-- each narrowed to what its checks and the figures need as it is read.
+header_lines AS (
   SELECT
     COALESCE(regexp_extract(filename, COALESCE(getvariable('player_pattern'), '^()'), 1), '')
       AS player,
@@ -95,9 +106,7 @@ record_lines AS (
     -- f12-f14 count only in a header and in line_hash: two flags are all that is kept of them.
     f12 IS NULL AS f12_missing,
     COALESCE(f12 = 'options' AND f13 = 'correct_option' AND f14 = 'chosen_option', FALSE)
-      AS f12_f14_named,
-    hash(f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19,
-         f20) AS line_hash
+      AS f12_f14_named
   FROM read_csv(
     getvariable('record_files'),
     header = false, auto_detect = false, delim = ',', quote = '"', escape = '"',
@@ -109,6 +118,7 @@ record_lines AS (
       'f10': 'VARCHAR', 'f11': 'VARCHAR', 'f12': 'VARCHAR', 'f13': 'VARCHAR', 'f14': 'VARCHAR',
       'f15': 'VARCHAR', 'f16': 'VARCHAR', 'f17': 'VARCHAR', 'f18': 'VARCHAR', 'f19': 'VARCHAR',
       'f20': 'VARCHAR'})
+  WHERE f0 IN ('game', 'session_started_at', 'velmora_40_dual_task_switching')
 ),
 
 -- Which files are session files and which are trial files, by their header line.
@@ -129,7 +139,7 @@ file_kinds AS (
              THEN 1 ELSE 0 END) AS is_trials,
     MAX(CASE WHEN f0 = 'session_started_at' AND f19 = 'platform' AND f20 = 'session_id'
              THEN 1 ELSE 0 END) AS has_id_column
-  FROM record_lines
+  FROM header_lines
   GROUP BY player, file
 ),
 
@@ -177,47 +187,37 @@ session_checked AS (
     CASE WHEN length(f11) BETWEEN 1 AND 18 AND f11 <> '-' AND translate(
       CASE WHEN substr(f11, 1, 1) = '-' THEN substr(f11, 2) ELSE f11 END, '0123456789', '') = ''
       THEN CAST(f11 AS BIGINT) END AS f11_int
-  FROM record_lines AS l
+  FROM header_lines AS l
   JOIN file_kinds AS k ON k.player = l.player AND k.file = l.file
   WHERE k.is_sessions = 1 AND l.f0 = 'velmora_40_dual_task_switching'
 ),
 
 -- The lines of trial files, their fields named as the trial file's header names them (the same
--- names as TrialColumn in dual_task/record_schema.h).
-trial_lines AS NOT MATERIALIZED (
+-- names as TrialColumn in dual_task/record_schema.h); a file's player is its kind's.
+trial_lines AS (
   SELECT
-    l.player, l.file, k.has_id_column,
+    k.player, k.has_id_column,
     f0 AS session_started_at, f1 AS trial_index, f2 AS level, f3 AS trial, f4 AS schedule,
     f5 AS rule, f6 AS previous_rule, f7 AS transition, f8 AS run_position,
     -- size, color, shape, options and the options chosen and right (f9-f14) are checked by no
     -- rule; they count only in line_hash.
     f15 AS correct, f16 AS rt_ms, f17 AS input, f18 AS focus_lost, f19 AS platform,
-    f20 AS session_id, line_hash
-  FROM record_lines AS l
-  JOIN file_kinds AS k ON k.player = l.player AND k.file = l.file
+    f20 AS session_id,
+    hash(f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19,
+         f20) AS line_hash
+  -- The same read as in `header_lines`.
+  FROM read_csv(
+    getvariable('record_files'),
+    header = false, auto_detect = false, delim = ',', quote = '"', escape = '"',
+    null_padding = true, nullstr = chr(1), ignore_errors = true, filename = true,
+    columns = {
+      'f0': 'VARCHAR', 'f1': 'VARCHAR', 'f2': 'VARCHAR', 'f3': 'VARCHAR', 'f4': 'VARCHAR',
+      'f5': 'VARCHAR', 'f6': 'VARCHAR', 'f7': 'VARCHAR', 'f8': 'VARCHAR', 'f9': 'VARCHAR',
+      'f10': 'VARCHAR', 'f11': 'VARCHAR', 'f12': 'VARCHAR', 'f13': 'VARCHAR', 'f14': 'VARCHAR',
+      'f15': 'VARCHAR', 'f16': 'VARCHAR', 'f17': 'VARCHAR', 'f18': 'VARCHAR', 'f19': 'VARCHAR',
+      'f20': 'VARCHAR'}) AS l
+  JOIN file_kinds AS k ON k.file = l.filename
   WHERE k.is_trials = 1 AND k.is_sessions = 0
-),
-
--- The start times of trial rows that are whole, each checked once: a history has a hundred rows
--- per start (the check is of each group's start, MIN of one, so that it is not moved down to
--- every row).
-trial_starts AS (
-  SELECT MIN(session_started_at) AS session_started_at
-  FROM trial_lines
-  GROUP BY session_started_at
-  HAVING CASE WHEN length(MIN(session_started_at)) = 19
-                   AND translate(MIN(session_started_at), '0123456789', '') = '--T::'
-                   AND substr(MIN(session_started_at), 5, 1) = '-'
-                   AND substr(MIN(session_started_at), 8, 1) = '-'
-                   AND substr(MIN(session_started_at), 11, 1) = 'T'
-                   AND substr(MIN(session_started_at), 14, 1) = ':'
-                   AND substr(MIN(session_started_at), 17, 1) = ':'
-              THEN CAST(substr(MIN(session_started_at), 6, 2) AS INTEGER) BETWEEN 1 AND 12
-                   AND CAST(substr(MIN(session_started_at), 9, 2) AS INTEGER) BETWEEN 1 AND 31
-                   AND CAST(substr(MIN(session_started_at), 12, 2) AS INTEGER) <= 23
-                   AND CAST(substr(MIN(session_started_at), 15, 2) AS INTEGER) <= 59
-                   AND CAST(substr(MIN(session_started_at), 18, 2) AS INTEGER) <= 59
-              ELSE FALSE END
 ),
 
 -- Whole numbers as for the session file; those that must be 1 or more are never negative, so
@@ -279,46 +279,20 @@ sessions AS (
   ) AS d
 ),
 
--- The platform names of trial rows, each checked once: a handful of names in a million rows
--- (the check is of each group's name, MIN of one name, so that it is not moved down to every
--- row).
-platforms AS (
-  SELECT MIN(platform) AS platform
-  FROM trial_lines
-  GROUP BY platform
-  HAVING MIN(platform) <> ''
-     AND translate(MIN(platform), 'abcdefghijklmnopqrstuvwxyz0123456789_', '') = ''
-),
-
--- Usable trial rows: 20 or 21 fields, each checked one valid; an exact copy counts once (told
--- by the hash of all its fields, with the fields the figures use).
+-- Usable trial rows: 20 or 21 fields, each checked valid as the line is read but for the start
+-- and the session key, which are the same for a hundred rows and are checked once per session in
+-- `trial_groups`; an exact copy counts once (told by the hash of all its fields, with the fields
+-- the figures use). Only these narrow rows are held, never the lines. A session key is '' where
+-- the row has none: an empty one is no key.
 trial_versions AS (
-  SELECT DISTINCT player, session_started_at, session_id, trial_index_int, level_int, rule,
-                  transition, correct, rt_ms_int, focus_lost, line_hash
+  SELECT DISTINCT player, session_started_at, COALESCE(session_id, '') AS session_id,
+                  trial_index_int, level_int, rule, transition,
+                  CASE WHEN correct = '1' THEN 1 ELSE 0 END AS correct, rt_ms_int,
+                  CASE WHEN focus_lost = '1' THEN 1 ELSE 0 END AS focus_lost, line_hash
   FROM trial_checked
-  WHERE platform IS NOT NULL
+  WHERE regexp_full_match(platform, '[a-z0-9_]+')
     AND (session_id IS NOT NULL OR has_id_column = 0)
-    AND platform IN (SELECT platform FROM platforms)
-    AND (session_id IS NULL
-         OR (length(session_id) <= 100 AND substr(session_id, 1, 19) = session_started_at
-             AND substr(session_id, 20, 1) = '.'
-             AND length(session_id) >= 34
-             AND translate(substr(session_id, 21, 3), '0123456789', '') = ''
-             AND ((substr(session_id, 24, 1) IN ('+', '-') AND substr(session_id, 27, 1) = ':'
-                   AND substr(session_id, 30, 1) = '-' AND length(session_id) >= 40
-                   AND translate(substr(session_id, 25, 2) || substr(session_id, 28, 2),
-                                 '0123456789', '') = ''
-                   AND substr(session_id, 31, 1) <> '0'
-                   AND translate(substr(session_id, 31, length(session_id) - 39),
-                                 '0123456789', '') = ''
-                   AND substr(session_id, length(session_id) - 8, 1) = '-'
-                   AND translate(substr(session_id, length(session_id) - 7),
-                                 '0123456789abcdef', '') = '')
-                  OR (substr(session_id, 24, 1) = '-' AND substr(session_id, 33, 1) = '-'
-                      AND translate(substr(session_id, 25, 8), '0123456789abcdef', '') = ''
-                      AND substr(session_id, 34, 1) <> '0'
-                      AND translate(substr(session_id, 34), '0123456789', '') = ''))))
-    AND session_started_at IN (SELECT session_started_at FROM trial_starts)
+    AND (session_id IS NULL OR session_id <> '')
     AND trial_index_int BETWEEN 1 AND 1000000
     AND level_int BETWEEN 1 AND 20
     AND trial_int BETWEEN 1 AND 6
@@ -338,29 +312,105 @@ trial_versions AS (
 -- One row per question with the number of its distinct versions: `versions` > 1 marks a
 -- conflict, and only a question of one version keeps its fields (MIN of one value each).
 questions AS (
-  SELECT v.player,
-         v.session_started_at AS started_at,
-         COALESCE(v.session_id, '') AS session_id,
-         v.trial_index_int AS trial_index,
+  SELECT player, session_started_at AS started_at, session_id, trial_index_int AS trial_index,
          COUNT(*) AS versions,
-         MIN(v.level_int) AS level,
-         MIN(v.rule) AS rule,
-         MIN(v.transition) AS transition,
-         MIN(CASE WHEN v.correct = '1' THEN 1 ELSE 0 END) AS correct,
-         MIN(v.rt_ms_int) AS rt_ms,
-         MIN(CASE WHEN v.focus_lost = '1' THEN 1 ELSE 0 END) AS focus_lost
-  FROM trial_versions AS v
-  GROUP BY v.player, v.session_started_at, COALESCE(v.session_id, ''), v.trial_index_int
+         MIN(level_int) AS level,
+         MIN(rule) AS rule,
+         MIN(transition) AS transition,
+         MIN(correct) AS correct,
+         MIN(rt_ms_int) AS rt_ms,
+         MIN(focus_lost) AS focus_lost
+  FROM trial_versions
+  GROUP BY player, session_started_at, session_id, trial_index_int
 ),
 
+-- The trials each figure rests on, each question with the one before it in its session. A
+-- conflicting question is kept here only to be counted: it has no fields, and the question after
+-- it has no present predecessor.
+classified AS (
+  SELECT player, started_at, session_id, versions,
+         CASE WHEN versions = 1 THEN rule END AS rule,
+         CASE WHEN versions = 1 THEN correct END AS correct,
+         CASE WHEN versions = 1 THEN rt_ms END AS rt_ms,
+         CASE WHEN versions = 1 THEN focus_lost END AS focus_lost,
+         -- Not a level's first, focus kept, within the bounds, after a present right answer.
+         CASE WHEN versions = 1 AND transition <> 'first' AND focus_lost = 0
+                   AND rt_ms BETWEEN 200 AND 10000
+                   AND previous_index = trial_index - 1 AND previous_versions = 1
+                   AND previous_correct = 1
+              -- The level plan: BLOCKS_LAST_LEVEL and ALTERNATING_LAST_LEVEL of
+              -- dual_task/level_plan.h.
+              THEN CASE WHEN level <= 7 THEN transition
+                        WHEN level <= 14 THEN 'alternating'
+                        ELSE 'three_rule' END
+         END AS kind
+  FROM (
+    SELECT q.*,
+           LAG(trial_index) OVER by_index AS previous_index,
+           LAG(versions) OVER by_index AS previous_versions,
+           LAG(correct) OVER by_index AS previous_correct
+    FROM questions AS q
+    WINDOW by_index AS (PARTITION BY player, started_at, session_id ORDER BY trial_index)
+  ) AS t
+),
+
+-- The trial groups, each with its counts: only those whose start is "YYYY-MM-DDTHH:MM:SS" with
+-- every part in its range and whose key, if any, is whole and begins with that start (checked
+-- here once per group rather than on each of its rows: both are fields of the group's key).
 trial_groups AS (
-  SELECT player, started_at, session_id,
-         SUM(CASE WHEN versions = 1 THEN 1 ELSE 0 END) AS trial_rows,
-         SUM(CASE WHEN versions > 1 THEN versions ELSE 0 END) AS conflicting_rows,
-         SUM(CASE WHEN versions = 1 AND correct = 1 THEN 1 ELSE 0 END) AS right_answers,
-         SUM(CASE WHEN versions = 1 AND correct = 0 THEN 1 ELSE 0 END) AS wrong_answers
-  FROM questions
-  GROUP BY player, started_at, session_id
+  SELECT *
+  FROM (
+    SELECT
+      player, started_at, session_id,
+      -- The key's fields again as aggregates (MIN of one value), so that their checks below stay
+      -- here and are not moved down to every row.
+      MIN(started_at) AS start_text, MIN(session_id) AS key_text,
+      SUM(CASE WHEN versions = 1 THEN 1 ELSE 0 END) AS trial_rows,
+      SUM(CASE WHEN versions > 1 THEN versions ELSE 0 END) AS conflicting_rows,
+      SUM(CASE WHEN correct = 1 THEN 1 ELSE 0 END) AS right_answers,
+      SUM(CASE WHEN correct = 0 THEN 1 ELSE 0 END) AS wrong_answers,
+      SUM(CASE WHEN kind = 'repeat' THEN 1 ELSE 0 END) AS repeat_error_trials,
+      SUM(CASE WHEN kind = 'switch' THEN 1 ELSE 0 END) AS switch_error_trials,
+      SUM(CASE WHEN kind = 'repeat' AND correct = 0 THEN 1 ELSE 0 END) AS repeat_errors,
+      SUM(CASE WHEN kind = 'switch' AND correct = 0 THEN 1 ELSE 0 END) AS switch_errors,
+      SUM(CASE WHEN focus_lost = 0 AND rule = 'color' THEN 1 ELSE 0 END) AS color_trials,
+      SUM(CASE WHEN focus_lost = 0 AND rule = 'shape' THEN 1 ELSE 0 END) AS shape_trials,
+      SUM(CASE WHEN focus_lost = 0 AND rule = 'size' THEN 1 ELSE 0 END) AS size_trials,
+      SUM(CASE WHEN focus_lost = 0 AND rule = 'color' THEN correct ELSE 0 END) AS color_right,
+      SUM(CASE WHEN focus_lost = 0 AND rule = 'shape' THEN correct ELSE 0 END) AS shape_right,
+      SUM(CASE WHEN focus_lost = 0 AND rule = 'size' THEN correct ELSE 0 END) AS size_right
+    FROM classified
+    GROUP BY player, started_at, session_id
+  ) AS g
+  WHERE CASE WHEN length(start_text) = 19 AND translate(start_text, '0123456789', '') = '--T::'
+                  AND substr(start_text, 5, 1) = '-' AND substr(start_text, 8, 1) = '-'
+                  AND substr(start_text, 11, 1) = 'T' AND substr(start_text, 14, 1) = ':'
+                  AND substr(start_text, 17, 1) = ':'
+             THEN CAST(substr(start_text, 6, 2) AS INTEGER) BETWEEN 1 AND 12
+                  AND CAST(substr(start_text, 9, 2) AS INTEGER) BETWEEN 1 AND 31
+                  AND CAST(substr(start_text, 12, 2) AS INTEGER) <= 23
+                  AND CAST(substr(start_text, 15, 2) AS INTEGER) <= 59
+                  AND CAST(substr(start_text, 18, 2) AS INTEGER) <= 59
+             ELSE FALSE END
+    AND (key_text = ''
+         OR (length(key_text) <= 100 AND substr(key_text, 1, 19) = start_text
+             AND substr(key_text, 20, 1) = '.'
+             AND length(key_text) >= 34
+             AND translate(substr(key_text, 21, 3), '0123456789', '') = ''
+             AND ((substr(key_text, 24, 1) IN ('+', '-') AND substr(key_text, 27, 1) = ':'
+                   AND substr(key_text, 30, 1) = '-' AND length(key_text) >= 40
+                   AND translate(substr(key_text, 25, 2) || substr(key_text, 28, 2),
+                                 '0123456789', '') = ''
+                   AND substr(key_text, 31, 1) <> '0'
+                   AND translate(substr(key_text, 31, length(key_text) - 39),
+                                 '0123456789', '') = ''
+                   AND substr(key_text, length(key_text) - 8, 1) = '-'
+                   AND translate(substr(key_text, length(key_text) - 7),
+                                 '0123456789abcdef', '') = '')
+                  OR (substr(key_text, 24, 1) = '-' AND substr(key_text, 33, 1) = '-'
+                      AND translate(substr(key_text, 25, 8), '0123456789abcdef', '') = ''
+                      AND substr(key_text, 34, 1) <> '0'
+                      AND translate(substr(key_text, 34), '0123456789', '') = ''))))
 ),
 
 -- Pairing session rows with trial groups of the same second: first where the counts match one
@@ -420,31 +470,6 @@ pairs AS (
   WHERE k.pass = k.first_pass AND k.groups_in_pass = 1
 ),
 
--- The trials each figure rests on.
-trials AS (
-  SELECT q.*,
-         LAG(trial_index) OVER (PARTITION BY player, started_at, session_id ORDER BY trial_index)
-           AS previous_index,
-         LAG(correct) OVER (PARTITION BY player, started_at, session_id ORDER BY trial_index)
-           AS previous_correct
-  FROM questions AS q
-  WHERE versions = 1
-),
-
-classified AS (
-  SELECT t.*,
-         -- Not a level's first, focus kept, within the bounds, after a present right answer.
-         CASE WHEN transition <> 'first' AND focus_lost = 0 AND rt_ms BETWEEN 200 AND 10000
-                   AND previous_index = trial_index - 1 AND previous_correct = 1
-              -- The level plan: BLOCKS_LAST_LEVEL and ALTERNATING_LAST_LEVEL of
-              -- dual_task/level_plan.h.
-              THEN CASE WHEN level <= 7 THEN transition
-                        WHEN level <= 14 THEN 'alternating'
-                        ELSE 'three_rule' END
-         END AS kind
-  FROM trials AS t
-),
-
 timed AS NOT MATERIALIZED (
   SELECT player, started_at, session_id, kind, rt_ms
   FROM classified WHERE kind IS NOT NULL AND correct = 1
@@ -460,42 +485,19 @@ medians AS (
   GROUP BY player, started_at, session_id, kind
 ),
 
-group_figures AS (
-  SELECT
-    g.player, g.started_at, g.session_id, g.trial_rows, g.conflicting_rows,
-    g.right_answers, g.wrong_answers,
-    MAX(CASE WHEN m.kind = 'any' AND m.n >= 5 THEN m.median_ms END) AS median_rt_ms,
-    COALESCE(MAX(CASE WHEN m.kind = 'repeat' THEN m.n END), 0) AS repeat_rt_trials,
-    COALESCE(MAX(CASE WHEN m.kind = 'switch' THEN m.n END), 0) AS switch_rt_trials,
-    MAX(CASE WHEN m.kind = 'repeat' AND m.n >= 5 THEN m.median_ms END) AS repeat_median_ms,
-    MAX(CASE WHEN m.kind = 'switch' AND m.n >= 5 THEN m.median_ms END) AS switch_median_ms,
-    COALESCE(MAX(CASE WHEN m.kind = 'alternating' THEN m.n END), 0) AS alternating_rt_trials,
-    MAX(CASE WHEN m.kind = 'alternating' AND m.n >= 5 THEN m.median_ms END)
-      AS alternating_median_ms,
-    COALESCE(MAX(CASE WHEN m.kind = 'three_rule' THEN m.n END), 0) AS three_rule_rt_trials,
-    MAX(CASE WHEN m.kind = 'three_rule' AND m.n >= 5 THEN m.median_ms END)
-      AS three_rule_median_ms
-  FROM trial_groups AS g
-  LEFT JOIN medians AS m
-    ON m.player = g.player AND m.started_at = g.started_at AND m.session_id = g.session_id
-  GROUP BY g.player, g.started_at, g.session_id, g.trial_rows, g.conflicting_rows,
-           g.right_answers, g.wrong_answers
-),
-
-group_counts AS (
+group_medians AS (
   SELECT
     player, started_at, session_id,
-    SUM(CASE WHEN kind = 'repeat' THEN 1 ELSE 0 END) AS repeat_error_trials,
-    SUM(CASE WHEN kind = 'switch' THEN 1 ELSE 0 END) AS switch_error_trials,
-    SUM(CASE WHEN kind = 'repeat' AND correct = 0 THEN 1 ELSE 0 END) AS repeat_errors,
-    SUM(CASE WHEN kind = 'switch' AND correct = 0 THEN 1 ELSE 0 END) AS switch_errors,
-    SUM(CASE WHEN focus_lost = 0 AND rule = 'color' THEN 1 ELSE 0 END) AS color_trials,
-    SUM(CASE WHEN focus_lost = 0 AND rule = 'shape' THEN 1 ELSE 0 END) AS shape_trials,
-    SUM(CASE WHEN focus_lost = 0 AND rule = 'size' THEN 1 ELSE 0 END) AS size_trials,
-    SUM(CASE WHEN focus_lost = 0 AND rule = 'color' THEN correct ELSE 0 END) AS color_right,
-    SUM(CASE WHEN focus_lost = 0 AND rule = 'shape' THEN correct ELSE 0 END) AS shape_right,
-    SUM(CASE WHEN focus_lost = 0 AND rule = 'size' THEN correct ELSE 0 END) AS size_right
-  FROM classified
+    MAX(CASE WHEN kind = 'any' AND n >= 5 THEN median_ms END) AS median_rt_ms,
+    COALESCE(MAX(CASE WHEN kind = 'repeat' THEN n END), 0) AS repeat_rt_trials,
+    COALESCE(MAX(CASE WHEN kind = 'switch' THEN n END), 0) AS switch_rt_trials,
+    MAX(CASE WHEN kind = 'repeat' AND n >= 5 THEN median_ms END) AS repeat_median_ms,
+    MAX(CASE WHEN kind = 'switch' AND n >= 5 THEN median_ms END) AS switch_median_ms,
+    COALESCE(MAX(CASE WHEN kind = 'alternating' THEN n END), 0) AS alternating_rt_trials,
+    MAX(CASE WHEN kind = 'alternating' AND n >= 5 THEN median_ms END) AS alternating_median_ms,
+    COALESCE(MAX(CASE WHEN kind = 'three_rule' THEN n END), 0) AS three_rule_rt_trials,
+    MAX(CASE WHEN kind = 'three_rule' AND n >= 5 THEN median_ms END) AS three_rule_median_ms
+  FROM medians
   GROUP BY player, started_at, session_id
 ),
 
@@ -518,7 +520,11 @@ session_list AS (
 -- joined with its 28 days one by one (an equality, not a range: a range against every time of
 -- the player would cost the square of the history), on whole numbers for the starts and kinds.
 session_starts AS (
-  SELECT player, started_at, CAST(substr(started_at, 1, 10) AS DATE) AS day,
+  SELECT player, started_at,
+         -- The day as the report counts it: the month's first plus the day of the month, so
+         -- that a day past the month's end (a 30 February) runs on into the next month.
+         CAST(substr(started_at, 1, 8) || '01' AS DATE) + CAST(substr(started_at, 9, 2) AS INTEGER)
+           - 1 AS day,
          ROW_NUMBER() OVER (ORDER BY player, started_at) AS start_no
   FROM (SELECT DISTINCT player, started_at FROM session_list) AS d
 ),
@@ -528,11 +534,16 @@ window_days (back) AS (
          (16), (17), (18), (19), (20), (21), (22), (23), (24), (25), (26), (27)
 ),
 
+-- Only the times of groups that passed their checks: a start that is no date is never a day.
 pool_times AS (
-  SELECT player, started_at, CAST(substr(started_at, 1, 10) AS DATE) AS day,
-         CASE WHEN kind = 'switch' THEN 1 ELSE 0 END AS is_switch, rt_ms
-  FROM timed
-  WHERE kind IN ('repeat', 'switch')
+  SELECT t.player, t.started_at,
+         CAST(substr(t.started_at, 1, 8) || '01' AS DATE)
+           + CAST(substr(t.started_at, 9, 2) AS INTEGER) - 1 AS day,
+         CASE WHEN t.kind = 'switch' THEN 1 ELSE 0 END AS is_switch, t.rt_ms
+  FROM timed AS t
+  JOIN trial_groups AS g
+    ON g.player = t.player AND g.started_at = t.started_at AND g.session_id = t.session_id
+  WHERE t.kind IN ('repeat', 'switch')
 ),
 
 -- Each start with each day of its window.
@@ -565,8 +576,8 @@ pooled AS (
 figures AS (
   SELECT
     l.player, l.started_at, l.has_session_row, l.status, l.duration_seconds, l.correct, l.wrong,
-    COALESCE(f.trial_rows, 0) AS trial_rows,
-    COALESCE(f.conflicting_rows, 0) AS conflicting_rows,
+    COALESCE(c.trial_rows, 0) AS trial_rows,
+    COALESCE(c.conflicting_rows, 0) AS conflicting_rows,
     CASE WHEN l.correct + l.wrong > 0
          THEN CAST(l.correct AS DOUBLE) / (l.correct + l.wrong) END AS accuracy,
     f.median_rt_ms,
@@ -599,9 +610,9 @@ figures AS (
     o.pooled_cost_ms,
     l.session_id
   FROM session_list AS l
-  LEFT JOIN group_figures AS f
+  LEFT JOIN group_medians AS f
     ON f.player = l.player AND f.started_at = l.started_at AND f.session_id = l.session_id
-  LEFT JOIN group_counts AS c
+  LEFT JOIN trial_groups AS c
     ON c.player = l.player AND c.started_at = l.started_at AND c.session_id = l.session_id
   LEFT JOIN pooled AS o ON o.player = l.player AND o.started_at = l.started_at
 )
