@@ -31,8 +31,8 @@ section { background: #fff; border: 2px solid #B4A0C6; border-radius: 16px; padd
    scrolls inside its box, with a shade at the side that has more and a scrollbar to grab. */
 .chart-scroll { margin: 8px 0; overflow-x: auto; overflow-y: hidden;
   scrollbar-color: #8A73A3 #F1EAF7; background:
-  linear-gradient(to right, #fff 30%, rgba(255,255,255,0)) left / 48px 100% no-repeat local,
-  linear-gradient(to left, #fff 30%, rgba(255,255,255,0)) right / 48px 100% no-repeat local,
+  linear-gradient(to right, #fff 50%, rgba(255,255,255,0)) left / 48px 100% no-repeat local,
+  linear-gradient(to left, #fff 50%, rgba(255,255,255,0)) right / 48px 100% no-repeat local,
   linear-gradient(to right, rgba(90,65,120,0.35), rgba(90,65,120,0)) left / 20px 100% no-repeat scroll,
   linear-gradient(to left, rgba(90,65,120,0.35), rgba(90,65,120,0)) right / 20px 100% no-repeat scroll; }
 .chart-scroll > .chart { margin: 0; min-width: 675px; }
