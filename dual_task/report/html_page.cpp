@@ -70,6 +70,11 @@ a { color: #5A4178; font-weight: bold; }
   table.cards td[data-label]::before { content: attr(data-label); margin-right: 14px;
     font-size: 24px; font-weight: bold; color: #5A4178; }
 }
+/* Below 800 px a chart's box reaches into its section's padding: a tablet held upright (768 px)
+   then shows the chart whole, and a phone more of it. */
+@media screen and (max-width: 800px) {
+  .chart-scroll { margin: 8px -12px; }
+}
 @media print {
   body { background: #fff; }
   main { max-width: none; padding: 0; }

@@ -1,7 +1,8 @@
 // The progress report's charts read on a phone, in headless Chromium with scripts off, for a
 // person's report page:
-// - at 320, 390 and 1280 px every text drawn in a chart (axis labels, dates) renders at 24 px or
-//   more, as every other text of the page does; the page and its sections never scroll sideways;
+// - at 320, 390, 768 and 1280 px every text drawn in a chart (axis labels, dates) renders at 24 px
+//   or more, as every other text of the page does; the page and its sections never scroll
+//   sideways, and from 768 px no chart needs scrolling;
 // - a chart too wide for the view scrolls inside a box of its own, which is a keyboard stop named
 //   as the chart, shows a ring when reached by Tab and scrolls with the arrow keys;
 // - printed (A4 less the margins), every chart lies whole inside its box, none cut by it.
@@ -55,7 +56,10 @@ function chartsOnScreen() {
 const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
 try {
   const page = await (await browser.newContext({ javaScriptEnabled: false })).newPage();
-  for (const [width, height] of [[320, 640], [390, 844], [1280, 900]]) {
+  // A phone's widths, where the charts scroll in their boxes, and a tablet held upright and a
+  // desktop's, where they fit.
+  for (const [width, height, fit] of [[320, 640, false], [390, 844, false], [768, 1024, true],
+    [1280, 900, true]]) {
     const where = `at ${width} px`;
     await page.setViewportSize({ width, height });
     await page.goto(url, { waitUntil: 'load' });
@@ -77,6 +81,10 @@ try {
         assert.equal(c.scroller.role, 'region', `${where}: ${c.id}'s box is not a region`);
         assert.equal(c.scroller.name, c.title, `${where}: ${c.id}'s box is not named as the chart`);
       }
+    }
+    if (fit) {
+      assert.deepEqual(seen.charts.filter((c) => c.scroller?.scrolls).map((c) => c.id), [],
+        `${where}: charts that scroll in their box`);
     }
     assert.deepEqual(seen.sideways, [], `${where}: sections that scroll sideways`);
     assert.ok(seen.page <= 0, `${where}: the page is ${seen.page} px wider than the view`);
