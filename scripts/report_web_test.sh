@@ -7,7 +7,8 @@
 # INDEX_SHOT=PNG also saves a picture of the care centre index it makes; NARROW_SHOT=PNG and
 # INDEX_NARROW_SHOT=PNG save both at a phone's width (390 px). Both pages are then read zoomed
 # to 400 % and by keyboard alone, and axe-core checks them (tests/web/report_reach.mjs);
-# REACH_SHOTS=DIR saves both whole at 320, 390 and 1280 px.
+# REACH_SHOTS=DIR saves both whole at 320, 390 and 1280 px. Last, the charts' own texts are
+# measured at 320, 390 and 1280 px (tests/web/report_chart_text.mjs).
 # Installs Chromium (apt) and playwright-core (npm ci) when missing; needs root on a fresh
 # Debian 12.
 set -euo pipefail
@@ -47,3 +48,6 @@ EXPECT_CHECKUPS=1 node tests/web/report.mjs "$WORK/centre/index.html" "${INDEX_S
 
 # The person's page and the index zoomed to 400 %, by keyboard alone, and through axe-core.
 SHOT_DIR=${REACH_SHOTS:-} node tests/web/report_reach.mjs "$WORK/report.html" "$WORK/centre/index.html"
+
+# The charts' own texts at 24 px or more on a phone too, each chart scrolled in a box of its own.
+node tests/web/report_chart_text.mjs "$WORK/report.html"

@@ -27,6 +27,15 @@ section { background: #fff; border: 2px solid #B4A0C6; border-radius: 16px; padd
 .big { font-size: 32px; font-weight: bold; }
 .summary p { font-size: 30px; }
 .chart { display: block; width: 100%; height: auto; margin: 8px 0; }
+/* A chart's 32-unit labels render at 24 px from 675 px wide (900 units): narrower, the chart
+   scrolls inside its box, with a shade at the side that has more and a scrollbar to grab. */
+.chart-scroll { margin: 8px 0; overflow-x: auto; overflow-y: hidden;
+  scrollbar-color: #8A73A3 #F1EAF7; background:
+  linear-gradient(to right, #fff 50%, rgba(255,255,255,0)) left / 48px 100% no-repeat local,
+  linear-gradient(to left, #fff 50%, rgba(255,255,255,0)) right / 48px 100% no-repeat local,
+  linear-gradient(to right, rgba(90,65,120,0.35), rgba(90,65,120,0)) left / 20px 100% no-repeat scroll,
+  linear-gradient(to left, rgba(90,65,120,0.35), rgba(90,65,120,0)) right / 20px 100% no-repeat scroll; }
+.chart-scroll > .chart { margin: 0; min-width: 675px; }
 .legend { list-style: none; padding: 0; margin: 8px 0; display: flex; flex-wrap: wrap; gap: 8px 36px; }
 .legend li { display: flex; align-items: center; gap: 12px; }
 .chart-note, .empty { color: #4A4352; }
@@ -61,6 +70,11 @@ a { color: #5A4178; font-weight: bold; }
   table.cards td[data-label]::before { content: attr(data-label); margin-right: 14px;
     font-size: 24px; font-weight: bold; color: #5A4178; }
 }
+/* Below 800 px a chart's box reaches into its section's padding: a tablet held upright (768 px)
+   then shows the chart whole, and a phone more of it. */
+@media screen and (max-width: 800px) {
+  .chart-scroll { margin: 8px -12px; }
+}
 @media print {
   body { background: #fff; }
   main { max-width: none; padding: 0; }
@@ -69,6 +83,8 @@ a { color: #5A4178; font-weight: bold; }
   h2, h3 { break-after: avoid; page-break-after: avoid; }
   tr { break-inside: avoid; page-break-inside: avoid; }
   .table-scroll { overflow: visible; }
+  .chart-scroll { overflow: visible; background: none; }
+  .chart-scroll > .chart { min-width: 0; }
   td.num { white-space: normal; }
   thead { display: table-header-group; }
   .notice { border: 2px solid #888; }

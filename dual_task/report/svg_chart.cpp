@@ -398,6 +398,11 @@ void append_chart(std::string& out, const Chart& chart, const std::vector<Series
   const std::vector<DateLabel> dates = place_date_labels(slots, scale);
   const bool with_times = std::any_of(dates.begin(), dates.end(),
                                       [](const DateLabel& l) { return !l.text.time.empty(); });
+  // A box of its own that a phone scrolls sideways, so that the chart keeps a width at which its
+  // labels stay large; a stop for the keyboard, named as the chart, so it can be scrolled by keys.
+  out += "<div class=\"chart-scroll\" role=\"region\" tabindex=\"0\" aria-label=\"";
+  append_escaped(out, chart.words.title);
+  out += "\">";
   char buffer[512];
   std::snprintf(buffer, sizeof buffer,
                 "<svg class=\"chart\" id=\"%s\" viewBox=\"0 0 %.0f %.0f\" role=\"img\" "
@@ -411,7 +416,7 @@ void append_chart(std::string& out, const Chart& chart, const std::vector<Series
   append_grid(out, chart.axis, scale);
   append_date_labels(out, dates, scale);
   for (const Series& s : series) append_series(out, s, scale);
-  out += "</svg>";
+  out += "</svg></div>";
   append_chart_note(out, chart.axis, series, slots);
 }
 

@@ -170,8 +170,10 @@ try {
         outside.push(`${cell.textContent.trim().slice(0, 30)} [${Math.round(box.left)}, ${Math.round(box.right)}]`);
       }
     }
+    // A chart may scroll inside its own box, which keeps its labels large.
     const scrollers = [...document.querySelectorAll('*')].filter((el) =>
-      el.scrollWidth > el.clientWidth + 1 && ['auto', 'scroll'].includes(getComputedStyle(el).overflowX));
+      el.scrollWidth > el.clientWidth + 1 && ['auto', 'scroll'].includes(getComputedStyle(el).overflowX) &&
+      !el.querySelector('svg.chart'));
     return {
       view, cells: cells.length, outside,
       page: document.documentElement.scrollWidth - view,
