@@ -60,7 +60,7 @@ void Loader::read_file(const std::filesystem::path& path, const std::string& nam
       most = std::max(most, count);
     }
   }
-  file_session_counts_ = {};
+  decltype(file_session_counts_)().swap(file_session_counts_);
 }
 
 HeaderShape Loader::header_kind(std::string_view line) {
@@ -259,7 +259,7 @@ void Loader::end_run() {
 bool Loader::drop_old_times(std::size_t group) {
   // Each group with a question makes a session of its own, so the history is long already.
   if (!long_history(groups_with_trials_) || !groups[group].settled) return false;
-  if (day_number(latest_) - day_number(groups[group].started_at) <= KEEP_TIMES_DAYS) return false;
+  if (start_day(latest_) - start_day(groups[group].started_at) <= KEEP_TIMES_DAYS) return false;
   drop_question_times(figures[group]);
   return true;
 }
@@ -286,11 +286,12 @@ void Loader::finish() {
     // What its first settling counted is counted again from all its rows.
     data_.duplicate_rows -= g.duplicates;
     data_.conflicting_rows -= g.conflicting;
-    const std::string started_at = std::move(g.started_at), session_id = std::move(g.session_id);
+    const StartNumber started_at = g.started_at;
+    std::string session_id = std::move(g.session_id);
     g = TrialGroup();
     figures[i] = SessionSummary();
     g.started_at = started_at;
-    g.session_id = session_id;
+    g.session_id = std::move(session_id);
     g.reopened = true;
   }
   if (!again.empty()) {
@@ -322,12 +323,13 @@ void Loader::finish() {
     if (g.started_at > latest_) latest_ = g.started_at;
   }
   for (std::size_t i = 0; i < groups.size(); ++i) drop_old_times(i);
-  // What only the reading needed goes before the sessions are put together.
-  holding_times_ = {};
-  group_index_ = {};
-  file_session_counts_ = {};
-  earlier_session_counts_ = {};
-  trial_files_ = {};
+  // What only the reading needed goes before the sessions are put together: swapped with empty
+  // ones, as clearing a map keeps its buckets.
+  std::deque<std::size_t>().swap(holding_times_);
+  decltype(group_index_)().swap(group_index_);
+  decltype(file_session_counts_)().swap(file_session_counts_);
+  decltype(earlier_session_counts_)().swap(earlier_session_counts_);
+  std::vector<TrialFile>().swap(trial_files_);
 }
 
 namespace {
@@ -340,16 +342,17 @@ std::uint64_t group_key(std::string_view started_at, std::string_view session_id
 
 TrialGroup* Loader::find_group(std::string_view started_at, std::string_view session_id) {
   const auto [first, last] = group_index_.equal_range(group_key(started_at, session_id));
+  const StartNumber start = start_number(started_at);
   for (auto it = first; it != last; ++it) {
     TrialGroup& g = groups[it->second];
-    if (g.started_at == started_at && g.session_id == session_id) return &g;
+    if (g.started_at == start && g.session_id == session_id) return &g;
   }
   return nullptr;
 }
 
 // Rows come in runs of one session, so the last group is nearly always the one.
 TrialGroup& Loader::group_of(std::string_view started_at, std::string_view session_id) {
-  if (last_group_ < groups.size() && groups[last_group_].started_at == started_at &&
+  if (last_group_ < groups.size() && groups[last_group_].started_at == start_number(started_at) &&
       groups[last_group_].session_id == session_id) {
     return groups[last_group_];
   }
@@ -361,12 +364,13 @@ TrialGroup& Loader::group_of(std::string_view started_at, std::string_view sessi
   // Sessions are mostly alike in length: room for as many rows as the group before saves
   // growing each group step by step.
   const std::size_t hint =
-      groups.empty() ? 0
-                     : std::min<std::size_t>(
-                           std::max(groups.back().trial_count, groups.back().rows.size()), 1024);
+      groups.empty()
+          ? 0
+          : std::min<std::size_t>(
+                std::max<std::size_t>(groups.back().trial_count, groups.back().rows.size()), 1024);
   groups.emplace_back();
   figures.emplace_back();
-  groups.back().started_at = started_at;
+  groups.back().started_at = start_number(started_at);
   groups.back().session_id = session_id;
   groups.back().rows.reserve(hint);
   last_group_ = groups.size() - 1;

@@ -107,7 +107,7 @@ class Loader {
   long long line_limit_ = -1;  // when gathering: the lines of the file read the first time
   std::size_t regathered_ = 0;
   std::size_t groups_with_trials_ = 0;     // settled with at least one question
-  std::string latest_;                     // the latest start of a settled group
+  StartNumber latest_ = 0;                 // the latest start of a settled group
   std::deque<std::size_t> holding_times_;  // settled groups still holding their question times
   std::vector<TrialFile> trial_files_;
 };

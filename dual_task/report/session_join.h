@@ -17,7 +17,7 @@ namespace dual_task::report {
 // The trial rows of one session as the rows name it: by its start time and, in rows written
 // since the id was added, its session id. Rows without an id share the group of their second.
 struct TrialGroup {
-  std::string started_at;
+  StartNumber started_at = 0;
   std::string session_id;
   // The rows of the run being read, and a digest of all fields of each, which tells a copy of a
   // row (the same file gathered twice) from a different row with the same question number. The
@@ -29,15 +29,16 @@ struct TrialGroup {
     std::uint64_t digest = 0;
   };
   std::vector<Row> rows;  // one list, not two: a settled group keeps one empty list, not two
-  // Filled in by settle_group().
-  bool settled = false;
-  bool reopened = false;            // rows came after the group was settled
-  std::size_t trial_count = 0;      // questions kept: one per question number
+  // Filled in by settle_group(). The counts of kept questions are of question numbers, which
+  // the row checks bound well within 32 bits; the counts of rows left out are of rows.
+  std::uint64_t trials_digest = 0;  // of the rows of the kept questions, in their order
   long long conflicting = 0;        // rows left out: one question with different rows
   long long duplicates = 0;         // rows left out as copies
-  std::uint64_t trials_digest = 0;  // of the rows of the kept questions, in their order
-  long long right = 0;
-  long long wrong = 0;
+  std::uint32_t trial_count = 0;    // questions kept: one per question number
+  std::uint32_t right = 0;
+  std::uint32_t wrong = 0;
+  bool settled = false;
+  bool reopened = false;  // rows came after the group was settled
 };
 
 // Sorts the group's rows by question number and keeps one row per question: of rows repeating a
