@@ -334,15 +334,29 @@ void Loader::finish() {
 
 namespace {
 
-std::uint64_t group_key(std::string_view started_at, std::string_view session_id) {
-  return mix_digest(row_digest(started_at), row_digest(session_id));
+std::uint64_t group_key(StartNumber started_at, std::string_view session_id) {
+  return mix_digest(static_cast<std::uint64_t>(started_at), row_digest(session_id));
+}
+
+// The order groups are told apart in: by start, then by id.
+bool before(const TrialGroup& g, StartNumber started_at, std::string_view session_id) {
+  return g.started_at != started_at ? g.started_at < started_at
+                                    : std::string_view(g.session_id) < session_id;
 }
 
 }  // namespace
 
 TrialGroup* Loader::find_group(std::string_view started_at, std::string_view session_id) {
-  const auto [first, last] = group_index_.equal_range(group_key(started_at, session_id));
   const StartNumber start = start_number(started_at);
+  if (!indexed_) {
+    // The groups so far came in order: found by halving, with no index held.
+    const auto at = std::lower_bound(
+        groups.begin(), groups.end(), start,
+        [&](const TrialGroup& g, StartNumber t) { return before(g, t, session_id); });
+    return at != groups.end() && at->started_at == start && at->session_id == session_id ? &*at
+                                                                                         : nullptr;
+  }
+  const auto [first, last] = group_index_.equal_range(group_key(start, session_id));
   for (auto it = first; it != last; ++it) {
     TrialGroup& g = groups[it->second];
     if (g.started_at == start && g.session_id == session_id) return &g;
@@ -352,7 +366,8 @@ TrialGroup* Loader::find_group(std::string_view started_at, std::string_view ses
 
 // Rows come in runs of one session, so the last group is nearly always the one.
 TrialGroup& Loader::group_of(std::string_view started_at, std::string_view session_id) {
-  if (last_group_ < groups.size() && groups[last_group_].started_at == start_number(started_at) &&
+  const StartNumber start = start_number(started_at);
+  if (last_group_ < groups.size() && groups[last_group_].started_at == start &&
       groups[last_group_].session_id == session_id) {
     return groups[last_group_];
   }
@@ -360,7 +375,16 @@ TrialGroup& Loader::group_of(std::string_view started_at, std::string_view sessi
     last_group_ = static_cast<std::size_t>(g - groups.data());
     return *g;
   }
-  group_index_.emplace(group_key(started_at, session_id), groups.size());
+  // A history read in the order it was played needs no index: the first group out of order
+  // starts one, of every group so far.
+  if (!indexed_ && !groups.empty() && !before(groups.back(), start, session_id)) {
+    indexed_ = true;
+    group_index_.reserve(groups.size() + 1);
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      group_index_.emplace(group_key(groups[i].started_at, groups[i].session_id), i);
+    }
+  }
+  if (indexed_) group_index_.emplace(group_key(start, session_id), groups.size());
   // Sessions are mostly alike in length: room for as many rows as the group before saves
   // growing each group step by step.
   const std::size_t hint =
@@ -370,7 +394,7 @@ TrialGroup& Loader::group_of(std::string_view started_at, std::string_view sessi
                 std::max<std::size_t>(groups.back().trial_count, groups.back().rows.size()), 1024);
   groups.emplace_back();
   figures.emplace_back();
-  groups.back().started_at = start_number(started_at);
+  groups.back().started_at = start;
   groups.back().session_id = session_id;
   groups.back().rows.reserve(hint);
   last_group_ = groups.size() - 1;

@@ -96,8 +96,11 @@ class Loader {
   // most often in one earlier file.
   std::unordered_map<std::uint64_t, int> file_session_counts_;
   std::unordered_map<std::uint64_t, int> earlier_session_counts_;
-  // Groups by a digest of their start time and id (a shared digest is told apart by the names).
+  // Groups by a digest of their start time and id (a shared digest is told apart by the names),
+  // kept only once a group came out of order (`indexed_`): until then `groups` is in order of
+  // start and id, and searched by halving.
   std::unordered_multimap<std::uint64_t, std::size_t> group_index_;
+  bool indexed_ = false;
   std::size_t last_group_ = static_cast<std::size_t>(-1);
   static constexpr std::size_t NO_RUN = static_cast<std::size_t>(-1);
   std::size_t open_run_ = NO_RUN;  // the group whose rows are being read

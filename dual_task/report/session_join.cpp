@@ -71,8 +71,7 @@ void settle_group(TrialGroup& g, SessionSummary& figures, ReportData& data) {
   }
   data.duplicate_rows += g.duplicates;
   data.conflicting_rows += g.conflicting;
-  // Assigning {} would keep the capacity.
-  std::vector<TrialGroup::Row>().swap(g.rows);
+  g.rows.clear();
   g.trial_count = static_cast<std::uint32_t>(trials.size());
   figures = SessionSummary();
   summarize_trials(trials, figures);
@@ -276,14 +275,15 @@ void join_sessions(std::vector<SessionRowData>& rows, std::vector<TrialGroup>& g
       made.push_back(g);
     }
   }
-  // The rows and groups are done with: what they held goes before the sessions are ordered.
-  rows = {};
-  groups = {};
+  // The rows and groups are done with: what they held goes before the sessions are ordered
+  // (swapped with empty lists, as assigning {} keeps a vector's room).
+  std::vector<SessionRowData>().swap(rows);
+  std::vector<TrialGroup>().swap(groups);
   std::vector<const SessionSummary*> in_order;
   in_order.reserve(made.size());
   for (std::size_t place : made) in_order.push_back(&figures[place]);
   const std::vector<std::size_t> by_moment = order_by_moment(in_order);
-  in_order = {};
+  std::vector<const SessionSummary*>().swap(in_order);
   // The place each position takes its session from; the places of no session come last, to be
   // cut off. Then every session is moved where it belongs by following each cycle of that order.
   std::vector<std::size_t> from;
@@ -297,7 +297,7 @@ void join_sessions(std::vector<SessionRowData>& rows, std::vector<TrialGroup>& g
   for (std::size_t place = 0; place < figures.size(); ++place) {
     if (!used[place]) from.push_back(place);
   }
-  made = {};
+  std::vector<std::size_t>().swap(made);
   std::vector<bool> placed(from.size());
   for (std::size_t start = 0; start < from.size(); ++start) {
     if (placed[start]) continue;
@@ -318,7 +318,7 @@ void join_sessions(std::vector<SessionRowData>& rows, std::vector<TrialGroup>& g
   } else {
     for (SessionSummary& s : figures) data.sessions.push_back(std::move(s));
   }
-  figures = {};
+  std::vector<SessionSummary>().swap(figures);
 }
 
 }  // namespace dual_task::report
