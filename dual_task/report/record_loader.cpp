@@ -51,16 +51,29 @@ void Loader::read_file(const std::filesystem::path& path, const std::string& nam
   }
   // Rows read before a failure are kept; the file is named as one that could not be read.
   if (!reader.error().empty()) data_.unreadable_files.push_back(name + ": " + reader.error());
-  // Counts of this file's session rows become the bar for the files after it.
-  if (earlier_session_counts_.empty()) {
-    earlier_session_counts_.swap(file_session_counts_);  // not a copy of a long history's rows
-  } else {
-    for (const auto& [key, count] : file_session_counts_) {
-      int& most = earlier_session_counts_[key];
-      most = std::max(most, count);
+  // This file's session rows become the bar for the files after it: each digest as often as
+  // it came in one file at most.
+  std::vector<std::uint64_t>& mine = file_session_digests_;
+  std::vector<std::uint64_t>& before = earlier_session_digests_;
+  std::sort(mine.begin(), mine.end());
+  if (before.empty()) {
+    before.swap(mine);  // not a copy of a long history's rows
+  } else if (!mine.empty()) {
+    std::vector<std::uint64_t> merged;
+    merged.reserve(std::max(before.size(), mine.size()));
+    auto a = before.begin(), b = mine.begin();
+    while (a != before.end() || b != mine.end()) {
+      const std::uint64_t key = b == mine.end() || (a != before.end() && *a < *b) ? *a : *b;
+      const auto a_end = std::upper_bound(a, before.end(), key);
+      const auto b_end = std::upper_bound(b, mine.end(), key);
+      merged.insert(merged.end(), static_cast<std::size_t>(std::max(a_end - a, b_end - b)), key);
+      a = a_end;
+      b = b_end;
     }
+    before.swap(merged);
   }
-  decltype(file_session_counts_)().swap(file_session_counts_);
+  std::vector<std::uint64_t>().swap(mine);
+  decltype(file_repeats_)().swap(file_repeats_);
 }
 
 HeaderShape Loader::header_kind(std::string_view line) {
@@ -199,9 +212,10 @@ std::string Loader::session_row() {
   // row_digest), which a long history holds far more cheaply than the rows.
   std::uint64_t key = 0;
   for (std::string_view field : fields_) key = mix_digest(key, row_digest(field));
-  const int count = ++file_session_counts_[key];
-  const auto earlier = earlier_session_counts_.find(key);
-  if (earlier != earlier_session_counts_.end() && count <= earlier->second) {
+  file_session_digests_.push_back(key);
+  const auto [first, last] =
+      std::equal_range(earlier_session_digests_.begin(), earlier_session_digests_.end(), key);
+  if (first != last && ++file_repeats_[key] <= last - first) {
     ++data_.duplicate_rows;
     return {};
   }
@@ -327,8 +341,9 @@ void Loader::finish() {
   // ones, as clearing a map keeps its buckets.
   std::deque<std::size_t>().swap(holding_times_);
   decltype(group_index_)().swap(group_index_);
-  decltype(file_session_counts_)().swap(file_session_counts_);
-  decltype(earlier_session_counts_)().swap(earlier_session_counts_);
+  std::vector<std::uint64_t>().swap(file_session_digests_);
+  decltype(file_repeats_)().swap(file_repeats_);
+  std::vector<std::uint64_t>().swap(earlier_session_digests_);
   std::vector<TrialFile>().swap(trial_files_);
 }
 

@@ -3,6 +3,7 @@
 // from copies of them in another, and trial rows grouped by the session they name.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -92,10 +93,13 @@ class Loader {
   HeaderShape shape_;           // the header of the file being read
   bool plain_ = false;          // whether the fields are slices of it between commas (split_plain)
   std::string line_copy_;       // the fields written out again when they are not
-  // Session rows by a digest of their fields: how often each came in the file being read, and
-  // most often in one earlier file.
-  std::unordered_map<std::uint64_t, int> file_session_counts_;
-  std::unordered_map<std::uint64_t, int> earlier_session_counts_;
+  // Session rows by a digest of their fields: those of the file being read, and, sorted, those
+  // of the earlier files, each as often as it came in one of them at most. As a file is read only
+  // a digest met in an earlier file is counted (`file_repeats_`): a history in one file holds
+  // eight bytes a row, where a map would hold a node and a bucket.
+  std::vector<std::uint64_t> file_session_digests_;
+  std::unordered_map<std::uint64_t, std::ptrdiff_t> file_repeats_;
+  std::vector<std::uint64_t> earlier_session_digests_;
   // Groups by a digest of their start time and id (a shared digest is told apart by the names),
   // kept only once a group came out of order (`indexed_`): until then `groups` is in order of
   // start and id, and searched by halving.

@@ -321,6 +321,40 @@ TEST(CompactHistory, RecordsInAnyOrderGiveTheSessionsOfTheGamesOwnOrder) {
   }
 }
 
+TEST(CompactHistory, ASessionRowInSeveralFilesCountsAsOftenAsInTheFileThatHoldsItMost) {
+  // Within one file a repeated row is another session (two games stopped in the same second);
+  // across files it is a copy. Whatever the order of the files, a row makes as many sessions as
+  // the one file holding it most often, and the rest are copies.
+  const std::string shared = report_test::session_row("2026-03-01T10:00:00", 0, 0, 0, "stopped");
+  struct Case {
+    std::vector<int> counts;  // of the shared row in folders a, b, c, ...
+  };
+  const std::vector<Case> cases{{{2, 1, 3}}, {{3, 1, 2}}, {{1, 2}}, {{2, 2}}, {{0, 3, 0, 1}}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    int most = 0, all = 0;
+    for (std::size_t f = 0; f < c.counts.size(); ++f) {
+      // Each file also holds rows of its own, before and after the shared ones.
+      std::string text =
+          report_test::SESSION_HEADER +
+          report_test::session_row("2026-02-0" + std::to_string(f + 1) + "T09:00:00", 10, 2);
+      for (int k = 0; k < c.counts[f]; ++k) text += shared;
+      text += report_test::session_row("2026-04-0" + std::to_string(f + 1) + "T09:00:00", 8, 4);
+      write_text(dir.path() / std::string(1, static_cast<char>('a' + f)) / SESSIONS, text);
+      most = std::max(most, c.counts[f]);
+      all += c.counts[f];
+    }
+    const ReportData data = dual_task::load_report_data(dir.path());
+    const long long own = 2 * static_cast<long long>(c.counts.size());
+    EXPECT_EQ(data.session_rows, own + most) << c.counts.size();
+    EXPECT_EQ(data.duplicate_rows, all - most) << c.counts.size();
+    EXPECT_EQ(std::count_if(
+                  data.sessions.begin(), data.sessions.end(),
+                  [](const SessionSummary& s) { return s.started_at == "2026-03-01T10:00:00"; }),
+              most);
+  }
+}
+
 TEST(CompactHistory, ALongHistoryInAnyOrderGivesThePageOfItsOwnOrder) {
   // Beyond a thousand games the table gathers older ones by week, month and year, and only the
   // recent ones keep their question times; the check-up's records stand beside them.
