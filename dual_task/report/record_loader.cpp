@@ -1,6 +1,7 @@
 #include "dual_task/report/record_loader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <new>
 
@@ -361,8 +362,17 @@ bool before(const TrialGroup& g, StartNumber started_at, std::string_view sessio
 
 }  // namespace
 
+// A file's rows come in runs of one start time: the number of the last is kept with its text.
+StartNumber Loader::start_of(std::string_view started_at) {
+  if (started_at != std::string_view(last_start_text_, sizeof last_start_text_)) {
+    last_start_ = start_number(started_at);
+    std::memcpy(last_start_text_, started_at.data(), sizeof last_start_text_);
+  }
+  return last_start_;
+}
+
 TrialGroup* Loader::find_group(std::string_view started_at, std::string_view session_id) {
-  const StartNumber start = start_number(started_at);
+  const StartNumber start = start_of(started_at);
   if (!indexed_) {
     // The groups so far came in order: found by halving, with no index held.
     const auto at = std::lower_bound(
@@ -381,7 +391,7 @@ TrialGroup* Loader::find_group(std::string_view started_at, std::string_view ses
 
 // Rows come in runs of one session, so the last group is nearly always the one.
 TrialGroup& Loader::group_of(std::string_view started_at, std::string_view session_id) {
-  const StartNumber start = start_number(started_at);
+  const StartNumber start = start_of(started_at);
   if (last_group_ < groups.size() && groups[last_group_].started_at == start &&
       groups[last_group_].session_id == session_id) {
     return groups[last_group_];

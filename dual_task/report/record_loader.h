@@ -68,6 +68,8 @@ class Loader {
   std::string trial_row();
   TrialGroup& group_of(std::string_view started_at, std::string_view session_id);
   TrialGroup* find_group(std::string_view started_at, std::string_view session_id);
+  // The number of a checked start time ("YYYY-MM-DDTHH:MM:SS").
+  StartNumber start_of(std::string_view started_at);
   // Settles the run of rows being read, if any.
   void end_run();
   // In a long history, lets go of the question times of a settled group that is too old to need
@@ -106,6 +108,8 @@ class Loader {
   std::unordered_multimap<std::uint64_t, std::size_t> group_index_;
   bool indexed_ = false;
   std::size_t last_group_ = static_cast<std::size_t>(-1);
+  char last_start_text_[19] = {};  // the start time start_of() was last given, and its number
+  StartNumber last_start_ = 0;
   static constexpr std::size_t NO_RUN = static_cast<std::size_t>(-1);
   std::size_t open_run_ = NO_RUN;  // the group whose rows are being read
   bool hold_rows_ = false;
