@@ -233,7 +233,7 @@ std::string Loader::trial_row() {
   }
   if (gathering_) {
     // Only the groups being gathered again take rows; the rest are settled.
-    TrialGroup* group = find_group(fields_[TrialColumn::SessionStartedAt], session_id);
+    TrialGroup* group = known_group(fields_[TrialColumn::SessionStartedAt], session_id);
     if (group && group->reopened) {
       group->rows.push_back({t, row_digest(plain_ ? line_ : csv_line(fields_, line_copy_))});
     }
@@ -390,16 +390,20 @@ TrialGroup* Loader::find_group(std::string_view started_at, std::string_view ses
 }
 
 // Rows come in runs of one session, so the last group is nearly always the one.
-TrialGroup& Loader::group_of(std::string_view started_at, std::string_view session_id) {
+TrialGroup* Loader::known_group(std::string_view started_at, std::string_view session_id) {
   const StartNumber start = start_of(started_at);
   if (last_group_ < groups.size() && groups[last_group_].started_at == start &&
       groups[last_group_].session_id == session_id) {
-    return groups[last_group_];
+    return &groups[last_group_];
   }
-  if (TrialGroup* g = find_group(started_at, session_id)) {
-    last_group_ = static_cast<std::size_t>(g - groups.data());
-    return *g;
-  }
+  TrialGroup* g = find_group(started_at, session_id);
+  if (g) last_group_ = static_cast<std::size_t>(g - groups.data());
+  return g;
+}
+
+TrialGroup& Loader::group_of(std::string_view started_at, std::string_view session_id) {
+  if (TrialGroup* g = known_group(started_at, session_id)) return *g;
+  const StartNumber start = start_of(started_at);
   // A history read in the order it was played needs no index: the first group out of order
   // starts one, of every group so far.
   if (!indexed_ && !groups.empty() && !before(groups.back(), start, session_id)) {

@@ -68,6 +68,8 @@ class Loader {
   std::string trial_row();
   TrialGroup& group_of(std::string_view started_at, std::string_view session_id);
   TrialGroup* find_group(std::string_view started_at, std::string_view session_id);
+  // The group of the last row if it is this one, else find_group's; none for a group not met.
+  TrialGroup* known_group(std::string_view started_at, std::string_view session_id);
   // The number of a checked start time ("YYYY-MM-DDTHH:MM:SS").
   StartNumber start_of(std::string_view started_at);
   // Settles the run of rows being read, if any.
