@@ -14,6 +14,7 @@
 #include "dual_task/report/long_history.h"
 #include "dual_task/report/progress_report.h"
 #include "dual_task/report/progress_stats.h"
+#include "dual_task/report/record_loader.h"
 #include "dual_task/report/row_checks.h"
 #include "dual_task/report/session_join.h"
 #include "report_files.h"
@@ -353,6 +354,27 @@ TEST(CompactHistory, ASessionRowInSeveralFilesCountsAsOftenAsInTheFileThatHoldsI
                   [](const SessionSummary& s) { return s.started_at == "2026-03-01T10:00:00"; }),
               most);
   }
+}
+
+TEST(CompactHistory, PuttingTheSessionsTogetherLetsGoOfTheRowsAndGroupsRead) {
+  // The sessions are ordered after the rows and groups are done with; a list emptied but keeping
+  // its room would hold them through the ordering (a million sessions: over 100 MB).
+  TempDir dir;
+  const report_sample::Files sample = report_sample::make(30, 2);
+  write_text(dir.path() / SESSIONS, sample.sessions);
+  write_text(dir.path() / TRIALS, sample.trials);
+  ReportData data;
+  dual_task::report::Loader loader(data);
+  loader.read_file(dir.path() / SESSIONS, SESSIONS);
+  loader.read_file(dir.path() / TRIALS, TRIALS);
+  loader.finish();
+  ASSERT_EQ(loader.groups.size(), 30u);
+  ASSERT_EQ(loader.sessions.size(), 30u);
+  dual_task::report::join_sessions(loader.sessions, loader.groups, loader.figures, data);
+  EXPECT_EQ(data.sessions.size(), 30u);
+  EXPECT_EQ(loader.sessions.capacity(), 0u);
+  EXPECT_EQ(loader.groups.capacity(), 0u);
+  EXPECT_EQ(loader.figures.capacity(), 0u);
 }
 
 TEST(CompactHistory, ALongHistoryInAnyOrderGivesThePageOfItsOwnOrder) {
