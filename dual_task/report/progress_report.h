@@ -8,12 +8,15 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dual_task/level_plan.h"
@@ -124,8 +127,102 @@ SwitchCost compute_switch_cost(std::vector<AnsweredTrial> trials);
 // Median of the values (mean of the middle two for an even count); none for no values.
 std::optional<double> median(std::vector<double> values);
 
+// A session's start time held in place: "YYYY-MM-DDTHH:MM:SS" is longer than the text a
+// std::string keeps without a heap block, and a history of a million sessions holds one per
+// session. Reads and compares as the std::string it stands for; a longer text (none of this
+// game's records) takes a heap block of its own, so nothing is cut.
+class StartTime {
+ public:
+  StartTime() = default;
+  StartTime(std::string_view t) { assign(t); }    // NOLINT(google-explicit-constructor)
+  StartTime(const std::string& t) { assign(t); }  // NOLINT(google-explicit-constructor)
+  StartTime(const char* t) { assign(t); }         // NOLINT(google-explicit-constructor)
+  StartTime(const StartTime& o) { assign(o.view()); }
+  StartTime& operator=(const StartTime& o) {
+    if (this != &o) {
+      StartTime copy(o);
+      swap(copy);
+    }
+    return *this;
+  }
+  StartTime(StartTime&& o) noexcept { swap(o); }
+  StartTime& operator=(StartTime&& o) noexcept {
+    StartTime gone(std::move(o));
+    swap(gone);
+    return *this;
+  }
+  ~StartTime() { release(); }
+
+  operator std::string() const { return std::string(view()); }  // NOLINT
+  std::string str() const { return std::string(view()); }
+  std::string_view view() const {
+    return on_heap() ? std::string_view(heap_text(), heap_size()) : std::string_view(b_, tag());
+  }
+  std::size_t size() const { return view().size(); }
+  bool empty() const { return size() == 0; }
+  char operator[](std::size_t i) const { return view()[i]; }
+  std::string substr(std::size_t at, std::size_t n = std::string::npos) const {
+    return std::string(view().substr(at, n));
+  }
+
+  friend bool operator==(const StartTime& a, const StartTime& b) { return a.view() == b.view(); }
+  friend bool operator!=(const StartTime& a, const StartTime& b) { return a.view() != b.view(); }
+  friend bool operator<(const StartTime& a, const StartTime& b) { return a.view() < b.view(); }
+  friend bool operator<=(const StartTime& a, const StartTime& b) { return a.view() <= b.view(); }
+  friend bool operator>(const StartTime& a, const StartTime& b) { return a.view() > b.view(); }
+  friend bool operator>=(const StartTime& a, const StartTime& b) { return a.view() >= b.view(); }
+  friend std::string operator+(const StartTime& a, std::string_view b) { return a.str().append(b); }
+  friend std::string operator+(std::string a, const StartTime& b) { return a.append(b.view()); }
+  friend std::ostream& operator<<(std::ostream& out, const StartTime& t) { return out << t.view(); }
+
+ private:
+  // b_ holds the text and, in its last byte, its length; or, for a longer text, a pointer to its
+  // heap block and the length, with HEAP in the last byte.
+  static constexpr std::size_t ROOM = 23;
+  static constexpr unsigned char HEAP = 0xFF;
+
+  unsigned char tag() const { return static_cast<unsigned char>(b_[ROOM]); }
+  bool on_heap() const { return tag() == HEAP; }
+  const char* heap_text() const {
+    const char* p = nullptr;
+    std::memcpy(&p, b_, sizeof p);
+    return p;
+  }
+  std::size_t heap_size() const {
+    std::size_t n = 0;
+    std::memcpy(&n, b_ + sizeof(char*), sizeof n);
+    return n;
+  }
+  void assign(std::string_view t) {
+    release();
+    if (t.size() <= ROOM) {
+      if (!t.empty()) std::memcpy(b_, t.data(), t.size());
+      b_[ROOM] = static_cast<char>(t.size());
+      return;
+    }
+    char* p = new char[t.size()];
+    std::memcpy(p, t.data(), t.size());
+    const std::size_t n = t.size();
+    std::memcpy(b_, &p, sizeof p);
+    std::memcpy(b_ + sizeof p, &n, sizeof n);
+    b_[ROOM] = static_cast<char>(HEAP);
+  }
+  void release() {
+    if (on_heap()) delete[] heap_text();
+    b_[ROOM] = 0;
+  }
+  void swap(StartTime& o) noexcept {
+    char t[sizeof b_];
+    std::memcpy(t, b_, sizeof b_);
+    std::memcpy(b_, o.b_, sizeof b_);
+    std::memcpy(o.b_, t, sizeof b_);
+  }
+
+  alignas(8) char b_[ROOM + 1] = {};
+};
+
 struct SessionSummary {
-  std::string started_at;  // "YYYY-MM-DDTHH:MM:SS", local time, the join key
+  StartTime started_at;  // "YYYY-MM-DDTHH:MM:SS", local time, the join key
   // The offset of that local time from UTC, in minutes, when the session's trial rows carry it.
   std::optional<int> utc_offset_minutes;
   bool has_session_row = false;

@@ -170,7 +170,7 @@ report::RangeKey sessions_key(const char* kind,
                               const std::vector<const SessionSummary*>& sessions) {
   std::uint64_t digest = report::mix_digest(0, sessions.size());
   for (const SessionSummary* s : sessions) digest = report::mix_digest(digest, s->trials_digest);
-  return {kind, sessions.empty() ? std::string() : sessions.front()->started_at, digest};
+  return {kind, sessions.empty() ? std::string() : sessions.front()->started_at.str(), digest};
 }
 
 }  // namespace

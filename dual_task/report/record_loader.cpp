@@ -1,6 +1,7 @@
 #include "dual_task/report/record_loader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <new>
 
@@ -51,16 +52,29 @@ void Loader::read_file(const std::filesystem::path& path, const std::string& nam
   }
   // Rows read before a failure are kept; the file is named as one that could not be read.
   if (!reader.error().empty()) data_.unreadable_files.push_back(name + ": " + reader.error());
-  // Counts of this file's session rows become the bar for the files after it.
-  if (earlier_session_counts_.empty()) {
-    earlier_session_counts_.swap(file_session_counts_);  // not a copy of a long history's rows
-  } else {
-    for (const auto& [key, count] : file_session_counts_) {
-      int& most = earlier_session_counts_[key];
-      most = std::max(most, count);
+  // This file's session rows become the bar for the files after it: each digest as often as
+  // it came in one file at most.
+  std::vector<std::uint64_t>& mine = file_session_digests_;
+  std::vector<std::uint64_t>& before = earlier_session_digests_;
+  std::sort(mine.begin(), mine.end());
+  if (before.empty()) {
+    before.swap(mine);  // not a copy of a long history's rows
+  } else if (!mine.empty()) {
+    std::vector<std::uint64_t> merged;
+    merged.reserve(std::max(before.size(), mine.size()));
+    auto a = before.begin(), b = mine.begin();
+    while (a != before.end() || b != mine.end()) {
+      const std::uint64_t key = b == mine.end() || (a != before.end() && *a < *b) ? *a : *b;
+      const auto a_end = std::upper_bound(a, before.end(), key);
+      const auto b_end = std::upper_bound(b, mine.end(), key);
+      merged.insert(merged.end(), static_cast<std::size_t>(std::max(a_end - a, b_end - b)), key);
+      a = a_end;
+      b = b_end;
     }
+    before.swap(merged);
   }
-  file_session_counts_ = {};
+  std::vector<std::uint64_t>().swap(mine);
+  decltype(file_repeats_)().swap(file_repeats_);
 }
 
 HeaderShape Loader::header_kind(std::string_view line) {
@@ -199,9 +213,10 @@ std::string Loader::session_row() {
   // row_digest), which a long history holds far more cheaply than the rows.
   std::uint64_t key = 0;
   for (std::string_view field : fields_) key = mix_digest(key, row_digest(field));
-  const int count = ++file_session_counts_[key];
-  const auto earlier = earlier_session_counts_.find(key);
-  if (earlier != earlier_session_counts_.end() && count <= earlier->second) {
+  file_session_digests_.push_back(key);
+  const auto [first, last] =
+      std::equal_range(earlier_session_digests_.begin(), earlier_session_digests_.end(), key);
+  if (first != last && ++file_repeats_[key] <= last - first) {
     ++data_.duplicate_rows;
     return {};
   }
@@ -218,7 +233,7 @@ std::string Loader::trial_row() {
   }
   if (gathering_) {
     // Only the groups being gathered again take rows; the rest are settled.
-    TrialGroup* group = find_group(fields_[TrialColumn::SessionStartedAt], session_id);
+    TrialGroup* group = known_group(fields_[TrialColumn::SessionStartedAt], session_id);
     if (group && group->reopened) {
       group->rows.push_back({t, row_digest(plain_ ? line_ : csv_line(fields_, line_copy_))});
     }
@@ -259,7 +274,7 @@ void Loader::end_run() {
 bool Loader::drop_old_times(std::size_t group) {
   // Each group with a question makes a session of its own, so the history is long already.
   if (!long_history(groups_with_trials_) || !groups[group].settled) return false;
-  if (day_number(latest_) - day_number(groups[group].started_at) <= KEEP_TIMES_DAYS) return false;
+  if (start_day(latest_) - start_day(groups[group].started_at) <= KEEP_TIMES_DAYS) return false;
   drop_question_times(figures[group]);
   return true;
 }
@@ -286,11 +301,12 @@ void Loader::finish() {
     // What its first settling counted is counted again from all its rows.
     data_.duplicate_rows -= g.duplicates;
     data_.conflicting_rows -= g.conflicting;
-    const std::string started_at = std::move(g.started_at), session_id = std::move(g.session_id);
+    const StartNumber started_at = g.started_at;
+    std::string session_id = std::move(g.session_id);
     g = TrialGroup();
     figures[i] = SessionSummary();
     g.started_at = started_at;
-    g.session_id = session_id;
+    g.session_id = std::move(session_id);
     g.reopened = true;
   }
   if (!again.empty()) {
@@ -322,51 +338,92 @@ void Loader::finish() {
     if (g.started_at > latest_) latest_ = g.started_at;
   }
   for (std::size_t i = 0; i < groups.size(); ++i) drop_old_times(i);
-  // What only the reading needed goes before the sessions are put together.
-  holding_times_ = {};
-  group_index_ = {};
-  file_session_counts_ = {};
-  earlier_session_counts_ = {};
-  trial_files_ = {};
+  // What only the reading needed goes before the sessions are put together: swapped with empty
+  // ones, as clearing a map keeps its buckets.
+  std::deque<std::size_t>().swap(holding_times_);
+  decltype(group_index_)().swap(group_index_);
+  std::vector<std::uint64_t>().swap(file_session_digests_);
+  decltype(file_repeats_)().swap(file_repeats_);
+  std::vector<std::uint64_t>().swap(earlier_session_digests_);
+  std::vector<TrialFile>().swap(trial_files_);
 }
 
 namespace {
 
-std::uint64_t group_key(std::string_view started_at, std::string_view session_id) {
-  return mix_digest(row_digest(started_at), row_digest(session_id));
+std::uint64_t group_key(StartNumber started_at, std::string_view session_id) {
+  return mix_digest(static_cast<std::uint64_t>(started_at), row_digest(session_id));
+}
+
+// The order groups are told apart in: by start, then by id.
+bool before(const TrialGroup& g, StartNumber started_at, std::string_view session_id) {
+  return g.started_at != started_at ? g.started_at < started_at
+                                    : std::string_view(g.session_id) < session_id;
 }
 
 }  // namespace
 
+// A file's rows come in runs of one start time: the number of the last is kept with its text.
+StartNumber Loader::start_of(std::string_view started_at) {
+  if (started_at != std::string_view(last_start_text_, sizeof last_start_text_)) {
+    last_start_ = start_number(started_at);
+    std::memcpy(last_start_text_, started_at.data(), sizeof last_start_text_);
+  }
+  return last_start_;
+}
+
 TrialGroup* Loader::find_group(std::string_view started_at, std::string_view session_id) {
-  const auto [first, last] = group_index_.equal_range(group_key(started_at, session_id));
+  const StartNumber start = start_of(started_at);
+  if (!indexed_) {
+    // The groups so far came in order: found by halving, with no index held.
+    const auto at = std::lower_bound(
+        groups.begin(), groups.end(), start,
+        [&](const TrialGroup& g, StartNumber t) { return before(g, t, session_id); });
+    return at != groups.end() && at->started_at == start && at->session_id == session_id ? &*at
+                                                                                         : nullptr;
+  }
+  const auto [first, last] = group_index_.equal_range(group_key(start, session_id));
   for (auto it = first; it != last; ++it) {
     TrialGroup& g = groups[it->second];
-    if (g.started_at == started_at && g.session_id == session_id) return &g;
+    if (g.started_at == start && g.session_id == session_id) return &g;
   }
   return nullptr;
 }
 
 // Rows come in runs of one session, so the last group is nearly always the one.
-TrialGroup& Loader::group_of(std::string_view started_at, std::string_view session_id) {
-  if (last_group_ < groups.size() && groups[last_group_].started_at == started_at &&
+TrialGroup* Loader::known_group(std::string_view started_at, std::string_view session_id) {
+  const StartNumber start = start_of(started_at);
+  if (last_group_ < groups.size() && groups[last_group_].started_at == start &&
       groups[last_group_].session_id == session_id) {
-    return groups[last_group_];
+    return &groups[last_group_];
   }
-  if (TrialGroup* g = find_group(started_at, session_id)) {
-    last_group_ = static_cast<std::size_t>(g - groups.data());
-    return *g;
+  TrialGroup* g = find_group(started_at, session_id);
+  if (g) last_group_ = static_cast<std::size_t>(g - groups.data());
+  return g;
+}
+
+TrialGroup& Loader::group_of(std::string_view started_at, std::string_view session_id) {
+  if (TrialGroup* g = known_group(started_at, session_id)) return *g;
+  const StartNumber start = start_of(started_at);
+  // A history read in the order it was played needs no index: the first group out of order
+  // starts one, of every group so far.
+  if (!indexed_ && !groups.empty() && !before(groups.back(), start, session_id)) {
+    indexed_ = true;
+    group_index_.reserve(groups.size() + 1);
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      group_index_.emplace(group_key(groups[i].started_at, groups[i].session_id), i);
+    }
   }
-  group_index_.emplace(group_key(started_at, session_id), groups.size());
+  if (indexed_) group_index_.emplace(group_key(start, session_id), groups.size());
   // Sessions are mostly alike in length: room for as many rows as the group before saves
   // growing each group step by step.
   const std::size_t hint =
-      groups.empty() ? 0
-                     : std::min<std::size_t>(
-                           std::max(groups.back().trial_count, groups.back().rows.size()), 1024);
+      groups.empty()
+          ? 0
+          : std::min<std::size_t>(
+                std::max<std::size_t>(groups.back().trial_count, groups.back().rows.size()), 1024);
   groups.emplace_back();
   figures.emplace_back();
-  groups.back().started_at = started_at;
+  groups.back().started_at = start;
   groups.back().session_id = session_id;
   groups.back().rows.reserve(hint);
   last_group_ = groups.size() - 1;

@@ -3,6 +3,7 @@
 // from copies of them in another, and trial rows grouped by the session they name.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -67,6 +68,10 @@ class Loader {
   std::string trial_row();
   TrialGroup& group_of(std::string_view started_at, std::string_view session_id);
   TrialGroup* find_group(std::string_view started_at, std::string_view session_id);
+  // The group of the last row if it is this one, else find_group's; none for a group not met.
+  TrialGroup* known_group(std::string_view started_at, std::string_view session_id);
+  // The number of a checked start time ("YYYY-MM-DDTHH:MM:SS").
+  StartNumber start_of(std::string_view started_at);
   // Settles the run of rows being read, if any.
   void end_run();
   // In a long history, lets go of the question times of a settled group that is too old to need
@@ -92,13 +97,21 @@ class Loader {
   HeaderShape shape_;           // the header of the file being read
   bool plain_ = false;          // whether the fields are slices of it between commas (split_plain)
   std::string line_copy_;       // the fields written out again when they are not
-  // Session rows by a digest of their fields: how often each came in the file being read, and
-  // most often in one earlier file.
-  std::unordered_map<std::uint64_t, int> file_session_counts_;
-  std::unordered_map<std::uint64_t, int> earlier_session_counts_;
-  // Groups by a digest of their start time and id (a shared digest is told apart by the names).
+  // Session rows by a digest of their fields: those of the file being read, and, sorted, those
+  // of the earlier files, each as often as it came in one of them at most. As a file is read only
+  // a digest met in an earlier file is counted (`file_repeats_`): a history in one file holds
+  // eight bytes a row, where a map would hold a node and a bucket.
+  std::vector<std::uint64_t> file_session_digests_;
+  std::unordered_map<std::uint64_t, std::ptrdiff_t> file_repeats_;
+  std::vector<std::uint64_t> earlier_session_digests_;
+  // Groups by a digest of their start time and id (a shared digest is told apart by the names),
+  // kept only once a group came out of order (`indexed_`): until then `groups` is in order of
+  // start and id, and searched by halving.
   std::unordered_multimap<std::uint64_t, std::size_t> group_index_;
+  bool indexed_ = false;
   std::size_t last_group_ = static_cast<std::size_t>(-1);
+  char last_start_text_[19] = {};  // the start time start_of() was last given, and its number
+  StartNumber last_start_ = 0;
   static constexpr std::size_t NO_RUN = static_cast<std::size_t>(-1);
   std::size_t open_run_ = NO_RUN;  // the group whose rows are being read
   bool hold_rows_ = false;
@@ -107,7 +120,7 @@ class Loader {
   long long line_limit_ = -1;  // when gathering: the lines of the file read the first time
   std::size_t regathered_ = 0;
   std::size_t groups_with_trials_ = 0;     // settled with at least one question
-  std::string latest_;                     // the latest start of a settled group
+  StartNumber latest_ = 0;                 // the latest start of a settled group
   std::deque<std::size_t> holding_times_;  // settled groups still holding their question times
   std::vector<TrialFile> trial_files_;
 };

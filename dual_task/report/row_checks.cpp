@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "dual_task/report/progress_stats.h"
 #include "dual_task/report/report_text.h"
 #include "shared_session_logger.h"
 
@@ -138,10 +139,13 @@ std::string check_session_row(const Fields& f, SessionRowData& row, bool& foreig
     return bad_session(C::Language);
   }
   if (!parse_int_in(f[C::LevelsCleared], 0, 1000000, unused)) return bad_session(C::LevelsCleared);
-  if (!parse_int_in(f[C::CorrectActions], 0, 1000000, row.correct)) {
+  long long correct = 0, wrong = 0;
+  if (!parse_int_in(f[C::CorrectActions], 0, 1000000, correct)) {
     return bad_session(C::CorrectActions);
   }
-  if (!parse_int_in(f[C::WrongActions], 0, 1000000, row.wrong)) return bad_session(C::WrongActions);
+  if (!parse_int_in(f[C::WrongActions], 0, 1000000, wrong)) return bad_session(C::WrongActions);
+  row.correct = static_cast<std::int32_t>(correct);
+  row.wrong = static_cast<std::int32_t>(wrong);
   for (std::size_t count : {C::HintsUsed, C::Restarts}) {
     if (!parse_int(f[count], unused)) return bad_session(count);
   }
@@ -153,8 +157,8 @@ std::string check_session_row(const Fields& f, SessionRowData& row, bool& foreig
   // This game finishes its sessions in one of two ways, and its score is its right answers,
   // which also tells a row cut inside its last number.
   if (f[C::Status] != "completed" && f[C::Status] != "stopped") return bad_session(C::Status);
-  if (score != row.correct) return bad_session(C::Score);
-  row.started_at = std::string(f[C::StartedAt]);
+  if (score != correct) return bad_session(C::Score);
+  row.started_at = start_number(f[C::StartedAt]);
   row.stopped = f[C::Status] == "stopped";
   return {};
 }
@@ -222,6 +226,25 @@ std::optional<int> session_id_offset(std::string_view id) {
   const int hours = (id[24] - '0') * 10 + (id[25] - '0');
   const int minutes = (id[27] - '0') * 10 + (id[28] - '0');
   return (id[23] == '-' ? -1 : 1) * (hours * 60 + minutes);
+}
+
+StartNumber start_number(std::string_view t) {
+  StartNumber n = 0;
+  for (int i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) n = n * 10 + (t[i] - '0');
+  return n;
+}
+
+std::string start_text(StartNumber n) {
+  std::string t = "0000-00-00T00:00:00";
+  for (int i : {18, 17, 15, 14, 12, 11, 9, 8, 6, 5, 3, 2, 1, 0}) {
+    t[static_cast<std::size_t>(i)] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  return t;
+}
+
+long start_day(StartNumber n) {
+  return day_number(start_text(n));
 }
 
 }  // namespace dual_task::report

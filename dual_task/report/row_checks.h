@@ -2,6 +2,7 @@
 // form and range, before the row counts at all.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,15 +14,25 @@ namespace dual_task::report {
 
 using Fields = std::vector<std::string_view>;
 
+// A checked start time "YYYY-MM-DDTHH:MM:SS" as the number YYYYMMDDhhmmss: eight bytes that
+// sort as the text does, where a long history would hold a string and its heap block per row
+// while its files are read.
+using StartNumber = std::int64_t;
+StartNumber start_number(std::string_view t);
+std::string start_text(StartNumber n);
+// The day of the start, as day_number gives it for the text.
+long start_day(StartNumber n);
+
 // What the report keeps of a session row.
 struct SessionRowData {
-  std::string started_at;
+  StartNumber started_at = 0;
+  long long duration = 0;
+  // The answer counts, which the row checks bound to a million.
+  std::int32_t correct = 0;
+  std::int32_t wrong = 0;
   // The status, of the two this game writes: "stopped" or "completed" (a flag, not a text, as a
   // long history holds a row per session while its files are read).
   bool stopped = false;
-  long long duration = 0;
-  long long correct = 0;
-  long long wrong = 0;
 };
 
 // Why a session row (of the session file's column count) is not one, in words for the page, or

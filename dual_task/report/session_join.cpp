@@ -71,9 +71,8 @@ void settle_group(TrialGroup& g, SessionSummary& figures, ReportData& data) {
   }
   data.duplicate_rows += g.duplicates;
   data.conflicting_rows += g.conflicting;
-  // Assigning {} would keep the capacity.
-  std::vector<TrialGroup::Row>().swap(g.rows);
-  g.trial_count = trials.size();
+  g.rows.clear();
+  g.trial_count = static_cast<std::uint32_t>(trials.size());
   figures = SessionSummary();
   summarize_trials(trials, figures);
   fit_question_times(figures);
@@ -105,10 +104,12 @@ std::vector<std::optional<std::size_t>> pair_groups(const std::vector<const Sess
     }
   };
   pass([](const SessionRowData& row, const TrialGroup& g) {
-    return g.trial_count > 0 && g.right == row.correct && g.wrong == row.wrong;
+    return g.trial_count > 0 && g.right == static_cast<std::uint32_t>(row.correct) &&
+           g.wrong == static_cast<std::uint32_t>(row.wrong);
   });
   pass([](const SessionRowData& row, const TrialGroup& g) {
-    return g.trial_count > 0 && g.right <= row.correct && g.wrong <= row.wrong;
+    return g.trial_count > 0 && g.right <= static_cast<std::uint32_t>(row.correct) &&
+           g.wrong <= static_cast<std::uint32_t>(row.wrong);
   });
   pass([](const SessionRowData&, const TrialGroup& g) { return g.trial_count == 0; });
   return match;
@@ -117,8 +118,7 @@ std::vector<std::optional<std::size_t>> pair_groups(const std::vector<const Sess
 // A session's figures from its row, in `s`, which holds the figures of the trials of the group
 // paired with it, if any, or nothing.
 void take_row(SessionSummary& s, SessionRowData& row, const TrialGroup* group) {
-  // The row is used once: its start time moves, so that a long history is not held twice.
-  s.started_at = std::move(row.started_at);
+  s.started_at = start_text(row.started_at);
   s.has_session_row = true;
   s.status = row.stopped ? "stopped" : "completed";
   s.duration_seconds = row.duration;
@@ -135,7 +135,7 @@ void take_row(SessionSummary& s, SessionRowData& row, const TrialGroup* group) {
 // A session whose row is missing (lost, or not yet written), from its trials alone, in `s`,
 // which holds their figures.
 void take_trials(SessionSummary& s, TrialGroup& group) {
-  s.started_at = std::move(group.started_at);  // the group is used once, as a row is
+  s.started_at = start_text(group.started_at);
   s.utc_offset_minutes = session_id_offset(group.session_id);
   s.correct = group.right;
   s.wrong = group.wrong;
@@ -146,9 +146,12 @@ void take_trials(SessionSummary& s, TrialGroup& group) {
 
 // For each session row, oldest first (rows of one start time in the order they were read), the
 // trial group it takes, where one of its start time fits.
-std::vector<std::optional<std::size_t>> pair_rows(std::vector<SessionRowData>& rows,
-                                                  const std::vector<TrialGroup>& groups,
-                                                  std::vector<bool>& taken) {
+// No group: a place in the list pair_rows gives, eight bytes where an optional takes sixteen.
+constexpr std::size_t NO_GROUP = static_cast<std::size_t>(-1);
+
+std::vector<std::size_t> pair_rows(std::vector<SessionRowData>& rows,
+                                   const std::vector<TrialGroup>& groups,
+                                   std::vector<bool>& taken) {
   // The groups by start time, each start's in order of their first row.
   std::vector<std::size_t> by_start(groups.size());
   for (std::size_t g = 0; g < groups.size(); ++g) by_start[g] = g;
@@ -159,25 +162,27 @@ std::vector<std::optional<std::size_t>> pair_rows(std::vector<SessionRowData>& r
   std::stable_sort(rows.begin(), rows.end(), [](const SessionRowData& a, const SessionRowData& b) {
     return a.started_at < b.started_at;
   });
-  std::vector<std::optional<std::size_t>> match(rows.size());
+  std::vector<std::size_t> match(rows.size(), NO_GROUP);
   auto next_group = by_start.begin();
   for (std::size_t first = 0; first < rows.size();) {
     // Several rows may share a start time: games started within one second, or on two devices.
-    const std::string& start = rows[first].started_at;
+    const StartNumber start = rows[first].started_at;
     std::vector<const SessionRowData*> same;
     for (std::size_t r = first; r < rows.size() && rows[r].started_at == start; ++r) {
       same.push_back(&rows[r]);
     }
-    next_group = std::lower_bound(
-        next_group, by_start.end(), start,
-        [&](std::size_t g, const std::string& t) { return groups[g].started_at < t; });
+    next_group =
+        std::lower_bound(next_group, by_start.end(), start,
+                         [&](std::size_t g, StartNumber t) { return groups[g].started_at < t; });
     auto end = next_group;
     while (end != by_start.end() && groups[*end].started_at == start) ++end;
     if (end != next_group) {
       const std::vector<std::size_t> candidates(next_group, end);
       const std::vector<std::optional<std::size_t>> found =
           pair_groups(same, candidates, groups, taken);
-      std::copy(found.begin(), found.end(), match.begin() + static_cast<long>(first));
+      for (std::size_t k = 0; k < found.size(); ++k) {
+        if (found[k]) match[first + k] = *found[k];
+      }
     }
     first += same.size();
   }
@@ -238,22 +243,25 @@ void join_sessions(std::vector<SessionRowData>& rows, std::vector<TrialGroup>& g
     if (!groups[g].settled) settle_group(groups[g], figures[g], data);
   }
   std::vector<bool> taken(groups.size());
-  const std::vector<std::optional<std::size_t>> match = pair_rows(rows, groups, taken);
+  const std::vector<std::size_t> match = pair_rows(rows, groups, taken);
   // A group's session is made where its figures lie; a row without a group gets a place after
   // them. `made` lists the places in the order the sessions are put together: the rows, oldest
   // first, then the groups no row took, which have trials. That order stays between sessions
   // that began at the same moment.
   std::size_t unpaired_rows = 0;
-  for (const auto& m : match) unpaired_rows += m ? 0 : 1;
+  for (std::size_t m : match) unpaired_rows += m == NO_GROUP ? 1 : 0;
   if (figures.capacity() < figures.size() + unpaired_rows) {
     figures.reserve(figures.size() + unpaired_rows);
   }
   std::vector<std::size_t> made;
-  made.reserve(rows.size() + groups.size());
+  std::size_t lone_groups = 0;  // groups with trials that no row took
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    lone_groups += !taken[g] && groups[g].trial_count > 0;
+  made.reserve(rows.size() + lone_groups);
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    if (match[r]) {
-      take_row(figures[*match[r]], rows[r], &groups[*match[r]]);
-      made.push_back(*match[r]);
+    if (match[r] != NO_GROUP) {
+      take_row(figures[match[r]], rows[r], &groups[match[r]]);
+      made.push_back(match[r]);
     } else {
       figures.emplace_back();
       take_row(figures.back(), rows[r], nullptr);
@@ -267,14 +275,15 @@ void join_sessions(std::vector<SessionRowData>& rows, std::vector<TrialGroup>& g
       made.push_back(g);
     }
   }
-  // The rows and groups are done with: what they held goes before the sessions are ordered.
-  rows = {};
-  groups = {};
+  // The rows and groups are done with: what they held goes before the sessions are ordered
+  // (swapped with empty lists, as assigning {} keeps a vector's room).
+  std::vector<SessionRowData>().swap(rows);
+  std::vector<TrialGroup>().swap(groups);
   std::vector<const SessionSummary*> in_order;
   in_order.reserve(made.size());
   for (std::size_t place : made) in_order.push_back(&figures[place]);
   const std::vector<std::size_t> by_moment = order_by_moment(in_order);
-  in_order = {};
+  std::vector<const SessionSummary*>().swap(in_order);
   // The place each position takes its session from; the places of no session come last, to be
   // cut off. Then every session is moved where it belongs by following each cycle of that order.
   std::vector<std::size_t> from;
@@ -288,7 +297,7 @@ void join_sessions(std::vector<SessionRowData>& rows, std::vector<TrialGroup>& g
   for (std::size_t place = 0; place < figures.size(); ++place) {
     if (!used[place]) from.push_back(place);
   }
-  made = {};
+  std::vector<std::size_t>().swap(made);
   std::vector<bool> placed(from.size());
   for (std::size_t start = 0; start < from.size(); ++start) {
     if (placed[start]) continue;
@@ -309,7 +318,7 @@ void join_sessions(std::vector<SessionRowData>& rows, std::vector<TrialGroup>& g
   } else {
     for (SessionSummary& s : figures) data.sessions.push_back(std::move(s));
   }
-  figures = {};
+  std::vector<SessionSummary>().swap(figures);
 }
 
 }  // namespace dual_task::report

@@ -4,7 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +21,7 @@ namespace dual_task::report {
 // The trial rows of one session as the rows name it: by its start time and, in rows written
 // since the id was added, its session id. Rows without an id share the group of their second.
 struct TrialGroup {
-  std::string started_at;
+  StartNumber started_at = 0;
   std::string session_id;
   // The rows of the run being read, and a digest of all fields of each, which tells a copy of a
   // row (the same file gathered twice) from a different row with the same question number. The
@@ -28,16 +32,64 @@ struct TrialGroup {
     AnsweredTrial trial;
     std::uint64_t digest = 0;
   };
-  std::vector<Row> rows;  // one list, not two: a settled group keeps one empty list, not two
-  // Filled in by settle_group().
-  bool settled = false;
-  bool reopened = false;            // rows came after the group was settled
-  std::size_t trial_count = 0;      // questions kept: one per question number
+  // The rows in the room of one pointer, as a settled group keeps none: a history of a million
+  // sessions holds a group each while its files are read.
+  class Rows {
+   public:
+    Rows() = default;
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+    Rows(Rows&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    Rows& operator=(Rows&& o) noexcept {
+      std::swap(p_, o.p_);
+      return *this;
+    }
+    ~Rows() { clear(); }
+
+    std::size_t size() const { return p_ ? p_->size : 0; }
+    const Row& operator[](std::size_t i) const { return p_->rows()[i]; }
+    void push_back(const Row& row) {
+      const std::size_t n = size();
+      if (n == (p_ ? p_->room : 0)) reserve(n < 8 ? 8 : n * 2);
+      p_->rows()[n] = row;
+      p_->size = n + 1;
+    }
+    void reserve(std::size_t room) {
+      if (room <= (p_ ? p_->room : 0)) return;
+      Block* p = static_cast<Block*>(::operator new(sizeof(Block) + room * sizeof(Row)));
+      p->size = size();
+      p->room = room;
+      if (p_) std::memcpy(static_cast<void*>(p->rows()), p_->rows(), p->size * sizeof(Row));
+      clear();
+      p_ = p;
+    }
+    // Lets the room go as well as the rows.
+    void clear() {
+      ::operator delete(p_);
+      p_ = nullptr;
+    }
+
+   private:
+    struct Block {
+      std::size_t size;
+      std::size_t room;
+      Row* rows() { return reinterpret_cast<Row*>(this + 1); }
+      const Row* rows() const { return reinterpret_cast<const Row*>(this + 1); }
+    };
+    static_assert(std::is_trivially_copyable_v<Row> && alignof(Row) <= alignof(Block));
+    Block* p_ = nullptr;
+  };
+  Rows rows;
+  // Filled in by settle_group(). The counts of kept questions are of question numbers, which
+  // the row checks bound well within 32 bits; the counts of rows left out are of rows.
+  std::uint64_t trials_digest = 0;  // of the rows of the kept questions, in their order
   long long conflicting = 0;        // rows left out: one question with different rows
   long long duplicates = 0;         // rows left out as copies
-  std::uint64_t trials_digest = 0;  // of the rows of the kept questions, in their order
-  long long right = 0;
-  long long wrong = 0;
+  std::uint32_t trial_count = 0;    // questions kept: one per question number
+  std::uint32_t right = 0;
+  std::uint32_t wrong = 0;
+  bool settled = false;
+  bool reopened = false;  // rows came after the group was settled
 };
 
 // Sorts the group's rows by question number and keeps one row per question: of rows repeating a
