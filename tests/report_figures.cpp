@@ -39,7 +39,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <dir>\n", argv[0]);
     return 2;
   }
-  const dual_task::ReportData data = dual_task::load_report_data(std::filesystem::u8path(argv[1]));
+  // Every session's four weeks are printed, so no session may let go of its question times.
+  const dual_task::ReportData data =
+      dual_task::load_report_data(std::filesystem::u8path(argv[1]), dual_task::RECORD_FOLDER_DEPTH,
+                                  dual_task::QuestionTimes::KeepAll);
   std::puts(
       "started_at,has_session_row,status,duration_seconds,correct,wrong,trial_rows,"
       "conflicting_rows,accuracy,median_rt_ms,repeat_rt_trials,switch_rt_trials,"

@@ -16,11 +16,12 @@ namespace fs = std::filesystem;
 
 namespace dual_task {
 
-ReportData load_report_data(const fs::path& dir, int folder_depth) {
+ReportData load_report_data(const fs::path& dir, int folder_depth, QuestionTimes times) {
   ReportData data;
   data.dir = dir;
   data.store = this_build_record_store();
   report::Loader loader(data);
+  if (times == QuestionTimes::KeepAll) loader.keep_all_question_times();
   const std::vector<fs::path> files = report::csv_files(dir, folder_depth, data.unreadable_files);
   std::uintmax_t bytes = 0;
   for (const fs::path& file : files) {

@@ -299,8 +299,12 @@ inline constexpr int RECORD_FOLDER_DEPTH = 2;
 // Reads every session and trial CSV file in `dir` and down to `folder_depth` folders below it,
 // telling the files apart by their header line. Never throws for what the files contain; a file
 // or folder that cannot be read is listed with the system's reason. The store is this build's.
+// Beyond a long history's recent part the page needs no question times, so they are let go;
+// a tool that works out every session's four weeks (report_figures) keeps them all.
+enum class QuestionTimes { DropOld, KeepAll };
 ReportData load_report_data(const std::filesystem::path& dir,
-                            int folder_depth = RECORD_FOLDER_DEPTH);
+                            int folder_depth = RECORD_FOLDER_DEPTH,
+                            QuestionTimes times = QuestionTimes::DropOld);
 
 std::string render_progress_report(const ReportData& data);
 

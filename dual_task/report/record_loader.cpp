@@ -273,6 +273,7 @@ void Loader::end_run() {
 
 bool Loader::drop_old_times(std::size_t group) {
   // Each group with a question makes a session of its own, so the history is long already.
+  if (keep_all_times_) return false;
   if (!long_history(groups_with_trials_) || !groups[group].settled) return false;
   if (start_day(latest_) - start_day(groups[group].started_at) <= KEEP_TIMES_DAYS) return false;
   drop_question_times(figures[group]);

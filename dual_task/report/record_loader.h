@@ -30,6 +30,9 @@ class Loader {
   // same sessions, only more memory.
   explicit Loader(ReportData& data, bool hold_rows = false) : data_(data), hold_rows_(hold_rows) {}
 
+  // Every session keeps its question times, however long the history.
+  void keep_all_question_times() { keep_all_times_ = true; }
+
   // Reads one file; `name` is how the page names it.
   void read_file(const std::filesystem::path& path, const std::string& name);
   // Settles every group once all files are read: a group whose rows came in more than one run
@@ -115,6 +118,7 @@ class Loader {
   static constexpr std::size_t NO_RUN = static_cast<std::size_t>(-1);
   std::size_t open_run_ = NO_RUN;  // the group whose rows are being read
   bool hold_rows_ = false;
+  bool keep_all_times_ = false;
   bool gathering_ = false;  // finish() reading the trial files again
   long long lines_read_ = 0;
   long long line_limit_ = -1;  // when gathering: the lines of the file read the first time

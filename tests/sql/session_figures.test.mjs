@@ -286,6 +286,18 @@ test('a generated history of 60 sessions', async () => {
   assertSameFigures(expected, await sqlFigures(`${dir}/*.csv`));
 });
 
+// Beyond 1,000 sessions the page lets old sessions' question times go; the four weeks up to each
+// of them must still be the SQL's, every column of every row.
+test('a long history of 1,100 sessions over three and a half years', async () => {
+  const dir = join(work, 'long');
+  execFileSync(join(BUILD, 'tests/make_report_sample'), [dir, '1100']);
+  const expected = reportFigures(dir);
+  assert.equal(expected.rows.length, 1100);
+  const pooled = expected.columns.indexOf('pooled_cost_ms');
+  assert.ok(expected.rows[0][pooled] !== '', 'the oldest session\'s four weeks have a cost');
+  assertSameFigures(expected, await sqlFigures(`${dir}/*.csv`));
+});
+
 test('every player of a folder of players, each as the report of their own folder', async (t) => {
   const all = await sqlFigures(`${players}/**/*.csv`, `/players/([^/]+)/`);
   const names = ['exclusions', 'history', 'two-devices', ...ONE_SECOND.map((_, k) => `one-second-${k}`)];
