@@ -100,13 +100,6 @@ std::string report::percent(double fraction) {
   return fixed(fraction * 100.0, 0);
 }
 
-std::string report::ms_digits(double ms) {
-  std::string digits = fixed(ms, 0);
-  const std::size_t first = digits[0] == '-' ? 1 : 0;
-  for (std::size_t at = digits.size(); at > first + 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
-
 std::string report::table_date(const std::string& t) {
   return t.substr(0, 4) + "." + t.substr(5, 2) + "." + t.substr(8, 2) + " " + t.substr(11, 5);
 }

@@ -20,9 +20,6 @@ double round_half_away(double value);
 std::string fixed(double value, int decimals);
 // A fraction as whole percent, without the sign.
 std::string percent(double fraction);
-// Whole milliseconds with a comma every three digits ("1,209"), for sentences whose times must
-// add up to the difference beside them.
-std::string ms_digits(double ms);
 
 // "2026.12.15 14:03"
 std::string table_date(const std::string& t);

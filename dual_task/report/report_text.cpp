@@ -59,22 +59,6 @@ std::string other_separator(char separator) {
 // ---------------------------------------------------------------------------------------------
 // Units, dates and figures
 
-std::string duration(double ms) {
-  if (std::abs(round_half_away(ms)) < 1000) return fixed(ms, 0) + MILLISECONDS;
-  return fixed(ms / 1000.0, 1) + SECONDS;
-}
-
-std::string ms_text(double ms) {
-  return ms_digits(ms) + MILLISECONDS;
-}
-
-std::string duration_range(double figure, const Range& r) {
-  if (std::abs(round_half_away(figure)) < 1000) {
-    return ms_digits(r.low) + "~" + ms_digits(r.high) + MILLISECONDS;
-  }
-  return fixed(r.low / 1000.0, 1) + "~" + fixed(r.high / 1000.0, 1) + SECONDS;
-}
-
 std::string seconds(double ms, int decimals) {
   return fixed(ms / 1000.0, decimals) + SECONDS;
 }
@@ -224,9 +208,10 @@ std::string switch_cost_words(const SwitchCost& c) {
 
 // A usual time with its range and the number of questions behind it.
 std::string usual_time(double ms, TimeView rts) {
-  std::string words = duration(ms);
+  std::string words = seconds(ms, TIME_DECIMALS);
   if (const std::optional<Range> r = median_range(rts)) {
-    words += " (" + about(duration_range(ms, *r)) + ", " + std::to_string(rts.size()) + "문제)";
+    words += " (" + about(seconds_range(*r, TIME_DECIMALS)) + ", " + std::to_string(rts.size()) +
+             "문제)";
   }
   return words;
 }
@@ -275,8 +260,9 @@ std::string error_words(const SwitchCost& c) {
 // The usual time of a session's answers, with its range.
 std::string usual_answer_time(const SessionSummary& s) {
   const std::optional<Range> r = median_range(s.rts);  // drawn once: a thousand resamples
-  return "답을 고르는 데 보통 <strong>" + duration(*s.median_rt_ms) + "</strong> 걸렸습니다" +
-         (r ? " (" + about(duration_range(*s.median_rt_ms, *r)) + ", 맞힌 문제 " +
+  return "답을 고르는 데 보통 <strong>" + seconds(*s.median_rt_ms, TIME_DECIMALS) +
+         "</strong> 걸렸습니다" +
+         (r ? " (" + about(seconds_range(*r, TIME_DECIMALS)) + ", 맞힌 문제 " +
                   std::to_string(s.rts.size()) + "개)"
             : std::string()) +
          ".";
@@ -611,8 +597,9 @@ std::string how_computed() {
          "빼고 맞힌 문제로 계산하며, 그런 문제가 " +
          fewest +
          "개보다 적으면 내지 않습니다. 시간은 초로 적습니다: 보통 걸린 시간은 0.1초까지, 전환 "
-         "비용과 그 범위는 0.01초(100분의 1초)까지 적습니다. 그래프의 축과 설명은 1초보다 짧은 "
-         "값을 밀리초(1000분의 1초)로 적습니다. "
+         "비용과 그 범위는 0.01초(100분의 1초)까지 적습니다. 그래프의 세로축만은, 값이 모두 "
+         "1초보다 "
+         "짧으면 밀리초(1000분의 1초)로 적습니다. "
          "정답률은 게임마다 남긴 한 줄의 맞힌 수와 틀린 수로 셉니다. 물은 것별 정답률은 다른 "
          "창으로 옮겨 간 문제를 빼고 세며, 그런 문제가 " +
          fewest + "개보다 적으면 내지 않습니다.";

@@ -38,13 +38,6 @@ std::string other_separator(char separator);
 inline constexpr const char* MILLISECONDS = "밀리초";
 inline constexpr const char* SECONDS = "초";
 inline constexpr const char* NO_FIGURE = "—";
-// A time or a difference of times: in milliseconds below a second, where a tenth of a second
-// would hide it (switch costs of practised players are often 20 to 100 ms), else in seconds.
-std::string duration(double ms);
-// Whole milliseconds with their unit ("1,209밀리초").
-std::string ms_text(double ms);
-// A 95 % range in the unit its figure is shown in: "-114~567밀리초", "0.9~1.1초", "3~25%".
-std::string duration_range(double figure, const Range& r);
 // Seconds, the unit every reader knows: a usual time to a tenth ("1.4초"), a switch cost and the
 // ends of its ranges to a hundredth ("0.28초"), where tenths would hide it. Never "-0.00초".
 inline constexpr int TIME_DECIMALS = 1;

@@ -342,9 +342,14 @@ void append_series(std::string& out, const Series& s, const Scale& scale) {
 
 // Notes
 
-// A value of a line in words: a percentage, or a time in the unit that shows it.
+// A value of a line in words: a percentage, or a time in seconds, as every sentence of the page
+// gives times (a usual time to a tenth, a difference of times to a hundredth).
+int seconds_decimals(Axis axis) {
+  return axis == Axis::TimeDifference ? text::COST_DECIMALS : text::TIME_DECIMALS;
+}
+
 std::string value_text(Axis axis, double v) {
-  return axis == Axis::Percent ? fixed(v, 0) + "%" : text::duration(v);
+  return axis == Axis::Percent ? fixed(v, 0) + "%" : text::seconds(v, seconds_decimals(axis));
 }
 
 // The same in words: first and last value of each line.
@@ -370,7 +375,7 @@ void append_chart_note(std::string& out, Axis axis, const std::vector<Series>& s
             " (" +
             text::about(axis == Axis::Percent
                             ? text::percent_range({s.ranges[i]->low / 100, s.ranges[i]->high / 100})
-                            : text::duration_range(v, *s.ranges[i])) +
+                            : text::seconds_range(*s.ranges[i], seconds_decimals(axis))) +
             ")";
       }
       return text;

@@ -59,7 +59,9 @@ std::vector<std::string> chart_texts(const std::string& html, const std::string&
   return texts;
 }
 
-TEST(Figures, SmallSwitchCostReadsInMilliseconds) {
+// A small cost's axis is in milliseconds, where steps of a thousandth of a second would read
+// badly; every sentence gives it in seconds.
+TEST(Figures, SmallSwitchCostAxisInMillisecondsItsWordsInSeconds) {
   dual_task::ReportData data;
   for (const char* t : {"2026-03-02T10:00:00", "2026-03-03T10:00:00", "2026-03-04T10:00:00"}) {
     data.sessions.push_back(session_with(t, 700, 740));
@@ -68,7 +70,14 @@ TEST(Figures, SmallSwitchCostReadsInMilliseconds) {
   const std::vector<std::string> axis = chart_texts(html, "chart-switch-cost");
   EXPECT_NE(std::find(axis.begin(), axis.end(), "40"), axis.end());
   EXPECT_NE(std::find(axis.begin(), axis.end(), "단위: 밀리초"), axis.end());
-  EXPECT_NE(html.find("전환 비용: 처음 40밀리초 → 마지막 40밀리초"), std::string::npos);
+  EXPECT_NE(html.find("전환 비용: 처음 0.04초 → 마지막 0.04초"), std::string::npos);
+  // Outside the charts, milliseconds appear only where the page explains its units.
+  std::string words = html;
+  for (std::size_t at; (at = words.find("<svg")) != std::string::npos;) {
+    words.erase(at, words.find("</svg>", at) + 6 - at);
+  }
+  words.erase(words.find("<section id=\"about\""));
+  EXPECT_EQ(words.find("밀리초"), std::string::npos);
   EXPECT_NE(html.find("보통 <strong>0.04초</strong> 더 걸렸습니다 (같은 규칙 0.70초, 바뀐 "
                       "규칙 0.74초)."),
             std::string::npos);
