@@ -70,13 +70,15 @@ struct TrialGroup {
     }
 
    private:
-    struct Block {
+    // Aligned as a row, so the rows right after it are (a 32-bit build's size_t is not).
+    struct alignas(Row) Block {
       std::size_t size;
       std::size_t room;
       Row* rows() { return reinterpret_cast<Row*>(this + 1); }
       const Row* rows() const { return reinterpret_cast<const Row*>(this + 1); }
     };
     static_assert(std::is_trivially_copyable_v<Row> && alignof(Row) <= alignof(Block));
+    static_assert(alignof(Block) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "plain new aligns a block");
     Block* p_ = nullptr;
   };
   Rows rows;
