@@ -42,40 +42,68 @@ void LineParser::init() {
 
 namespace {
 
-// The first comma from `p` on, or `end`. Words of eight bytes without a comma are skipped whole
-// (XOR with commas turns a comma into a zero byte, which the subtraction then shows in its top
-// bit); fields are a few bytes long, too short for memchr to pay.
-const char* next_comma(const char* p, const char* end) {
-  constexpr std::uint64_t ONES = 0x0101010101010101ULL, HIGHS = 0x8080808080808080ULL;
-  constexpr std::uint64_t COMMAS = ONES * static_cast<unsigned char>(',');
-  for (; end - p >= 8; p += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, 8);
-    const std::uint64_t x = word ^ COMMAS;
-    if (((x - ONES) & ~x & HIGHS) != 0) break;
-  }
-  while (p != end && *p != ',') ++p;
-  return p;
+bool padded(const char* begin, const char* end) {
+  auto space = [](char c) { return c == ' ' || c == '\t'; };
+  return begin != end && (space(*begin) || space(end[-1]));
+}
+
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool WORDS = true;
+#else
+constexpr bool WORDS = false;
+#endif
+
+// The top bit of every byte of `word` that is `c`, and no other bit (exact: no borrow runs from
+// one byte into the next).
+std::uint64_t bytes_of(std::uint64_t word, unsigned char c) {
+  constexpr std::uint64_t ONES = 0x0101010101010101ULL, LOWS = 0x7F7F7F7F7F7F7F7FULL;
+  const std::uint64_t x = word ^ (ONES * c);
+  return ~(((x & LOWS) + LOWS) | x | LOWS);
+}
+
+int lowest_byte(std::uint64_t bits) {
+#if defined(__GNUC__)
+  return __builtin_ctzll(bits) / 8;
+#else
+  int n = 0;
+  while (!(bits & 0x80)) bits >>= 8, ++n;
+  return n;
+#endif
 }
 
 }  // namespace
 
+// One pass over the line, eight bytes at a time: a word's quotes and carriage returns end it, and
+// its commas are taken lowest first. Fields are a few bytes long, so a search per field (or a
+// memchr per character) would cost more than the line.
 bool split_plain(const char* data, std::size_t len, std::vector<std::string_view>& fields) {
-  if (std::memchr(data, '"', len) || std::memchr(data, '\r', len)) return false;
-  auto padded = [](const char* begin, const char* end) {
-    auto space = [](char c) { return c == ' ' || c == '\t'; };
-    return begin != end && (space(*begin) || space(end[-1]));
-  };
   fields.clear();
-  const char* const end = data + len;
-  const char* start = data;
-  for (;;) {
-    const char* comma = next_comma(start, end);
+  const char* start = data;  // of the field being split
+  auto cut = [&](const char* comma) {
     if (padded(start, comma)) return false;
     fields.emplace_back(start, static_cast<std::size_t>(comma - start));
-    if (comma == end) return true;
     start = comma + 1;
+    return true;
+  };
+  std::size_t i = 0;
+  if (WORDS) {
+    for (; i + 8 <= len; i += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, data + i, 8);
+      if (bytes_of(word, '"') | bytes_of(word, '\r')) return false;
+      for (std::uint64_t commas = bytes_of(word, ','); commas != 0; commas &= commas - 1) {
+        if (!cut(data + i + lowest_byte(commas))) return false;
+      }
+    }
   }
+  for (; i < len; ++i) {
+    const char c = data[i];
+    if (c == '"' || c == '\r') return false;
+    if (c == ',' && !cut(data + i)) return false;
+  }
+  if (padded(start, data + len)) return false;
+  fields.emplace_back(start, static_cast<std::size_t>(data + len - start));
+  return true;
 }
 
 std::string_view csv_line(const std::vector<std::string_view>& fields, std::string& out) {
