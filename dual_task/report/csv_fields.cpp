@@ -47,11 +47,10 @@ bool padded(const char* begin, const char* end) {
   return begin != end && (space(*begin) || space(end[-1]));
 }
 
+// Eight bytes at a time where a word holds its bytes in memory order from its low end (every
+// build here: x86-64, arm64, wasm32, each with GCC or Clang); elsewhere byte by byte.
 #if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-constexpr bool WORDS = true;
-#else
-constexpr bool WORDS = false;
-#endif
+#define SPLIT_BY_WORDS 1
 
 // The top bit of every byte of `word` that is `c`, and no other bit (exact: no borrow runs from
 // one byte into the next).
@@ -60,16 +59,7 @@ std::uint64_t bytes_of(std::uint64_t word, unsigned char c) {
   const std::uint64_t x = word ^ (ONES * c);
   return ~(((x & LOWS) + LOWS) | x | LOWS);
 }
-
-int lowest_byte(std::uint64_t bits) {
-#if defined(__GNUC__)
-  return __builtin_ctzll(bits) / 8;
-#else
-  int n = 0;
-  while (!(bits & 0x80)) bits >>= 8, ++n;
-  return n;
 #endif
-}
 
 }  // namespace
 
@@ -86,16 +76,16 @@ bool split_plain(const char* data, std::size_t len, std::vector<std::string_view
     return true;
   };
   std::size_t i = 0;
-  if (WORDS) {
-    for (; i + 8 <= len; i += 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, data + i, 8);
-      if (bytes_of(word, '"') | bytes_of(word, '\r')) return false;
-      for (std::uint64_t commas = bytes_of(word, ','); commas != 0; commas &= commas - 1) {
-        if (!cut(data + i + lowest_byte(commas))) return false;
-      }
+#ifdef SPLIT_BY_WORDS
+  for (; i + 8 <= len; i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, data + i, 8);
+    if (bytes_of(word, '"') | bytes_of(word, '\r')) return false;
+    for (std::uint64_t commas = bytes_of(word, ','); commas != 0; commas &= commas - 1) {
+      if (!cut(data + i + __builtin_ctzll(commas) / 8)) return false;
     }
   }
+#endif
   for (; i < len; ++i) {
     const char c = data[i];
     if (c == '"' || c == '\r') return false;
