@@ -2,6 +2,8 @@
 // figures of a set of record files, and the two compared as texts row for row.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 
 export function parseCsvLine(line) {
   const fields = [];
@@ -64,4 +66,40 @@ export function assertSameFigures(expected, actual, what) {
 export function ofPlayer({ columns, rows }, player) {
   const p = columns.indexOf('player');
   return { columns, rows: rows.filter((r) => r[p] === player) };
+}
+
+// Record lines as the edited-row cases change them: a line's fields and the line again, and a
+// file's header and lines and the file again.
+export const fieldsOf = (line) => line.split(',');
+export const lineOf = (fields) => fields.join(',');
+function fileLines(text) {
+  const [header, ...lines] = text.split('\r\n').filter((l) => l !== '');
+  return { header, lines };
+}
+const fileText = ({ header, lines }) => [header, ...lines].map((l) => `${l}\r\n`).join('');
+// The distinct starts (first fields) of the trial lines, in order.
+export const startsOf = (lines) => [...new Set(lines.map((l) => fieldsOf(l)[0]))];
+
+// Each case's `edit({ sessions, trials })` changes the lines of a copy of `sample`'s two files
+// (`files.sessions`, `files.trials`, their names); the SQL must then give the program's figures,
+// and, unless the case is `unchanged`, figures that differ from the unedited sample's, so that a
+// SQL that ignored the edit would fail. Each case is a subtest of `t`, in a folder under `work`.
+export async function assertEditedCases(t, { cases, sample, work, files, program, connection, sql, what }) {
+  const unedited = programFigures(program, sample);
+  for (const [k, c] of cases.entries()) {
+    await t.test(c.what, async () => {
+      const edited = {
+        sessions: fileLines(readFileSync(join(sample, files.sessions), 'utf8')),
+        trials: fileLines(readFileSync(join(sample, files.trials), 'utf8')),
+      };
+      c.edit(edited);
+      const dir = join(work, `case-${k}`);
+      mkdirSync(dir, { recursive: true });
+      writeFileSync(join(dir, files.sessions), fileText(edited.sessions));
+      writeFileSync(join(dir, files.trials), fileText(edited.trials));
+      const expected = programFigures(program, dir);
+      if (!c.unchanged) assert.notDeepEqual(expected.rows, unedited.rows);
+      assertSameFigures(expected, await sqlFigures(connection, sql, `${dir}/*.csv`), what);
+    });
+  }
 }

@@ -6,7 +6,7 @@
 // needs BUILD_DIR/tests/report_figures and BUILD_DIR/tests/make_report_sample.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -14,7 +14,7 @@ import { fileURLToPath } from 'node:url';
 
 import { DuckDBInstance } from '@duckdb/node-api';
 
-import { assertSameFigures, programFigures, sqlFigures } from './compare.mjs';
+import { assertEditedCases, fieldsOf, lineOf, startsOf } from './compare.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const BUILD = resolve(ROOT, process.env.BUILD_DIR ?? 'build-test');
@@ -32,18 +32,6 @@ const RT = 16;
 const FOCUS_LOST = 18;
 const PLATFORM = 19;
 
-const fieldsOf = (line) => line.split(',');
-const lineOf = (fields) => fields.join(',');
-
-// The lines of a file without its header, and the file again from a header and lines.
-function body(text) {
-  const [header, ...lines] = text.split('\r\n').filter((l) => l !== '');
-  return { header, lines };
-}
-const text = ({ header, lines }) => [header, ...lines].map((l) => `${l}\r\n`).join('');
-
-// The distinct starts of the trial lines, in order.
-const startsOf = (lines) => [...new Set(lines.map((l) => fieldsOf(l)[START]))];
 
 // A usable question of levels 1-7 that is right and followed by a right repeat or switch within
 // the bounds: the one whose predecessor decides whether the next counts.
@@ -138,23 +126,8 @@ after(() => {
 });
 
 test('rows checked once per session or name, and days past a month end, as in the report', async (t) => {
-  const sample = join(work, 'sample');
-  const unedited = programFigures(join(BUILD, 'tests/report_figures'), sample);
-  for (const [k, c] of CASES.entries()) {
-    await t.test(c.what, async () => {
-      const files = {
-        sessions: body(readFileSync(join(sample, SESSIONS), 'utf8')),
-        trials: body(readFileSync(join(sample, TRIALS), 'utf8')),
-      };
-      c.edit(files);
-      const dir = join(work, `case-${k}`);
-      mkdirSync(dir, { recursive: true });
-      writeFileSync(join(dir, SESSIONS), text(files.sessions));
-      writeFileSync(join(dir, TRIALS), text(files.trials));
-      const expected = programFigures(join(BUILD, 'tests/report_figures'), dir);
-      // Each other edit matters to the report, so that a SQL that ignored it would differ.
-      if (!c.unchanged) assert.notDeepEqual(expected.rows, unedited.rows);
-      assertSameFigures(expected, await sqlFigures(connection, SQL, `${dir}/*.csv`), 'session');
-    });
-  }
+  await assertEditedCases(t, {
+    cases: CASES, sample: join(work, 'sample'), work, files: { sessions: SESSIONS, trials: TRIALS },
+    program: join(BUILD, 'tests/report_figures'), connection, sql: SQL, what: 'session',
+  });
 });
